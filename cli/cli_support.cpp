@@ -1,0 +1,76 @@
+#include "cli/cli_support.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#define KVO_ISATTY _isatty
+#define KVO_FILENO _fileno
+#else
+#include <unistd.h>
+#define KVO_ISATTY isatty
+#define KVO_FILENO fileno
+#endif
+
+namespace kvo::cli {
+
+Arguments::Arguments(const std::vector<std::string>& args, const std::vector<std::string>& valued,
+                     const std::vector<std::string>& flags) {
+    auto has = [](const std::vector<std::string>& list, const std::string& s) {
+        return std::find(list.begin(), list.end(), s) != list.end();
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() > 2 && a.rfind("--", 0) == 0) {
+            if (has(valued, a)) {
+                if (i + 1 >= args.size()) throw UsageError("option " + a + " needs a value");
+                values_[a] = args[++i];
+            } else if (has(flags, a)) {
+                flags_[a] = true;
+            } else {
+                throw UsageError("unknown option " + a);
+            }
+        } else {
+            positional_.push_back(a);
+        }
+    }
+}
+
+std::optional<std::string> Arguments::Value(const std::string& name) const {
+    const auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string Arguments::Required(const std::string& name) const {
+    auto v = Value(name);
+    if (!v) throw UsageError("missing option " + name);
+    return *v;
+}
+
+bool Arguments::Flag(const std::string& name) const { return flags_.count(name) != 0; }
+
+TerminalProgress::TerminalProgress(std::string label)
+    : label_(std::move(label)), enabled_(KVO_ISATTY(KVO_FILENO(stderr)) != 0) {}
+
+TerminalProgress::~TerminalProgress() { Finish(); }
+
+void TerminalProgress::Update(int percent) {
+    if (!enabled_ || percent == last_) return;
+    last_ = percent;
+    const int width = 40;
+    const int filled = std::clamp(percent, 0, 100) * width / 100;
+    std::fprintf(stderr, "\r%s [%s%s] %3d%%", label_.c_str(), std::string(filled, '#').c_str(),
+                 std::string(width - filled, ' ').c_str(), percent);
+    std::fflush(stderr);
+}
+
+void TerminalProgress::Finish() {
+    if (enabled_ && last_ >= 0) {
+        std::fputc('\n', stderr);
+        last_ = -1;
+    }
+}
+
+}  // namespace kvo::cli

@@ -1,0 +1,53 @@
+#pragma once
+// Shared pieces of the kvo-cli commands: argument parsing, exit codes, terminal progress.
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kvo::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "--name value" options, "--flag" switches and positional arguments.
+class Arguments {
+public:
+    // `valued` lists the options that take a value, `flags` the switches; anything else that
+    // starts with "--" is a usage error.
+    Arguments(const std::vector<std::string>& args, const std::vector<std::string>& valued,
+              const std::vector<std::string>& flags);
+    std::optional<std::string> Value(const std::string& name) const;
+    std::string Required(const std::string& name) const;
+    bool Flag(const std::string& name) const;
+    const std::vector<std::string>& Positional() const { return positional_; }
+
+private:
+    std::map<std::string, std::string> values_;
+    std::map<std::string, bool> flags_;
+    std::vector<std::string> positional_;
+};
+
+// A one-line progress bar on stderr, drawn only when stderr is a terminal.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(std::string label);
+    ~TerminalProgress();
+    void Update(int percent);
+    void Finish();
+
+private:
+    std::string label_;
+    bool enabled_;
+    int last_ = -1;
+};
+
+}  // namespace kvo::cli

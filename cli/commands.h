@@ -1,0 +1,12 @@
+#pragma once
+// The kvo-cli commands. Each returns the process exit code and throws UsageError for bad
+// arguments; other errors are reported by main.
+
+#include <string>
+#include <vector>
+
+namespace kvo::cli {
+
+int RunDump2Kvo(const std::vector<std::string>& args);
+
+}  // namespace kvo::cli

@@ -1,0 +1,56 @@
+#pragma once
+// The two files a memory read leaves behind: the raw memory dump "meas.tmp" (records of N+1
+// unit lines of 16 bytes) and the data file ".kvo" (HEADER, MEASUREMENTS, END), plus the
+// nine generations of backups of the working copy.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "common/text_fields.h"
+#include "params/parameter_block.h"
+
+namespace kvo {
+
+// Bytes per unit line in the dump, and values per unit line in the data file.
+inline constexpr int kUnitLineBytes = 16;
+
+inline constexpr std::string_view kDumpFileName = "meas.tmp";
+inline constexpr std::string_view kWorkingCopyName = "meas.kvo";
+inline constexpr std::string_view kProcessingDataText = "Processing Data... Please Wait !";
+
+// Progress in percent (0..100); called when the value changes. Long loops also call it to
+// let the user interface breathe.
+using ProgressCallback = std::function<void(int percent)>;
+
+struct DumpConversionResult {
+    std::uint64_t records = 0;       // measurement blocks written
+    std::uint64_t droppedBytes = 0;  // bytes of a trailing partial record, not converted
+};
+
+// Writes the data file `outPath` from the dump `dumpPath` and the master and sensor fields
+// 0..N of `block`. Streams; the output replaces `outPath` only once it is complete.
+// Throws ConversionError/Error for a bad N_SLAVES (before any file is opened) and IoError.
+DumpConversionResult ConvertRawDump(const std::filesystem::path& dumpPath,
+                                    const std::filesystem::path& outPath,
+                                    const ParameterBlock& block,
+                                    const ProgressCallback& progress = {});
+
+// "meas.tmp" -> "meas.kvo" in the working directory.
+DumpConversionResult ConvertRawDump(const std::filesystem::path& workingDirectory,
+                                    const ParameterBlock& block,
+                                    const ProgressCallback& progress = {});
+
+// meas9.kvo deleted, meas8..meas1 shifted up by one, "meas.kvo" becomes meas1.kvo. Missing
+// files are skipped and failures ignored; a rename never replaces an existing file.
+void RotateBackups(const std::filesystem::path& workingDirectory);
+
+// True when some line of the file contains "END". Throws IoError when it cannot be read.
+bool HasEndMarker(const std::filesystem::path& path);
+
+// The header value as written into the data file: ";", CR and LF become TAB so that the
+// line stays parseable.
+std::string HeaderValueText(std::string_view value);
+
+}  // namespace kvo

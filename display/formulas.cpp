@@ -1,0 +1,171 @@
+#include "display/formulas.h"
+
+#include <bit>
+#include <cmath>
+
+#include "common/errors.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+
+namespace kvo {
+
+namespace {
+
+// Inverse Callendar-Van Dusen coefficients, fixed to the bit.
+const double kA = std::bit_cast<double>(std::uint64_t{0x3F7001DB21794C72});
+const double kB = std::bit_cast<double>(std::uint64_t{0xBEA377D6BD4BC87F});
+
+std::array<std::string, kChannelCount> BuildChannelNames() {
+    return {"Radon (Pulses/h)",
+            "Radon (Bq/m3)",
+            "Pluviometer (mm H2O)",
+            "Temperature (\xB0" "C)",
+            "Pressure (mBar)",
+            "Humidity (%)",
+            "Sensor Supply (V)",
+            "Battery Voltage (V)",
+            "Shocks",
+            "Connection",
+            "Pump",
+            "Heating",
+            "Alarm #1",
+            "Alarm #2",
+            "Alarm #3",
+            "Low Battery",
+            "External Memory",
+            "Sensor Time Out",
+            "Watch-Dog Error",
+            "Status",
+            "Clock Error",
+            "Reset",
+            "FTP Error"};
+}
+
+}  // namespace
+
+const std::array<std::string, kChannelCount>& DefaultChannelNames() {
+    static const auto names = BuildChannelNames();
+    return names;
+}
+
+int ReadoutDecimals(int channelNumber) {
+    switch (channelNumber) {
+        case channel::kTemperature: return 3;
+        case channel::kPressure:
+        case channel::kBattery: return 2;
+        case channel::kHumidity:
+        case channel::kSupply: return 1;
+        case channel::kRadonPulses:
+        case channel::kRadonBq:
+        case channel::kPluviometer: return 0;
+        default: return -1;
+    }
+}
+
+bool IsSensorChannel(int channelNumber) {
+    return (channelNumber >= 1 && channelNumber <= 7) || channelNumber == channel::kShocks;
+}
+
+int SensorConfigBit(int channelNumber) {
+    switch (channelNumber) {
+        case channel::kRadonPulses:
+        case channel::kRadonBq: return 0;
+        case channel::kPluviometer: return 1;
+        case channel::kTemperature: return 2;
+        case channel::kPressure: return 3;
+        case channel::kSupply: return 4;
+        case channel::kHumidity: return 6;
+        case channel::kShocks: return 7;
+        default: return -1;
+    }
+}
+
+double CalcTemperature(int raw) {
+    double sign = 1.0;
+    int m = raw;
+    if (raw & 0x8000) {
+        sign = -1.0;
+        m = 65536 - raw;
+    }
+    const double x = sign * 2.5 * m / 262144.0;
+    const double r = (2.5 + 2.0 * x) / (2.5 - 2.0 * x);
+    const double y = 1.0 - r;
+    const double t = (std::sqrt(kA * kA - 4.0 * kB * y) - kA) / (2.0 * kB);
+    return RoundToStep(t, 1000.0);
+}
+
+double CalcSupply(int raw) { return RoundToStep(raw * 10.0 / 128.0, 10.0); }
+
+int BitOf(int word, int n) { return (word >> n) & 1; }
+
+Coefficient Coefficient::From(std::string_view text) {
+    Coefficient c;
+    c.text = std::string(text);
+    if (text.empty()) return c;
+    c.kind = TryParseDecimal(text, c.value) ? Kind::Number : Kind::Bad;
+    return c;
+}
+
+double Coefficient::ValueOrZero() const {
+    if (kind == Kind::Bad) ParseDecimal(text);  // throws the conversion error
+    return kind == Kind::Number ? value : 0.0;
+}
+
+double Coefficient::Required() const {
+    if (kind != Kind::Number) ParseDecimal(text);
+    return value;
+}
+
+Formulas::Formulas(const ParameterBlock& block)
+    : period_(Coefficient::From(block.Field(0, master_field::kPeriod))),
+      coefBatt_(Coefficient::From(block.Field(0, master_field::kCoefBatt))) {
+    for (int s = 1; s < kUnitCount; ++s) {
+        SensorCoefficients& c = sensors_[static_cast<std::size_t>(s)];
+        c.rnC = Coefficient::From(block.Field(s, sensor_field::kRnC));
+        c.rnBckg = Coefficient::From(block.Field(s, sensor_field::kRnBckg));
+        c.pressOffset = Coefficient::From(block.Field(s, sensor_field::kPressOffset));
+        for (int i = 0; i < 12; ++i) {
+            c.press[static_cast<std::size_t>(i)] =
+                Coefficient::From(block.Field(s, sensor_field::kPressA0 + i));
+        }
+    }
+}
+
+double Formulas::CalcBattery(int raw) const { return raw * coefBatt_.ValueOrZero(); }
+
+double Formulas::CalcPressure(int raw, int sensor, double temperature) const {
+    const SensorCoefficients& c = sensors_.at(static_cast<std::size_t>(sensor));
+    const double offset = c.pressOffset.ValueOrZero();
+    double k[12];
+    for (std::size_t i = 0; i < 12; ++i) k[i] = c.press[i].ValueOrZero();
+    const double t = temperature;
+    const double pa = k[0] + k[1] * t + k[2] * t * t + k[3] * t * t * t;
+    const double pb = k[4] + k[5] * t + k[6] * t * t + k[7] * t * t * t;
+    const double pc = k[8] + k[9] * t + k[10] * t * t + k[11] * t * t * t;
+    const double x = raw * 2500.0 / 2097152.0;
+    const double y = 1.0 + pa + pb * x + pc * x * x;
+    return RoundToStep(1000.0 * y + offset, 100.0);
+}
+
+double Formulas::PeriodDivisor() const {
+    const double p = period_.Required();
+    if (p == 0.0) throw ArithmeticError("Division by zero: PERIOD is '" + period_.text + "'");
+    return p;
+}
+
+double Formulas::CalcRadonPulses(std::uint32_t raw) const {
+    if (period_.kind == Coefficient::Kind::Empty || raw == kMissingRadonCount) return 0.0;
+    const auto product = static_cast<std::int64_t>(raw) * 60;
+    return RoundHalfEven(static_cast<double>(product) / PeriodDivisor());
+}
+
+double Formulas::CalcRadonBq(std::uint32_t raw, int sensor) const {
+    if (raw == 0 || raw == kMissingRadonCount) return 0.0;
+    const SensorCoefficients& c = sensors_.at(static_cast<std::size_t>(sensor));
+    const double rate = static_cast<double>(static_cast<std::int64_t>(raw) * 60) / PeriodDivisor();
+    double v = (rate - c.rnBckg.Required()) * c.rnC.Required();
+    if (v < 0) v = 0;
+    return RoundHalfEven(v);
+}
+
+}  // namespace kvo

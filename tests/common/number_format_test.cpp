@@ -1,0 +1,124 @@
+#include "common/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "common/errors.h"
+#include "common/rounding.h"
+
+namespace kvo {
+namespace {
+
+TEST(FormatGeneral, Table) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {21.5, "21.5"},
+        {120, "120"},
+        {-3.25, "-3.25"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.3"},  // 15 significant digits hide the binary noise
+        {1.0 / 3.0, "0.333333333333333"},
+        {2.0 / 3.0, "0.666666666666667"},
+        {1035.76, "1035.76"},
+        {-100.844, "-100.844"},
+        {0.0001, "0.0001"},
+        {0.00001, "0.00001"},
+        {0.000012, "0.000012"},
+        {0.0000099, "9.9E-6"},
+        {1e-6, "1E-6"},
+        {-1.5e-7, "-1.5E-7"},
+        {123456789012345.0, "123456789012345"},
+        {1234567890123456.0, "1.23456789012346E15"},
+        {999999999999999.9, "1E15"},
+        {1e20, "1E20"},
+        {-2.5e300, "-2.5E300"},
+        {1e-300, "1E-300"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatGeneral(c.value), c.text) << "value " << c.value;
+    }
+}
+
+TEST(FormatGeneral, DecimalSeparatorReplacesPointOnly) {
+    EXPECT_EQ(FormatGeneral(21.5, ','), "21,5");
+    EXPECT_EQ(FormatGeneral(1.5e-7, ','), "1,5E-7");
+    EXPECT_EQ(FormatGeneral(1200, ','), "1200");
+}
+
+TEST(ParseNumbers, IntegerTable) {
+    const struct {
+        const char* text;
+        bool ok;
+        std::int64_t value;
+    } cases[] = {
+        {"0", true, 0},   {"15", true, 15},  {" 7 ", true, 7}, {"-3", true, -3},
+        {"+4", true, 4},  {"", false, 0},    {"abc", false, 0}, {"1.0", false, 0},
+        {"12a", false, 0}, {"-", false, 0},  {"0x10", false, 0},
+        {"9223372036854775807", true, 9223372036854775807LL},
+        {"9223372036854775808", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::int64_t v = -99;
+        EXPECT_EQ(TryParseInteger(c.text, v), c.ok) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << '"' << c.text << '"';
+        }
+    }
+    EXPECT_THROW(
+        {
+            try {
+                ParseInteger("abc");
+            } catch (const ConversionError& e) {
+                EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
+                throw;
+            }
+        },
+        ConversionError);
+}
+
+TEST(ParseNumbers, DecimalTable) {
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"2.5", true, 2.5}, {"-0.001", true, -0.001}, {"1.5E-3", true, 0.0015},
+        {"1e2", true, 100}, {" 60 ", true, 60},       {".5", true, 0.5},
+        {"", false, 0},     {"2,5", false, 0},        {"inf", false, 0},
+        {"nan", false, 0},  {"1e999", false, 0},      {"0x1p3", false, 0},
+        {"abc", false, 0},  {"+", false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -99;
+        EXPECT_EQ(TryParseDecimal(c.text, v), c.ok) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << '"' << c.text << '"';
+        }
+    }
+    try {
+        ParseDecimal("1,5");
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'1,5' is not a valid floating point value");
+    }
+}
+
+TEST(Rounding, HalvesGoToEven) {
+    const struct {
+        double in, out;
+    } cases[] = {{12.5, 12}, {13.5, 14}, {0.5, 0},   {1.5, 2},    {2.4999999, 2},
+                 {2.5000001, 3}, {-12.5, -12}, {-13.5, -14}, {-0.4, 0}, {7.0, 7}};
+    for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+    EXPECT_DOUBLE_EQ(RoundToStep(1.25, 10), 1.2);
+    EXPECT_DOUBLE_EQ(RoundToStep(1.35, 10), 1.4);
+    EXPECT_DOUBLE_EQ(RoundToStep(1035.7628, 100), 1035.76);
+}
+
+}  // namespace
+}  // namespace kvo
