@@ -8,5 +8,8 @@
 namespace kvo::cli {
 
 int RunDump2Kvo(const std::vector<std::string>& args);
+int RunInfo(const std::vector<std::string>& args);
+int RunExport(const std::vector<std::string>& args);
+int RunMerge(const std::vector<std::string>& args);
 
 }  // namespace kvo::cli

@@ -17,6 +17,16 @@ const char kHelp[] =
     "Commands:\n"
     "  dump2kvo --params FILE.par --dump FILE --out FILE.kvo\n"
     "      Convert a raw memory dump into a data file, with the parameter block of FILE.par.\n"
+    "  info [--no-end-check] FILE.kvo\n"
+    "      Load a data file (without the END check: as Import does) and print its layout,\n"
+    "      sensors, measurements, first and last timestamps, and per channel and unit slot:\n"
+    "      channel, slot, name, minimum, maximum, mean (TAB-separated).\n"
+    "  export [--raw] [--calc] [--dest DIR] [--decimal-separator C] FILE...\n"
+    "      Convert data files into raw text (.txt) and calculated (.xls) files; both when\n"
+    "      neither flag is given. DIR defaults to the folder of the first FILE.\n"
+    "  merge [--dest DIR] [--force] FILE...\n"
+    "      Merge complete data files (ordered by path, ignoring case) into\n"
+    "      DIR/<last name>_all.kvo and print its path. --force replaces an existing result.\n"
     "\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
 
@@ -27,6 +37,9 @@ struct Command {
 
 const Command kCommands[] = {
     {"dump2kvo", kvo::cli::RunDump2Kvo},
+    {"info", kvo::cli::RunInfo},
+    {"export", kvo::cli::RunExport},
+    {"merge", kvo::cli::RunMerge},
 };
 
 }  // namespace

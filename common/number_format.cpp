@@ -32,10 +32,47 @@ void AppendGeneral(std::string& out, double value, char decimalSeparator) {
         }
         return;
     }
-    // 15 significant digits, rounded once by the C library: "d.dddddddddddddde+XX".
+    // Fast path for the values files mostly hold: a decimal with at most 6 decimals and 15
+    // significant digits whose nearest double is `value`. Its 15-digit form is that decimal.
+    {
+        static constexpr double kPow10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+        const double mag = std::fabs(value);
+        if (mag >= 0.00001 && mag < 1e15) {
+            for (int d = 0; d <= 6; ++d) {
+                const double scaled = mag * kPow10[d];
+                if (scaled >= 1e15) break;
+                const double r = std::nearbyint(scaled);
+                if (r / kPow10[d] != mag) continue;
+                char tmp[24];
+                auto [end, ec] = std::to_chars(tmp, tmp + sizeof tmp, static_cast<long long>(r));
+                (void)ec;
+                int len = static_cast<int>(end - tmp);
+                if (value < 0) out += '-';
+                if (d == 0) {
+                    out.append(tmp, static_cast<std::size_t>(len));
+                    return;
+                }
+                int intLen = len - d;
+                if (intLen <= 0) {
+                    out += '0';
+                    out += decimalSeparator;
+                    out.append(static_cast<std::size_t>(-intLen), '0');
+                    intLen = 0;
+                } else {
+                    out.append(tmp, static_cast<std::size_t>(intLen));
+                    out += decimalSeparator;
+                }
+                while (len > intLen && tmp[len - 1] == '0') --len;
+                out.append(tmp + intLen, static_cast<std::size_t>(len - intLen));
+                return;
+            }
+        }
+    }
+    // 15 significant digits, correctly rounded: "d.dddddddddddddde+XX".
     char buf[40];
-    const int len = std::snprintf(buf, sizeof buf, "%.*e", kPrecision - 1, value);
-    std::string_view s(buf, static_cast<std::size_t>(len));
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                                   kPrecision - 1);
+    std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
     const bool negative = s.front() == '-';
     if (negative) s.remove_prefix(1);
     const auto ePos = s.find('e');

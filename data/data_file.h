@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 
+#include "common/progress.h"
 #include "common/text_fields.h"
 #include "params/parameter_block.h"
 
@@ -20,9 +21,6 @@ inline constexpr std::string_view kDumpFileName = "meas.tmp";
 inline constexpr std::string_view kWorkingCopyName = "meas.kvo";
 inline constexpr std::string_view kProcessingDataText = "Processing Data... Please Wait !";
 
-// Progress in percent (0..100); called when the value changes. Long loops also call it to
-// let the user interface breathe.
-using ProgressCallback = std::function<void(int percent)>;
 
 struct DumpConversionResult {
     std::uint64_t records = 0;       // measurement blocks written

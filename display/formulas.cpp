@@ -80,21 +80,21 @@ int SensorConfigBit(int channelNumber) {
     }
 }
 
-double CalcTemperature(int raw) {
+double CalcTemperature(std::int64_t raw) {
     double sign = 1.0;
-    int m = raw;
+    std::int64_t m = raw;
     if (raw & 0x8000) {
         sign = -1.0;
         m = 65536 - raw;
     }
-    const double x = sign * 2.5 * m / 262144.0;
+    const double x = sign * 2.5 * static_cast<double>(m) / 262144.0;
     const double r = (2.5 + 2.0 * x) / (2.5 - 2.0 * x);
     const double y = 1.0 - r;
     const double t = (std::sqrt(kA * kA - 4.0 * kB * y) - kA) / (2.0 * kB);
     return RoundToStep(t, 1000.0);
 }
 
-double CalcSupply(int raw) { return RoundToStep(raw * 10.0 / 128.0, 10.0); }
+double CalcSupply(std::int64_t raw) { return RoundToStep(static_cast<double>(raw) * 10.0 / 128.0, 10.0); }
 
 int BitOf(int word, int n) { return (word >> n) & 1; }
 
@@ -131,9 +131,11 @@ Formulas::Formulas(const ParameterBlock& block)
     }
 }
 
-double Formulas::CalcBattery(int raw) const { return raw * coefBatt_.ValueOrZero(); }
+double Formulas::CalcBattery(std::int64_t raw) const {
+    return static_cast<double>(raw) * coefBatt_.ValueOrZero();
+}
 
-double Formulas::CalcPressure(int raw, int sensor, double temperature) const {
+double Formulas::CalcPressure(std::int64_t raw, int sensor, double temperature) const {
     const SensorCoefficients& c = sensors_.at(static_cast<std::size_t>(sensor));
     const double offset = c.pressOffset.ValueOrZero();
     double k[12];
@@ -142,7 +144,7 @@ double Formulas::CalcPressure(int raw, int sensor, double temperature) const {
     const double pa = k[0] + k[1] * t + k[2] * t * t + k[3] * t * t * t;
     const double pb = k[4] + k[5] * t + k[6] * t * t + k[7] * t * t * t;
     const double pc = k[8] + k[9] * t + k[10] * t * t + k[11] * t * t * t;
-    const double x = raw * 2500.0 / 2097152.0;
+    const double x = static_cast<double>(raw) * 2500.0 / 2097152.0;
     const double y = 1.0 + pa + pb * x + pc * x * x;
     return RoundToStep(1000.0 * y + offset, 100.0);
 }
@@ -153,16 +155,16 @@ double Formulas::PeriodDivisor() const {
     return p;
 }
 
-double Formulas::CalcRadonPulses(std::uint32_t raw) const {
+double Formulas::CalcRadonPulses(std::int64_t raw) const {
     if (period_.kind == Coefficient::Kind::Empty || raw == kMissingRadonCount) return 0.0;
-    const auto product = static_cast<std::int64_t>(raw) * 60;
+    const std::int64_t product = raw * 60;
     return RoundHalfEven(static_cast<double>(product) / PeriodDivisor());
 }
 
-double Formulas::CalcRadonBq(std::uint32_t raw, int sensor) const {
+double Formulas::CalcRadonBq(std::int64_t raw, int sensor) const {
     if (raw == 0 || raw == kMissingRadonCount) return 0.0;
     const SensorCoefficients& c = sensors_.at(static_cast<std::size_t>(sensor));
-    const double rate = static_cast<double>(static_cast<std::int64_t>(raw) * 60) / PeriodDivisor();
+    const double rate = static_cast<double>(raw * 60) / PeriodDivisor();
     double v = (rate - c.rnBckg.Required()) * c.rnC.Required();
     if (v < 0) v = 0;
     return RoundHalfEven(v);

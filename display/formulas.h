@@ -12,7 +12,7 @@
 namespace kvo {
 
 inline constexpr int kChannelCount = 23;
-inline constexpr std::uint32_t kMissingRadonCount = 0xFFFFFF;  // the probe's "no count"
+inline constexpr std::int64_t kMissingRadonCount = 0xFFFFFF;  // the probe's "no count"
 
 // Channel numbers 1..23.
 namespace channel {
@@ -40,8 +40,8 @@ bool IsSensorChannel(int channelNumber);
 int SensorConfigBit(int channelNumber);
 
 // Stateless formulas.
-double CalcTemperature(int raw);  // F2: platinum bridge, rounded to 0.001 degree
-double CalcSupply(int raw);       // F4: volts, rounded to 0.1
+double CalcTemperature(std::int64_t raw);  // F2: platinum bridge, rounded to 0.001 degree
+double CalcSupply(std::int64_t raw);     // F4: volts, rounded to 0.1
 int BitOf(int word, int n);       // F7
 
 // A coefficient text parsed once; a bad text raises only when a formula needs it, so that
@@ -63,10 +63,10 @@ class Formulas {
 public:
     explicit Formulas(const ParameterBlock& block);
 
-    double CalcBattery(int raw) const;                                   // F1
-    double CalcPressure(int raw, int sensor, double temperature) const;  // F3
-    double CalcRadonPulses(std::uint32_t raw) const;                     // F5
-    double CalcRadonBq(std::uint32_t raw, int sensor) const;             // F6
+    double CalcBattery(std::int64_t raw) const;                                   // F1
+    double CalcPressure(std::int64_t raw, int sensor, double temperature) const;  // F3
+    double CalcRadonPulses(std::int64_t raw) const;                   // F5
+    double CalcRadonBq(std::int64_t raw, int sensor) const;           // F6
 
 private:
     struct SensorCoefficients {

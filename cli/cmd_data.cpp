@@ -1,0 +1,140 @@
+// kvo-cli info, export and merge: what Open, Convert and Merge do, without windows.
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#include "cli/cli_support.h"
+#include "cli/commands.h"
+#include "common/cp1252_table.h"
+#include "common/date_time.h"
+#include "common/errors.h"
+#include "common/number_format.h"
+#include "data/conversion_export.h"
+#include "data/data_file.h"
+#include "data/measurement_store.h"
+#include "data/merge.h"
+
+namespace kvo::cli {
+
+namespace {
+
+std::string TimestampText(const std::optional<std::int64_t>& t) {
+    return t ? FormatDateTime(FromSeconds(*t), DateTimeFormat::DateTimeSeconds) : "-";
+}
+
+void PrintChannel(const MeasurementStore& store, int channelNumber, int slot) {
+    const auto values = store.Values(channelNumber, slot);
+    std::string line = std::to_string(channelNumber) + "\t" + std::to_string(slot) + "\t" +
+                       Cp1252ToUtf8(DefaultChannelNames()[static_cast<std::size_t>(channelNumber - 1)]);
+    if (values.empty()) {
+        line += "\t-\t-\t-";
+    } else {
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo, sum = 0;
+        for (double v : values) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            sum += v;
+        }
+        line += "\t" + FormatGeneral(lo) + "\t" + FormatGeneral(hi) + "\t" +
+                FormatGeneral(sum / static_cast<double>(values.size()));
+    }
+    std::printf("%s\n", line.c_str());
+}
+
+}  // namespace
+
+int RunInfo(const std::vector<std::string>& args) {
+    const Arguments a(args, {}, {"--no-end-check"});
+    if (a.Positional().size() != 1) throw UsageError("expected one data file");
+    const std::filesystem::path file = a.Positional()[0];
+    MeasurementStore store;
+    ParameterBlock block;
+    TerminalProgress bar("Loading");
+    const LoadOutcome outcome = LoadDataFile(file, !a.Flag("--no-end-check"), store, block,
+                                             [&](int p) { bar.Update(p); });
+    bar.Finish();
+    if (outcome.result != LoadResult::Loaded) throw Error("Invalid file");
+    const int n = store.SensorCount();
+    std::printf("Layout: %d\nSensors: %d\nMeasurements: %zu\nFirst: %s\nLast: %s\n",
+                outcome.headerLines, n, store.Count(), TimestampText(store.FirstTimestamp()).c_str(),
+                TimestampText(store.LastTimestamp()).c_str());
+    for (int c = 1; c <= kChannelCount; ++c) {
+        if (IsSensorChannel(c)) {
+            for (int s = 1; s <= n; ++s) PrintChannel(store, c, s);
+        } else {
+            PrintChannel(store, c, 1);
+        }
+    }
+    return kExitOk;
+}
+
+int RunExport(const std::vector<std::string>& args) {
+    const Arguments a(args, {"--dest", "--decimal-separator"}, {"--raw", "--calc"});
+    if (a.Positional().empty()) throw UsageError("expected at least one data file");
+    ConversionRequest request;
+    for (const auto& p : a.Positional()) request.sources.emplace_back(p);
+    request.raw = a.Flag("--raw") || !a.Flag("--calc");
+    request.calculated = a.Flag("--calc") || !a.Flag("--raw");
+    request.destDir = a.Value("--dest").value_or(request.sources.front().parent_path().string());
+    if (request.destDir.empty()) request.destDir = ".";
+    if (const auto sep = a.Value("--decimal-separator")) {
+        if (sep->size() != 1) throw UsageError("--decimal-separator takes one character");
+        request.decimalSeparator = (*sep)[0];
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(request.destDir, ec)) {
+        throw IoError("Destination folder " + request.destDir.string() + " does not exist");
+    }
+    TerminalProgress bar("Converting");
+    ConversionCallbacks callbacks;
+    callbacks.progress = [&](int p) { bar.Update(p); };
+    callbacks.warning = [&](const std::string& text) {
+        bar.Finish();
+        std::fprintf(stderr, "warning: %s\n", text.c_str());
+    };
+    const ConversionReport report = RunConversion(request, callbacks);
+    bar.Finish();
+    for (const auto& p : report.written) std::printf("%s\n", p.string().c_str());
+    return kExitOk;
+}
+
+int RunMerge(const std::vector<std::string>& args) {
+    const Arguments a(args, {"--dest"}, {"--force"});
+    if (a.Positional().empty()) throw UsageError("expected at least one data file");
+    // Files are taken in argument order until one is incomplete, as the window does.
+    std::vector<std::filesystem::path> sources;
+    std::string refused;
+    for (const auto& arg : a.Positional()) {
+        const std::filesystem::path p(arg);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(p, ec) || !HasEndMarker(p)) {
+            refused = "File " + p.string() + " is invalid";
+            break;
+        }
+        sources.push_back(p);
+    }
+    if (!refused.empty() && sources.empty()) throw Error(refused);
+    const std::filesystem::path firstTaken = sources.front();
+    SortMergeList(sources);
+    std::filesystem::path destDir = a.Value("--dest").value_or(firstTaken.parent_path().string());
+    if (destDir.empty()) destDir = ".";
+    const std::filesystem::path dest = MergeDestinationName(destDir, sources.back());
+    std::error_code ec;
+    if (std::filesystem::exists(dest, ec) && !a.Flag("--force")) {
+        throw Error("Destination file " + dest.string() + " already exists (--force replaces it)");
+    }
+    TerminalProgress bar("Merging");
+    const bool ok = MergeDataFiles(sources, dest, [&](int p) { bar.Update(p); });
+    bar.Finish();
+    if (!ok) throw Error("File " + sources.front().string() + " is invalid");
+    std::printf("%s\n", dest.string().c_str());
+    if (!refused.empty()) {
+        std::fprintf(stderr, "%s\n", refused.c_str());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+}  // namespace kvo::cli

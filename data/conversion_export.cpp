@@ -1,0 +1,294 @@
+#include "data/conversion_export.h"
+
+#include "common/date_time.h"
+#include "common/errors.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/safe_file.h"
+#include "common/text_fields.h"
+#include "data/data_file.h"
+#include "data/line_reader.h"
+
+namespace kvo {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+bool Contains(std::string_view line, std::string_view what) {
+    return line.find(what) != std::string_view::npos;
+}
+
+void AppendInt(std::string& out, std::int64_t v) { out += std::to_string(v); }
+
+// Buffered output into a safe writer.
+class Out {
+public:
+    explicit Out(SafeFileWriter& w) : w_(w) { buf_.reserve(kFlushAt + 4096); }
+    std::string& Buf() { return buf_; }
+    void Line() {
+        buf_ += kCrLf;
+        if (buf_.size() >= kFlushAt) Flush();
+    }
+    void Flush() {
+        w_.Write(buf_);
+        buf_.clear();
+    }
+
+private:
+    static constexpr std::size_t kFlushAt = 1 << 20;
+    SafeFileWriter& w_;
+    std::string buf_;
+};
+
+void WriteLabelledHeader(Out& out, const ParameterBlock& block, int n, const FieldLabels& labels) {
+    for (int u = 0; u <= n; ++u) {
+        for (int i = 0; i < kFieldCount; ++i) {
+            out.Buf() += labels.Of(u, i);
+            out.Buf() += block.Field(u, i);
+            out.Line();
+        }
+    }
+}
+
+}  // namespace
+
+void ExportRawText(const std::filesystem::path& source, const std::filesystem::path& dest,
+                   const FieldLabels& labels) {
+    LineReader in(source);
+    // Layout as the loader sees it.
+    int m = 64;
+    {
+        std::string_view line, last;
+        for (int i = 0; i < 33 && in.Next(line); ++i) last = line;
+        if (Contains(last, kCommentsKey)) m = 32;
+        in.Rewind();
+    }
+    std::string_view line;
+    std::string headerLine;
+    while (true) {
+        if (!in.Next(line)) throw Error("File " + source.string() + " has no HEADER line");
+        if (Contains(line, kHeaderMark)) break;
+    }
+    headerLine = std::string(line);
+
+    ParameterBlock block;
+    auto readUnit = [&](int unit) {
+        for (int i = 0; i < kFieldCount; ++i) {
+            std::string_view l;
+            if (i < m && in.Next(l)) block.SetField(unit, i, std::string(FieldValue(l)));
+        }
+        if (m == 32 && unit == 0) {
+            block.SetField(0, master_field::kComments, block.Field(0, 31));
+            block.SetField(0, 31, std::string());
+        }
+    };
+    readUnit(0);
+    const int n = block.SensorCount();
+    for (int s = 1; s <= n; ++s) readUnit(s);
+
+    std::string measurementsLine;
+    while (true) {
+        if (!in.Next(line)) throw Error("File " + source.string() + " has no MEASUREMENTS line");
+        if (Contains(line, kMeasurementsMark)) break;
+    }
+    measurementsLine = std::string(line);
+
+    SafeFileWriter writer(dest);
+    Out out(writer);
+    out.Buf() += headerLine;
+    out.Line();
+    WriteLabelledHeader(out, block, n, labels);
+    out.Buf() += measurementsLine;
+    out.Line();
+    out.Buf() += "#Meas\tDate/Hour\tBattery\tMaster Status\tReset\tFTP Error\t";
+    static const char* const kWords[] = {"Radon Counter", "Pluviometer", "Temperature", "Pressure",
+                                         "Supply",        "Humidity",    "Sensor Status"};
+    for (int s = 1; s <= n; ++s) {
+        for (const char* w : kWords) {
+            out.Buf() += w;
+            out.Buf() += " #";
+            AppendInt(out.Buf(), s);
+            out.Buf() += '\t';
+        }
+    }
+    out.Line();
+
+    std::int64_t v[16];
+    std::uint64_t lineNumber = 0;
+    auto fail = [&](const std::string& what) {
+        throw ConversionError("File " + source.string() + ": " + what);
+    };
+    while (true) {
+        bool any = false;
+        bool more = true;
+        std::string& b = out.Buf();
+        for (int u = 0; u <= n; ++u) {
+            if (!in.Next(line)) {
+                more = false;
+                break;
+            }
+            ++lineNumber;
+            if (line.empty() || line == kEndMark) continue;
+            if (!ParseUnitLine(line, v)) fail("a value is not an integer: " + std::string(line));
+            if (any) b += '\t';
+            any = true;
+            if (u == 0) {
+                const std::optional<DateTime> time = MasterLineTime(v);
+                if (!time) fail("impossible date: " + std::string(line));
+                const DateTime& dt = *time;
+                AppendInt(b, v[0] * 256 + v[1]);
+                b += '\t';
+                AppendDateTime(b, dt, DateTimeFormat::DateTimeSeconds);
+                b += '\t';
+                AppendInt(b, v[8]);
+                b += '\t';
+                AppendInt(b, v[9] * 256 + v[10]);
+                b += '\t';
+                AppendInt(b, v[11]);
+                b += '\t';
+                AppendInt(b, v[12] * 256 + v[13]);
+            } else {
+                AppendInt(b, v[0] * 65536 + v[1] * 256 + v[2]);
+                b += '\t';
+                AppendInt(b, v[3] * 256 + v[4]);
+                b += '\t';
+                AppendInt(b, v[5] * 256 + v[6]);
+                b += '\t';
+                AppendInt(b, v[7] * 256 + v[8]);
+                b += '\t';
+                AppendInt(b, v[9]);
+                b += '\t';
+                AppendInt(b, v[10] * 256 + v[11]);
+                b += '\t';
+                AppendInt(b, v[12]);
+            }
+        }
+        if (any) out.Line();
+        if (!more || !in.Next(line)) break;  // the separator line
+    }
+    out.Flush();
+    writer.Commit();
+}
+
+void ExportCalculated(const std::filesystem::path& dest, const MeasurementStore& store,
+                      const ParameterBlock& block, char decimalSeparator,
+                      const FieldLabels& labels,
+                      const std::array<std::string, kChannelCount>& channelNames) {
+    const int n = block.SensorCount();
+    SafeFileWriter writer(dest);
+    Out out(writer);
+    out.Buf() += kHeaderMark;
+    out.Line();
+    WriteLabelledHeader(out, block, n, labels);
+    out.Buf() += kMeasurementsMark;
+    out.Line();
+
+    static constexpr int kSensorChannels[] = {1, 2, 3, 4, 5, 6, 7, 9};
+    std::string& h = out.Buf();
+    h += "#Meas\tDate/Hour\t";
+    for (int c : kSensorChannels) {
+        for (int s = 1; s <= n; ++s) {
+            h += channelNames[static_cast<std::size_t>(c - 1)];
+            h += " #";
+            AppendInt(h, s);
+            h += '\t';
+        }
+    }
+    h += channelNames[channel::kBattery - 1];
+    h += '\t';
+    for (int c = channel::kFirstStatusBit; c <= channel::kFtpError; ++c) {
+        h += channelNames[static_cast<std::size_t>(c - 1)];
+        h += '\t';
+    }
+    out.Line();
+
+    // Sequences looked up once; absent ones read as 0.
+    std::vector<const double*> sensorSeq;
+    for (int c : kSensorChannels)
+        for (int s = 1; s <= n; ++s) {
+            const auto span = store.Values(c, s);
+            sensorSeq.push_back(span.empty() ? nullptr : span.data());
+        }
+    std::vector<const double*> masterSeq;
+    for (int c : {8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}) {
+        const auto span = store.Values(c, 1);
+        masterSeq.push_back(span.empty() ? nullptr : span.data());
+    }
+
+    const std::size_t count = store.Count();
+    for (std::size_t k = 0; k < count; ++k) {
+        std::string& b = out.Buf();
+        AppendInt(b, static_cast<std::int64_t>(k));
+        b += '\t';
+        AppendDateTime(b, FromSeconds(store.Timestamp(k)), DateTimeFormat::DateTimeMinutes);
+        b += '\t';
+        for (const double* seq : sensorSeq) {
+            AppendGeneral(b, seq ? seq[k] : 0.0, decimalSeparator);
+            b += '\t';
+        }
+        for (std::size_t i = 0; i < masterSeq.size(); ++i) {
+            if (i > 0) b += '\t';
+            AppendGeneral(b, masterSeq[i] ? masterSeq[i][k] : 0.0, decimalSeparator);
+        }
+        out.Line();
+    }
+    out.Flush();
+    writer.Commit();
+}
+
+std::filesystem::path ExportDestination(const std::filesystem::path& destDir,
+                                        const std::filesystem::path& source,
+                                        const std::string& extension) {
+    std::filesystem::path p = destDir / source.filename();
+    p.replace_extension(extension);
+    return p;
+}
+
+int ConvertProgressAfterRaw(std::size_t i, std::size_t count) {
+    return static_cast<int>(RoundHalfEven(static_cast<double>(i * 200 + 100) /
+                                          static_cast<double>(count * 2)));
+}
+
+int ConvertProgressAfterEntry(std::size_t i, std::size_t count) {
+    return static_cast<int>(RoundHalfEven(static_cast<double>(i * 100 + 100) /
+                                          static_cast<double>(count)));
+}
+
+ConversionReport RunConversion(const ConversionRequest& request,
+                               const ConversionCallbacks& callbacks) {
+    ConversionReport report;
+    const std::size_t count = request.sources.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& source = request.sources[i];
+        if (request.raw) {
+            const auto dest = ExportDestination(request.destDir, source, ".txt");
+            ExportRawText(source, dest, request.labels);
+            report.written.push_back(dest);
+        }
+        if (request.raw && request.calculated && callbacks.progress) {
+            callbacks.progress(ConvertProgressAfterRaw(i, count));
+        }
+        if (request.calculated) {
+            // A store and block of its own: the session's are never touched.
+            MeasurementStore store;
+            ParameterBlock block;
+            const LoadOutcome outcome = LoadDataFile(source, /*checkEnd=*/true, store, block);
+            if (outcome.result == LoadResult::Loaded) {
+                const auto dest = ExportDestination(request.destDir, source, ".xls");
+                ExportCalculated(dest, store, block, request.decimalSeparator, request.labels);
+                report.written.push_back(dest);
+            } else {
+                report.skipped.push_back(source);
+                if (callbacks.warning) {
+                    callbacks.warning("File " + source.string() +
+                                      " is not a complete data file: no calculated file written");
+                }
+            }
+        }
+        if (callbacks.progress) callbacks.progress(ConvertProgressAfterEntry(i, count));
+    }
+    return report;
+}
+
+}  // namespace kvo

@@ -1,0 +1,67 @@
+#pragma once
+// Conversion of data files into files for spreadsheet users: a raw text file (".txt", the
+// header as labelled values and the raw integers of every measurement) and a calculated file
+// (".xls", the physical values of every channel), both TAB-separated 8-bit text with CR LF.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/progress.h"
+#include "data/measurement_store.h"
+#include "params/parameter_block.h"
+
+namespace kvo {
+
+// Writes the raw text file `dest` from the data file `source`, read directly. A source in the
+// 32-field layout is read as the loader reads it. Throws IoError, ConversionError (a value that
+// is not an integer, an impossible date) and Error (no HEADER or MEASUREMENTS line), naming
+// the file; `dest` is only replaced by a complete file.
+void ExportRawText(const std::filesystem::path& source, const std::filesystem::path& dest,
+                   const FieldLabels& labels = {});
+
+// Writes the calculated file `dest` from a loaded store and its parameter block; all N sensors
+// of the block. Numbers in the general format with `decimalSeparator`.
+void ExportCalculated(const std::filesystem::path& dest, const MeasurementStore& store,
+                      const ParameterBlock& block, char decimalSeparator = '.',
+                      const FieldLabels& labels = {},
+                      const std::array<std::string, kChannelCount>& channelNames =
+                          DefaultChannelNames());
+
+// Destination of `source` in `destDir` with the extension `extension` (".txt", ".xls").
+std::filesystem::path ExportDestination(const std::filesystem::path& destDir,
+                                        const std::filesystem::path& source,
+                                        const std::string& extension);
+
+// Progress of the conversion of a list of `count` sources: after the raw file of entry i when
+// both outputs are made, and after entry i is done.
+int ConvertProgressAfterRaw(std::size_t i, std::size_t count);
+int ConvertProgressAfterEntry(std::size_t i, std::size_t count);
+
+struct ConversionRequest {
+    std::vector<std::filesystem::path> sources;
+    std::filesystem::path destDir;
+    bool raw = true;
+    bool calculated = true;
+    char decimalSeparator = '.';
+    FieldLabels labels;
+};
+
+struct ConversionCallbacks {
+    ProgressCallback progress;                              // over the whole list
+    std::function<void(const std::string&)> warning;        // a source skipped, and why
+};
+
+struct ConversionReport {
+    std::vector<std::filesystem::path> written;
+    std::vector<std::filesystem::path> skipped;  // sources the loader refused (no ".xls")
+};
+
+// The "Convert" run over the list: the raw file, then (loaded into a store of its own) the
+// calculated file of every source. A source the loader refuses gets no calculated file and a
+// warning; other errors end the run by throwing, files already written stay.
+ConversionReport RunConversion(const ConversionRequest& request,
+                               const ConversionCallbacks& callbacks = {});
+
+}  // namespace kvo

@@ -1,0 +1,135 @@
+#include "data/line_reader.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/errors.h"
+#include "common/safe_file.h"
+
+namespace kvo {
+
+namespace {
+constexpr std::size_t kChunk = 1u << 20;
+}
+
+LineReader::LineReader(const std::filesystem::path& path) : path_(path), buffer_(kChunk) {
+    file_ = std::fopen(path.string().c_str(), "rb");
+    if (file_ == nullptr) {
+        const int err = errno;
+        throw IoError("Cannot open file " + path.string() + ": " + SystemErrorText(err));
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        std::fclose(file_);
+        file_ = nullptr;
+        throw IoError("Cannot open file " + path.string() + ": it is a folder");
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    size_ = ec ? 0 : size;
+}
+
+LineReader::~LineReader() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool LineReader::Fill() {
+    if (eof_) return false;
+    // Keep the unconsumed tail at the front; grow when a single line fills the buffer.
+    const std::size_t tail = end_ - begin_;
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, tail);
+        begin_ = 0;
+        end_ = tail;
+    }
+    if (end_ == buffer_.size()) {
+        if (buffer_.size() >= kMaxLineLength) {
+            throw IoError("File " + path_.string() + " is not a data file (line too long)");
+        }
+        buffer_.resize(buffer_.size() * 2);
+    }
+    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    if (got == 0) {
+        if (std::ferror(file_)) {
+            const int err = errno;
+            throw IoError("Cannot read file " + path_.string() + ": " + SystemErrorText(err));
+        }
+        eof_ = true;
+        return false;
+    }
+    end_ += got;
+    return true;
+}
+
+bool LineReader::Next(std::string_view& line) {
+    std::size_t searchFrom = begin_;
+    for (;;) {
+        const char* start = buffer_.data() + begin_;
+        const void* lf = std::memchr(buffer_.data() + searchFrom, '\n', end_ - searchFrom);
+        if (lf != nullptr) {
+            const auto lfPos = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
+            std::size_t len = lfPos - begin_;
+            if (len > 0 && start[len - 1] == '\r') --len;
+            line = std::string_view(start, len);
+            consumed_ += lfPos + 1 - begin_;
+            begin_ = lfPos + 1;
+            return true;
+        }
+        const std::size_t scanned = end_ - begin_;
+        if (!Fill()) {
+            if (begin_ == end_) return false;
+            // Last line without a line end.
+            std::size_t len = end_ - begin_;
+            const char* s = buffer_.data() + begin_;
+            if (s[len - 1] == '\r') --len;
+            line = std::string_view(s, len);
+            consumed_ += end_ - begin_;
+            begin_ = end_;
+            return true;
+        }
+        searchFrom = begin_ + scanned;
+    }
+}
+
+void LineReader::Rewind() {
+    std::rewind(file_);
+    std::clearerr(file_);
+    begin_ = end_ = 0;
+    eof_ = false;
+    consumed_ = 0;
+}
+
+std::uint64_t LineReader::CountRemainingLines() {
+    // Count in the buffered tail, then read the rest of the file with a separate buffer and
+    // restore the file position, so that Next() carries on where it was.
+    std::uint64_t lines = 0;
+    char last = '\n';
+    auto count = [&](const char* p, std::size_t n) {
+        const char* const endp = p + n;
+        while (p < endp) {
+            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(endp - p));
+            if (lf == nullptr) break;
+            ++lines;
+            p = static_cast<const char*>(lf) + 1;
+        }
+        if (n > 0) last = endp[-1];
+    };
+    count(buffer_.data() + begin_, end_ - begin_);
+    if (!eof_) {
+        const long pos = std::ftell(file_);
+        std::vector<char> scratch(kChunk);
+        std::size_t got;
+        while ((got = std::fread(scratch.data(), 1, scratch.size(), file_)) > 0) {
+            count(scratch.data(), got);
+        }
+        if (std::ferror(file_)) {
+            const int err = errno;
+            throw IoError("Cannot read file " + path_.string() + ": " + SystemErrorText(err));
+        }
+        std::clearerr(file_);
+        std::fseek(file_, pos, SEEK_SET);
+    }
+    if (last != '\n') ++lines;  // a last line without a line end
+    return lines;
+}
+
+}  // namespace kvo

@@ -1,0 +1,51 @@
+#pragma once
+// Sequential line reading of data files in large chunks: lines end with CR LF or LF (the end
+// is not part of the line); the last line may lack one. One chunk in memory at a time.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace kvo {
+
+class LineReader {
+public:
+    // Throws IoError naming the file when it cannot be opened.
+    explicit LineReader(const std::filesystem::path& path);
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // The next line, valid until the next call; false at the end of the file. Throws IoError
+    // on a read error or on a line longer than kMaxLineLength.
+    bool Next(std::string_view& line);
+    // Back to the first line.
+    void Rewind();
+    // Lines from the current position to the end, without consuming them; as cheap as
+    // counting line feeds.
+    std::uint64_t CountRemainingLines();
+    // Bytes consumed so far, and the file size at opening: for progress.
+    std::uint64_t Position() const { return consumed_; }
+    std::uint64_t Size() const { return size_; }
+    const std::filesystem::path& Path() const { return path_; }
+
+    // A data file line is a few hundred bytes; anything this long is not one.
+    static constexpr std::size_t kMaxLineLength = 16u << 20;
+
+private:
+    bool Fill();  // reads more bytes after the unconsumed tail; false at end of file
+
+    std::filesystem::path path_;
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;  // first unconsumed byte
+    std::size_t end_ = 0;    // one past the last valid byte
+    bool eof_ = false;
+    std::uint64_t consumed_ = 0;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace kvo

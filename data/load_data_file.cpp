@@ -1,0 +1,265 @@
+// LoadDataFile: a data file into the measurement store and the parameter block.
+
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "common/errors.h"
+#include "common/number_format.h"
+#include "common/text_fields.h"
+#include "data/data_file.h"
+#include "data/line_reader.h"
+#include "data/measurement_store.h"
+
+namespace kvo {
+
+namespace {
+
+bool Contains(std::string_view line, std::string_view what) {
+    return line.find(what) != std::string_view::npos;
+}
+
+// Reads until a line contains `mark`; false at the end of the file.
+bool SkipTo(LineReader& in, std::string_view mark) {
+    std::string_view line;
+    while (in.Next(line)) {
+        if (Contains(line, mark)) return true;
+    }
+    return false;
+}
+
+// The temperature formula over all 65536 raw codes, computed once.
+const double* TemperatureTable() {
+    static const std::unique_ptr<double[]> table = [] {
+        auto t = std::make_unique<double[]>(65536);
+        for (int raw = 0; raw < 65536; ++raw) t[static_cast<std::size_t>(raw)] = CalcTemperature(raw);
+        return t;
+    }();
+    return table.get();
+}
+
+// Reads `lines` header lines of `unit` into the block; the fields after them become empty.
+void ReadHeaderBlock(LineReader& in, ParameterBlock& block, int unit, int lines) {
+    std::string_view line;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (i < lines) {
+            if (!in.Next(line)) line = {};
+            block.SetField(unit, i, std::string(FieldValue(line)));
+        } else {
+            block.SetField(unit, i, std::string());
+        }
+    }
+    if (lines == 32 && unit == 0) {
+        // The older layout keeps the comment in field 31.
+        block.SetField(0, master_field::kComments, block.Field(0, 31));
+        block.SetField(0, 31, std::string());
+    }
+}
+
+int IntegerField(const ParameterBlock& block, int unit, int index) {
+    const std::int64_t v = ParseInteger(block.Field(unit, index));
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        throw ConversionError("'" + block.Field(unit, index) + "' is not a valid integer value");
+    }
+    return static_cast<int>(v);
+}
+
+LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementStore& store,
+                 ParameterBlock& block, const ProgressCallback& progress,
+                 const CancelCheck& cancel) {
+    LoadOutcome outcome;
+    store.ClearStore();
+    LineReader in(path);
+
+    // Layout: the 33rd line holds "COMMENTS" in the 32-field layout.
+    {
+        std::string_view line, last;
+        for (int i = 0; i < 33 && in.Next(line); ++i) last = line;
+        if (Contains(last, kCommentsKey)) outcome.headerLines = 32;
+    }
+    const int m = outcome.headerLines;
+    if (m == 64 && checkEnd && !HasEndMarker(path)) return outcome;
+
+    in.Rewind();
+    if (!SkipTo(in, kHeaderMark)) return outcome;
+    ReadHeaderBlock(in, block, 0, m);
+    IntegerField(block, 0, master_field::kConfigProbe);
+    const int n = block.SensorCount();
+    for (int s = 1; s <= n; ++s) {
+        ReadHeaderBlock(in, block, s, m);
+        store.SetSensorConfiguration(s, IntegerField(block, s, sensor_field::kConfigSensor));
+    }
+    for (int s = n + 1; s <= MeasurementStore::kSlotCount; ++s) store.SetSensorConfiguration(s, 0);
+    if (!SkipTo(in, kMeasurementsMark)) return outcome;
+
+    const std::uint64_t estimate = in.CountRemainingLines() / static_cast<std::uint64_t>(n + 2);
+    store.Configure(n);
+    store.Reserve(static_cast<std::size_t>(estimate) + 1);
+
+    const Formulas formulas(block);
+    const double* temperature = TemperatureTable();
+    double* battery = store.MutableValues(channel::kBattery, 1);
+    double* status[12];
+    for (int b = 0; b < 12; ++b) status[b] = store.MutableValues(channel::kFirstStatusBit + b, 1);
+    double* reset = store.MutableValues(channel::kReset, 1);
+    double* ftp = store.MutableValues(channel::kFtpError, 1);
+
+    std::int64_t k = -1;
+    bool bad = false;
+    std::optional<std::int64_t> first, last;
+    std::int64_t values[16];
+    std::string_view line;
+    int lastPercent = -1;
+    std::uint64_t blocks = 0;
+
+    while (true) {
+        std::string_view peek;
+        // End of file before a block starts: done.
+        if (!in.Next(peek)) break;
+        store.AppendRecord();
+        // Sequences may have been reallocated by AppendRecord only when the estimate was
+        // short; take the pointers again then.
+        if (store.Length() > static_cast<std::size_t>(estimate) + 1) {
+            battery = store.MutableValues(channel::kBattery, 1);
+            for (int b = 0; b < 12; ++b)
+                status[b] = store.MutableValues(channel::kFirstStatusBit + b, 1);
+            reset = store.MutableValues(channel::kReset, 1);
+            ftp = store.MutableValues(channel::kFtpError, 1);
+        }
+        // Sensor lines belong to the master line of their own block only.
+        bool masterStored = false;
+        for (int u = 0; u <= n; ++u) {
+            if (u == 0) {
+                line = peek;
+            } else if (!in.Next(line)) {
+                line = {};
+            }
+            if (line.empty() || line == kEndMark) continue;
+            const bool ok = ParseUnitLine(line, values);
+            if (u == 0) {
+                const std::optional<DateTime> dt = MasterLineTime(values);
+                if (!ok || !dt) {
+                    bad = true;
+                    continue;
+                }
+                ++k;
+                const auto idx = static_cast<std::size_t>(k);
+                const std::int64_t t = ToSeconds(*dt);
+                store.SetTimestamp(idx, t);
+                if (k == 0) first = t;
+                last = t;
+                battery[idx] = formulas.CalcBattery(values[8]);
+                const std::int64_t word = values[9] * 256 + values[10];
+                for (int b = 0; b < 12; ++b) status[b][idx] = static_cast<double>((word >> b) & 1);
+                reset[idx] = static_cast<double>(values[11]);
+                ftp[idx] = static_cast<double>(values[12] * 256 + values[13]);
+                bad = false;
+                masterStored = true;
+                continue;
+            }
+            if (!ok) bad = true;
+            if (bad || !masterStored) continue;
+            const auto idx = static_cast<std::size_t>(k);
+            const std::int64_t count = values[0] * 65536 + values[1] * 256 + values[2];
+            store.MutableValues(channel::kRadonPulses, u)[idx] = formulas.CalcRadonPulses(count);
+            store.MutableValues(channel::kRadonBq, u)[idx] = formulas.CalcRadonBq(count, u);
+            store.MutableValues(channel::kPluviometer, u)[idx] =
+                static_cast<double>(values[3] * 256 + values[4]);
+            const std::int64_t rawT = values[5] * 256 + values[6];
+            const double t = (rawT >= 0 && rawT < 65536) ? temperature[rawT] : CalcTemperature(rawT);
+            store.MutableValues(channel::kTemperature, u)[idx] = t;
+            store.MutableValues(channel::kPressure, u)[idx] =
+                formulas.CalcPressure(values[7] * 256 + values[8], u, t);
+            store.MutableValues(channel::kHumidity, u)[idx] =
+                static_cast<double>(values[10] * 256 + values[11]);
+            store.MutableValues(channel::kSupply, u)[idx] = CalcSupply(values[9]);
+            store.MutableValues(channel::kShocks, u)[idx] = (values[12] & 2) ? u : 0;
+        }
+        in.Next(line);  // the separator line, not examined
+        ++blocks;
+        if (progress || cancel) {
+            const int percent =
+                estimate == 0 ? 0
+                              : static_cast<int>(std::clamp<std::int64_t>(
+                                    k * 100 / static_cast<std::int64_t>(estimate), 0, 100));
+            if (percent != lastPercent || blocks % 8192 == 0) {
+                lastPercent = percent;
+                if (progress) progress(percent);
+                if (cancel && cancel()) {
+                    outcome.result = LoadResult::Cancelled;
+                    return outcome;
+                }
+            }
+        }
+    }
+    store.SetCount(static_cast<std::size_t>(k + 1));
+    store.SetFirstTimestamp(first);
+    store.SetLastTimestamp(last);
+    outcome.result = LoadResult::Loaded;
+    return outcome;
+}
+
+}  // namespace
+
+std::optional<DateTime> MasterLineTime(const std::int64_t (&v)[16]) {
+    for (int i = 2; i <= 7; ++i) {
+        if (v[i] < 0 || v[i] > 9999) return std::nullopt;
+    }
+    DateTime dt{static_cast<int>(v[4]) + 2000, static_cast<int>(v[3]), static_cast<int>(v[2]),
+                static_cast<int>(v[5]), static_cast<int>(v[6]), static_cast<int>(v[7])};
+    if (!IsValid(dt)) return std::nullopt;
+    return dt;
+}
+
+bool ParseUnitLine(std::string_view line, std::int64_t (&values)[16]) {
+    std::string_view rest = TextAfter(line, '\t');
+    bool ok = true;
+    for (int i = 0; i < 16; ++i) {
+        const std::string_view field = TextBefore(rest, '\t');
+        rest = TextAfter(rest, '\t');
+        // Fast path for the plain 1..3 digit values that files hold.
+        const std::size_t len = field.size();
+        if (len >= 1 && len <= 3 && field[0] >= '0' && field[0] <= '9' &&
+            (len < 2 || (field[1] >= '0' && field[1] <= '9')) &&
+            (len < 3 || (field[2] >= '0' && field[2] <= '9'))) {
+            std::int64_t v = field[0] - '0';
+            if (len >= 2) v = v * 10 + (field[1] - '0');
+            if (len == 3) v = v * 10 + (field[2] - '0');
+            values[i] = v;
+            continue;
+        }
+        std::int64_t v = 0;
+        // Any 32-bit integer converts, as a byte value would; wider ones do not.
+        if (!TryParseInteger(field, v) || v < std::numeric_limits<std::int32_t>::min() ||
+            v > std::numeric_limits<std::int32_t>::max()) {
+            values[i] = 0;
+            ok = false;
+            continue;
+        }
+        values[i] = v;
+    }
+    return ok;
+}
+
+LoadOutcome LoadDataFile(const std::filesystem::path& path, bool checkEnd, MeasurementStore& store,
+                         ParameterBlock& block, const ProgressCallback& progress,
+                         const CancelCheck& cancel) {
+    try {
+        LoadOutcome outcome = Load(path, checkEnd, store, block, progress, cancel);
+        if (outcome.result != LoadResult::Loaded) {
+            store.ClearStore();
+            store.SetCount(0);
+            store.SetFirstTimestamp(std::nullopt);
+            store.SetLastTimestamp(std::nullopt);
+        }
+        return outcome;
+    } catch (...) {
+        store.ClearStore();
+        store.SetCount(0);
+        store.SetFirstTimestamp(std::nullopt);
+        store.SetLastTimestamp(std::nullopt);
+        throw;
+    }
+}
+
+}  // namespace kvo

@@ -1,0 +1,124 @@
+#pragma once
+// The measurements of the loaded data file, in physical units: one timestamp per measurement
+// and, per measurement, a value for each channel (1..23) and unit slot. The master's channels
+// live in slot 1, sensor s's channels in slot s (1..15). Only the slots that the file's units
+// fill hold memory; any other slot reads as 0.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "common/date_time.h"
+#include "display/formulas.h"
+#include "params/parameter_block.h"
+
+namespace kvo {
+
+class MeasurementStore {
+public:
+    static constexpr int kSlotCount = kMaxSensors;  // slots 1..15
+
+    // Every sequence back to length 0 and its memory released. The count, the first and last
+    // timestamps and the sensor configurations are left as they are.
+    void ClearStore();
+    // Which slots hold values: slot 1 of the master channels, slots 1..sensors of the sensor
+    // channels. Call on an empty store.
+    void Configure(int sensors);
+    // Room for `records` without reallocation.
+    void Reserve(std::size_t records);
+    // Grows every sequence by one element of value 0.
+    void AppendRecord();
+
+    // Length of the sequences; can exceed Count() by dropped measurements.
+    std::size_t Length() const { return length_; }
+    // Measurements stored by the last load (the valid prefix of every sequence).
+    std::size_t Count() const { return count_; }
+    void SetCount(std::size_t count) { count_ = count; }
+    int SensorCount() const { return sensors_; }
+
+    // Timestamps as whole seconds since 30/12/1899 (see common/date_time.h).
+    std::int64_t Timestamp(std::size_t k) const { return timestamps_[k]; }
+    void SetTimestamp(std::size_t k, std::int64_t seconds) { timestamps_[k] = seconds; }
+    std::span<const std::int64_t> Timestamps() const { return {timestamps_.data(), count_}; }
+    std::optional<std::int64_t> FirstTimestamp() const { return first_; }
+    std::optional<std::int64_t> LastTimestamp() const { return last_; }
+    void SetFirstTimestamp(std::optional<std::int64_t> t) { first_ = t; }
+    void SetLastTimestamp(std::optional<std::int64_t> t) { last_ = t; }
+
+    // True when the slot holds values (a unit of the file fills it).
+    bool HasSlot(int channelNumber, int slot) const;
+    // Value of channel 1..23, slot 1..15, measurement k < Length(); 0 for an absent slot.
+    double Value(int channelNumber, int slot, std::size_t k) const;
+    // The valid prefix of one sequence; empty for an absent slot.
+    std::span<const double> Values(int channelNumber, int slot) const;
+    // Writable sequence of a present slot (nullptr for an absent one), Length() elements.
+    double* MutableValues(int channelNumber, int slot);
+
+    // CONFIG_SENSOR of sensor s (1..15) as loaded; 0 when the file has no such sensor.
+    int SensorConfiguration(int sensor) const { return sensorConfig_.at(static_cast<std::size_t>(sensor)); }
+    void SetSensorConfiguration(int sensor, int value) {
+        sensorConfig_.at(static_cast<std::size_t>(sensor)) = value;
+    }
+
+private:
+    static std::size_t Index(int channelNumber, int slot);
+    void Grow(std::size_t capacity);
+
+    std::size_t length_ = 0;
+    std::size_t capacity_ = 0;
+    std::size_t count_ = 0;
+    int sensors_ = 0;
+    std::vector<std::int64_t> timestamps_;
+    std::array<std::vector<double>, kChannelCount * kSlotCount> values_;
+    std::array<bool, kChannelCount * kSlotCount> present_{};
+    std::optional<std::int64_t> first_, last_;
+    std::array<int, kSlotCount + 1> sensorConfig_{};
+};
+
+}  // namespace kvo
+
+#include <filesystem>
+
+#include "common/progress.h"
+
+namespace kvo {
+
+enum class LoadResult {
+    Loaded,     // the store holds the file's measurements
+    Refused,    // not a data file (no END when demanded, no HEADER, no MEASUREMENTS)
+    Cancelled,  // the cancel check said stop; the store is empty
+};
+
+struct LoadOutcome {
+    LoadResult result = LoadResult::Refused;
+    int headerLines = 64;  // per unit: 64, or 32 for the older layout
+};
+
+// Reads the data file at `path` into `store` and `block` (units 0..N from its HEADER; fields
+// beyond the file's header lines empty). `checkEnd` demands the END marker (not for files in
+// the 32-field layout). Measurements with an impossible date or a value that is not a number
+// are dropped; see the .cpp for the exact rules.
+// Throws ConversionError (CONFIG_PROBE, N_SLAVES, CONFIG_SENSOR, coefficients), ArithmeticError
+// (PERIOD 0) and IoError; after a throw or a cancel the store is empty, never half-loaded.
+LoadOutcome LoadDataFile(const std::filesystem::path& path, bool checkEnd, MeasurementStore& store,
+                         ParameterBlock& block, const ProgressCallback& progress = {},
+                         const CancelCheck& cancel = {});
+
+// Text the loader looks for; also used by the exports and the merge.
+inline constexpr std::string_view kHeaderMark = "HEADER";
+inline constexpr std::string_view kMeasurementsMark = "MEASUREMENTS";
+inline constexpr std::string_view kEndMark = "END";
+inline constexpr std::string_view kCommentsKey = "COMMENTS";
+
+// Values of one unit line: the unit number dropped, then 16 decimal integers separated by TAB.
+// False when any of the 16 is missing or not an integer.
+bool ParseUnitLine(std::string_view line, std::int64_t (&values)[16]);
+
+// The timestamp of a master line's values (day 2, month 3, year-2000 4, hour 5, minute 6,
+// second 7); nullopt for an impossible date or time.
+std::optional<DateTime> MasterLineTime(const std::int64_t (&values)[16]);
+
+}  // namespace kvo

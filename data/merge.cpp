@@ -1,0 +1,113 @@
+#include "data/merge.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/rounding.h"
+#include "common/safe_file.h"
+#include "data/line_reader.h"
+#include "data/measurement_store.h"
+
+namespace kvo {
+
+namespace {
+
+bool Contains(std::string_view line, std::string_view what) {
+    return line.find(what) != std::string_view::npos;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+class Out {
+public:
+    explicit Out(SafeFileWriter& w) : w_(w) { buf_.reserve(kFlushAt + 4096); }
+    void Line(std::string_view line) {
+        buf_.append(line);
+        buf_.append("\r\n");
+        if (buf_.size() >= kFlushAt) Flush();
+    }
+    void Flush() {
+        w_.Write(buf_);
+        buf_.clear();
+    }
+
+private:
+    static constexpr std::size_t kFlushAt = 1 << 20;
+    SafeFileWriter& w_;
+    std::string buf_;
+};
+
+int Percent(std::size_t done, std::size_t total) {
+    return static_cast<int>(RoundHalfEven(100.0 * static_cast<double>(done) / static_cast<double>(total)));
+}
+
+}  // namespace
+
+void SortMergeList(std::vector<std::filesystem::path>& sources) {
+    std::stable_sort(sources.begin(), sources.end(),
+                     [](const std::filesystem::path& a, const std::filesystem::path& b) {
+                         const std::string sa = a.string(), sb = b.string();
+                         return std::lexicographical_compare(
+                             sa.begin(), sa.end(), sb.begin(), sb.end(),
+                             [](char x, char y) {
+                                 return static_cast<unsigned char>(Lower(x)) <
+                                        static_cast<unsigned char>(Lower(y));
+                             });
+                     });
+}
+
+std::filesystem::path MergeDestinationName(const std::filesystem::path& destDir,
+                                           const std::filesystem::path& lastSource) {
+    return destDir / (lastSource.stem().string() + "_all.kvo");
+}
+
+bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
+                    const std::filesystem::path& dest, const ProgressCallback& progress) {
+    if (sources.empty()) return false;
+    if (progress) progress(0);
+    const std::size_t count = sources.size();
+    std::string_view line;
+
+    // The first source's header, from its HEADER line to its MEASUREMENTS line.
+    std::vector<std::string> header;
+    {
+        LineReader in(sources.front());
+        bool found = false;
+        while (in.Next(line)) {
+            if (Contains(line, kHeaderMark)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) return false;
+        header.emplace_back(line);
+        while (in.Next(line)) {
+            header.emplace_back(line);
+            if (Contains(line, kMeasurementsMark)) break;
+        }
+    }
+
+    SafeFileWriter writer(dest);
+    Out out(writer);
+    for (const auto& h : header) out.Line(h);
+    if (progress) progress(Percent(1, count + 1));
+
+    for (std::size_t i = 0; i < count; ++i) {
+        LineReader in(sources[i]);
+        while (in.Next(line)) {
+            if (Contains(line, kMeasurementsMark)) break;
+        }
+        while (in.Next(line)) {
+            const bool end = Contains(line, kEndMark);
+            if (line != kEndMark) out.Line(line);
+            if (end) break;
+        }
+        out.Line(i + 1 == count ? kEndMark : std::string_view{});
+        if (progress) progress(Percent(i + 2, count + 1));
+    }
+    out.Flush();
+    writer.Commit();
+    return true;
+}
+
+}  // namespace kvo

@@ -1,0 +1,26 @@
+#pragma once
+// Merging complete data files, typically successive reads of one probe, into one data file:
+// the header of the first source, then the measurement blocks of every source in list order.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/progress.h"
+
+namespace kvo {
+
+// The merge order: by full path, ignoring letter case (ASCII), duplicates kept; stable.
+void SortMergeList(std::vector<std::filesystem::path>& sources);
+
+// "<destDir>/<file name of the last source without extension>_all.kvo".
+std::filesystem::path MergeDestinationName(const std::filesystem::path& destDir,
+                                           const std::filesystem::path& lastSource);
+
+// Writes the merged file `dest` from `sources` in the given order. False, and nothing written,
+// when the first source has no HEADER line. Throws IoError; `dest` is only replaced by a
+// complete file.
+bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
+                    const std::filesystem::path& dest, const ProgressCallback& progress = {});
+
+}  // namespace kvo
