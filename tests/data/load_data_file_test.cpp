@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "common/errors.h"
+#include "data/measurement_store.h"
+#include "tests/support/data_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace kvo {
+namespace {
+
+using test::DataFileText;
+using test::MasterLine;
+using test::SampleBlock;
+using test::SensorLine;
+using test::TempDir;
+using test::WriteFile;
+
+struct Loaded {
+    LoadOutcome outcome;
+    MeasurementStore store;
+    ParameterBlock block;
+};
+
+Loaded LoadText(const TempDir& dir, const std::string& text, bool checkEnd = true) {
+    WriteFile(dir / "meas.kvo", text);
+    Loaded l;
+    l.outcome = LoadDataFile(dir / "meas.kvo", checkEnd, l.store, l.block);
+    return l;
+}
+
+TEST(LoadDataFile, ConvertsEveryChannel) {
+    TempDir dir;
+    const auto l = LoadText(
+        dir, DataFileText(SampleBlock(3),
+                          {{MasterLine(14, 6, 26, 10, 0, 0, 120, 0x0A01, 7, 0x0102),
+                            SensorLine(1, 100, 258, 1000, 30000, 16, 4567, 0),
+                            SensorLine(2, 0xFFFFFF, 0, 65535, 0, 128, 0, 0),
+                            SensorLine(3, 5, 0, 0, 0, 255, 0, 2)},
+                           {MasterLine(14, 6, 26, 11, 0, 0), SensorLine(1, 0), SensorLine(2, 0),
+                            SensorLine(3, 0)}}));
+    ASSERT_EQ(l.outcome.result, LoadResult::Loaded);
+    EXPECT_EQ(l.outcome.headerLines, 64);
+    const MeasurementStore& s = l.store;
+    ASSERT_EQ(s.Count(), 2u);
+    EXPECT_EQ(FromSeconds(*s.FirstTimestamp()), (DateTime{2026, 6, 14, 10, 0, 0}));
+    EXPECT_EQ(FromSeconds(*s.LastTimestamp()), (DateTime{2026, 6, 14, 11, 0, 0}));
+    EXPECT_EQ(s.SensorCount(), 3);
+    EXPECT_EQ(s.SensorConfiguration(2), 255);
+    // Master channels, slot 1.
+    EXPECT_DOUBLE_EQ(s.Value(8, 1, 0), 12.0);
+    for (int c = 10; c <= 21; ++c) {
+        const bool set = c == 10 || c == 19 || c == 21;  // 0x0A01: bits 0, 9, 11
+        EXPECT_EQ(s.Value(c, 1, 0), set ? 1.0 : 0.0) << "channel " << c;
+    }
+    EXPECT_EQ(s.Value(22, 1, 0), 7);
+    EXPECT_EQ(s.Value(23, 1, 0), 258);
+    // Sensor 1.
+    EXPECT_EQ(s.Value(1, 1, 0), 100);
+    EXPECT_EQ(s.Value(2, 1, 0), 225);
+    EXPECT_EQ(s.Value(3, 1, 0), 258);
+    EXPECT_DOUBLE_EQ(s.Value(4, 1, 0), 3.937);
+    EXPECT_DOUBLE_EQ(s.Value(5, 1, 0), 1013.25);
+    EXPECT_EQ(s.Value(6, 1, 0), 4567);
+    EXPECT_DOUBLE_EQ(s.Value(7, 1, 0), 1.2);
+    EXPECT_EQ(s.Value(9, 1, 0), 0);
+    // Sensor 2: the missing-count mark gives 0 in both radon channels.
+    EXPECT_EQ(s.Value(1, 2, 0), 0);
+    EXPECT_EQ(s.Value(2, 2, 0), 0);
+    EXPECT_DOUBLE_EQ(s.Value(4, 2, 0), -0.004);
+    // Sensor 3: a shock gives the sensor number in channel 9.
+    EXPECT_EQ(s.Value(9, 3, 0), 3);
+    EXPECT_EQ(s.Value(9, 3, 1), 0);
+    // Slots no unit fills read as 0 and hold nothing.
+    EXPECT_FALSE(s.HasSlot(1, 4));
+    EXPECT_FALSE(s.HasSlot(8, 2));
+    EXPECT_EQ(s.Value(1, 4, 0), 0);
+    EXPECT_TRUE(s.Values(1, 4).empty());
+    EXPECT_EQ(l.block.Field(0, master_field::kComments), "Cellar n\xB0" "2");
+}
+
+TEST(LoadDataFile, DropsImpossibleDatesAndUnconvertibleValues) {
+    TempDir dir;
+    const auto l = LoadText(
+        dir, DataFileText(SampleBlock(2),
+                          {{MasterLine(1, 2, 26, 0, 0, 0), SensorLine(1, 60), SensorLine(2, 60)},
+                           {MasterLine(31, 2, 26, 1, 0, 0), SensorLine(1, 70), SensorLine(2, 70)},
+                           {MasterLine(1, 2, 26, 2, 0, 0), SensorLine(1, 80), SensorLine(2, 80)},
+                           // A master value that is not a number drops the measurement.
+                           {MasterLine(1, 2, 26, 3, 0, 0) + "x", SensorLine(1, 90), SensorLine(2, 90)},
+                           // A bad sensor value drops that line and the ones after it.
+                           {MasterLine(1, 2, 26, 4, 0, 0), "1\t0\tabc\t100", SensorLine(2, 95)},
+                           {MasterLine(1, 2, 26, 25, 0, 0), SensorLine(1, 1), SensorLine(2, 1)},
+                           {MasterLine(1, 2, 26, 5, 0, 0), SensorLine(1, 99), SensorLine(2, 99)}}));
+    ASSERT_EQ(l.outcome.result, LoadResult::Loaded);
+    const MeasurementStore& s = l.store;
+    ASSERT_EQ(s.Count(), 4u);
+    EXPECT_EQ(s.Length(), 7u);  // one element per block
+    const int hours[] = {0, 2, 4, 5};
+    const double counts[] = {60, 80, 0, 99};
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(FromSeconds(s.Timestamp(k)).hour, hours[k]) << k;
+        EXPECT_EQ(s.Value(1, 1, k), counts[k]) << k;
+        EXPECT_EQ(s.Value(1, 2, k), counts[k]) << k;
+    }
+    EXPECT_EQ(FromSeconds(*s.LastTimestamp()).hour, 5);
+}
+
+TEST(LoadDataFile, SensorLinesNeverAttachToAnEarlierMeasurement) {
+    TempDir dir;
+    // The second block lost its master line: its sensor line must not overwrite the first.
+    const auto l = LoadText(dir, DataFileText(SampleBlock(1),
+                                              {{MasterLine(1, 2, 26, 0, 0, 0), SensorLine(1, 60)},
+                                               {"", SensorLine(1, 600)}}));
+    ASSERT_EQ(l.store.Count(), 1u);
+    EXPECT_EQ(l.store.Value(1, 1, 0), 60);
+}
+
+TEST(LoadDataFile, OlderLayoutWith32HeaderLines) {
+    TempDir dir;
+    ParameterBlock b = SampleBlock(1);
+    std::string text = "HEADER\r\n";
+    for (int i = 0; i < 31; ++i) text += std::string(MasterKeys()[i]) + ";" + b.Field(0, i) + ";\r\n";
+    text += "COMMENTS;old probe;\r\n";
+    for (int i = 0; i < 32; ++i) text += std::string(SensorKeys()[i]) + ";" + b.Field(1, i) + ";\r\n";
+    text += "\r\nMEASUREMENTS\r\n" + MasterLine(3, 3, 9, 12, 0, 0) + "\r\n" + SensorLine(1, 120) +
+            "\r\n\r\n";  // no END
+    Loaded l;
+    l.block = SampleBlock(5);  // leftovers from an earlier load must go
+    WriteFile(dir / "old.kvo", text);
+    l.outcome = LoadDataFile(dir / "old.kvo", true, l.store, l.block);
+    ASSERT_EQ(l.outcome.result, LoadResult::Loaded);
+    EXPECT_EQ(l.outcome.headerLines, 32);
+    EXPECT_EQ(l.block.Field(0, 63), "old probe");
+    EXPECT_EQ(l.block.Field(0, 31), "");
+    EXPECT_EQ(l.block.Field(0, 40), "");
+    EXPECT_EQ(l.block.Field(1, 4), "2.5");
+    EXPECT_EQ(l.block.Field(1, 40), "");
+    EXPECT_EQ(l.store.Count(), 1u);
+    EXPECT_EQ(l.store.Value(1, 1, 0), 120);
+    EXPECT_EQ(FromSeconds(l.store.Timestamp(0)).year, 2009);
+}
+
+TEST(LoadDataFile, EndMarkerAndMissingSections) {
+    TempDir dir;
+    const auto blocks = std::vector<std::vector<std::string>>{
+        {MasterLine(1, 1, 26, 0, 0, 0), SensorLine(1, 1)},
+        {MasterLine(1, 1, 26, 1, 0, 0), SensorLine(1, 2)}};
+    const std::string noEnd = DataFileText(SampleBlock(1), blocks, false);
+    auto l = LoadText(dir, noEnd, true);
+    EXPECT_EQ(l.outcome.result, LoadResult::Refused);
+    EXPECT_EQ(l.store.Count(), 0u);
+    l = LoadText(dir, noEnd, false);  // Import
+    EXPECT_EQ(l.outcome.result, LoadResult::Loaded);
+    EXPECT_EQ(l.store.Count(), 2u);
+
+    const std::string full = DataFileText(SampleBlock(1), blocks);
+    std::string noHeader = full;
+    noHeader.replace(0, 6, "HEADxR");
+    EXPECT_EQ(LoadText(dir, noHeader).outcome.result, LoadResult::Refused);
+    std::string noMeasurements = full;
+    noMeasurements.replace(noMeasurements.find("MEASUREMENTS"), 12, "MEASURExENTS");
+    EXPECT_EQ(LoadText(dir, noMeasurements).outcome.result, LoadResult::Refused);
+
+    l = LoadText(dir, DataFileText(SampleBlock(2), {}));
+    EXPECT_EQ(l.outcome.result, LoadResult::Loaded);
+    EXPECT_EQ(l.store.Count(), 0u);
+    EXPECT_FALSE(l.store.FirstTimestamp());
+
+    std::string lfOnly;
+    for (char c : full)
+        if (c != '\r') lfOnly += c;
+    l = LoadText(dir, lfOnly);
+    EXPECT_EQ(l.outcome.result, LoadResult::Loaded);
+    EXPECT_EQ(l.store.Count(), 2u);
+}
+
+TEST(LoadDataFile, TwoLoadsInARowStartFromEmpty) {
+    TempDir dir;
+    Loaded l;
+    WriteFile(dir / "a.kvo", DataFileText(SampleBlock(3), {{MasterLine(1, 1, 26, 0, 0, 0),
+                                                             SensorLine(1, 1), SensorLine(2, 2),
+                                                             SensorLine(3, 3)}}));
+    WriteFile(dir / "b.kvo", DataFileText(SampleBlock(1), {{MasterLine(2, 1, 26, 0, 0, 0),
+                                                             SensorLine(1, 9)},
+                                                            {MasterLine(3, 1, 26, 0, 0, 0),
+                                                             SensorLine(1, 9)}}));
+    ASSERT_EQ(LoadDataFile(dir / "a.kvo", true, l.store, l.block).result, LoadResult::Loaded);
+    ASSERT_EQ(LoadDataFile(dir / "b.kvo", true, l.store, l.block).result, LoadResult::Loaded);
+    EXPECT_EQ(l.store.Count(), 2u);
+    EXPECT_EQ(l.store.SensorCount(), 1);
+    EXPECT_FALSE(l.store.HasSlot(1, 3));
+    EXPECT_EQ(l.store.Value(1, 3, 0), 0);
+    EXPECT_EQ(l.store.SensorConfiguration(3), 0);
+    EXPECT_EQ(FromSeconds(*l.store.FirstTimestamp()).day, 2);
+}
+
+TEST(LoadDataFile, HoldsAllFifteenSensors) {
+    TempDir dir;
+    std::vector<std::string> block{MasterLine(1, 1, 26, 0, 0, 0)};
+    for (int s = 1; s <= 15; ++s) block.push_back(SensorLine(s, s * 60));
+    const auto l = LoadText(dir, DataFileText(SampleBlock(15), {block}));
+    ASSERT_EQ(l.store.Count(), 1u);
+    for (int s = 1; s <= 15; ++s) EXPECT_EQ(l.store.Value(1, s, 0), s * 60) << s;
+}
+
+TEST(LoadDataFile, BadHeaderNumbersAndCoefficientsEndTheLoadWithNothingHalfLoaded) {
+    TempDir dir;
+    const auto lines = std::vector<std::vector<std::string>>{
+        {MasterLine(1, 1, 26, 0, 0, 0), SensorLine(1, 100)}};
+    const struct {
+        int unit, field;
+        const char* value;
+        const char* needle;
+        bool arithmetic;
+    } cases[] = {
+        {0, master_field::kConfigProbe, "abc", "'abc'", false},
+        {0, master_field::kNSlaves, "one", "'one'", false},
+        {1, sensor_field::kConfigSensor, "0x1F", "'0x1F'", false},
+        {1, sensor_field::kRnC, "2,5", "'2,5'", false},
+        {0, master_field::kPeriod, "sixty", "'sixty'", false},
+        {0, master_field::kPeriod, "0", "'0'", true},
+    };
+    for (const auto& c : cases) {
+        ParameterBlock b = SampleBlock(1);
+        b.SetField(c.unit, c.field, c.value);
+        WriteFile(dir / "bad.kvo", DataFileText(b, lines));
+        MeasurementStore store;
+        ParameterBlock block;
+        // A first, good load fills the store: the failed one must leave it empty.
+        WriteFile(dir / "good.kvo", DataFileText(SampleBlock(1), lines));
+        ASSERT_EQ(LoadDataFile(dir / "good.kvo", true, store, block).result, LoadResult::Loaded);
+        try {
+            LoadDataFile(dir / "bad.kvo", true, store, block);
+            ADD_FAILURE() << "no error for " << c.value;
+        } catch (const ArithmeticError& e) {
+            EXPECT_TRUE(c.arithmetic) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.needle), std::string::npos) << e.what();
+        } catch (const ConversionError& e) {
+            EXPECT_FALSE(c.arithmetic) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.needle), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(store.Count(), 0u) << c.value;
+        EXPECT_EQ(store.Length(), 0u) << c.value;
+    }
+    MeasurementStore store;
+    ParameterBlock block;
+    EXPECT_THROW(LoadDataFile(dir / "absent.kvo", true, store, block), IoError);
+}
+
+TEST(LoadDataFile, ProgressAndCancel) {
+    TempDir dir;
+    std::vector<std::vector<std::string>> blocks;
+    for (int i = 0; i < 20000; ++i)
+        blocks.push_back({MasterLine(1 + i % 28, 1, 26, 0, 0, 0), SensorLine(1, i)});
+    WriteFile(dir / "big.kvo", DataFileText(SampleBlock(1), blocks));
+    MeasurementStore store;
+    ParameterBlock block;
+    std::vector<int> seen;
+    auto r = LoadDataFile(dir / "big.kvo", true, store, block, [&](int p) { seen.push_back(p); });
+    ASSERT_EQ(r.result, LoadResult::Loaded);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GE(seen.back(), 99);
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1], seen[i]);
+    for (int p : seen) EXPECT_LE(p, 100);
+
+    int calls = 0;
+    r = LoadDataFile(dir / "big.kvo", true, store, block, {}, [&] { return ++calls > 3; });
+    EXPECT_EQ(r.result, LoadResult::Cancelled);
+    EXPECT_EQ(store.Count(), 0u);
+    EXPECT_EQ(store.Length(), 0u);
+}
+
+}  // namespace
+}  // namespace kvo

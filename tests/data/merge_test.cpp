@@ -1,0 +1,77 @@
+#include "data/merge.h"
+
+#include <gtest/gtest.h>
+
+#include "data/measurement_store.h"
+#include "tests/support/data_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace kvo {
+namespace {
+
+using test::DataFileText;
+using test::MasterLine;
+using test::ReadFile;
+using test::SampleBlock;
+using test::SensorLine;
+using test::TempDir;
+using test::WriteFile;
+
+std::vector<std::vector<std::string>> Blocks(int count, int day) {
+    std::vector<std::vector<std::string>> b;
+    for (int i = 0; i < count; ++i) b.push_back({MasterLine(day, 1, 26, i, 0, 0), SensorLine(1, i)});
+    return b;
+}
+
+TEST(Merge, OrderAndName) {
+    std::vector<std::filesystem::path> list = {"/d/b.kvo", "/d/A.kvo", "/d/c.kvo", "/d/a.kvo"};
+    SortMergeList(list);
+    EXPECT_EQ(list, (std::vector<std::filesystem::path>{"/d/A.kvo", "/d/a.kvo", "/d/b.kvo", "/d/c.kvo"}));
+    EXPECT_EQ(MergeDestinationName("/out", "/d/site_b.kvo"), "/out/site_b_all.kvo");
+    EXPECT_EQ(MergeDestinationName("/out/", "/d/b.kvo"), "/out/b_all.kvo");
+}
+
+TEST(Merge, ThreeAndFourBlocksGiveSevenWithTheRightSeparators) {
+    TempDir dir;
+    const ParameterBlock p1 = SampleBlock(1);
+    ParameterBlock p2 = SampleBlock(1);
+    p2.SetField(0, 0, "999");  // the second header is ignored
+    WriteFile(dir / "a.kvo", DataFileText(p1, Blocks(3, 1)));
+    WriteFile(dir / "b.kvo", DataFileText(p2, Blocks(4, 2)));
+    std::vector<int> progress;
+    ASSERT_TRUE(MergeDataFiles({dir / "a.kvo", dir / "b.kvo"}, dir / "b_all.kvo",
+                               [&](int p) { progress.push_back(p); }));
+    std::vector<std::vector<std::string>> all = Blocks(3, 1);
+    for (auto& b : Blocks(4, 2)) all.push_back(b);
+    EXPECT_EQ(ReadFile(dir / "b_all.kvo"), DataFileText(p1, all));
+    EXPECT_EQ(progress, (std::vector<int>{0, 33, 67, 100}));
+
+    MeasurementStore store;
+    ParameterBlock block;
+    ASSERT_EQ(LoadDataFile(dir / "b_all.kvo", true, store, block).result, LoadResult::Loaded);
+    EXPECT_EQ(store.Count(), 7u);
+}
+
+TEST(Merge, OneFileGivesACopyAndAFileWithItselfGivesItsMeasurementsTwice) {
+    TempDir dir;
+    const std::string a = DataFileText(SampleBlock(1), Blocks(3, 1));
+    WriteFile(dir / "a.kvo", a);
+    ASSERT_TRUE(MergeDataFiles({dir / "a.kvo"}, dir / "one.kvo"));
+    EXPECT_EQ(ReadFile(dir / "one.kvo"), a);
+    ASSERT_TRUE(MergeDataFiles({dir / "a.kvo", dir / "a.kvo"}, dir / "two.kvo"));
+    auto twice = Blocks(3, 1);
+    for (auto& b : Blocks(3, 1)) twice.push_back(b);
+    EXPECT_EQ(ReadFile(dir / "two.kvo"), DataFileText(SampleBlock(1), twice));
+}
+
+TEST(Merge, FirstSourceWithoutHeaderWritesNothing) {
+    TempDir dir;
+    WriteFile(dir / "bad.kvo", "MEASUREMENTS\r\nEND\r\n");
+    WriteFile(dir / "a.kvo", DataFileText(SampleBlock(1), Blocks(1, 1)));
+    WriteFile(dir / "out.kvo", "previous");
+    EXPECT_FALSE(MergeDataFiles({dir / "bad.kvo", dir / "a.kvo"}, dir / "out.kvo"));
+    EXPECT_EQ(ReadFile(dir / "out.kvo"), "previous");
+}
+
+}  // namespace
+}  // namespace kvo
