@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "data/data_file.h"
+#include "tests/support/data_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace kvo {
@@ -121,6 +122,110 @@ TEST(KvoCli, HelpListsTheCommands) {
     const CliRun r = RunCli("--help", dir);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("dump2kvo"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kvo
+
+namespace kvo {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+TEST(KvoCliData, InfoPrintsLayoutCountsAndChannelStatistics) {
+    TempDir dir;
+    WriteFile(dir / "a.kvo",
+              test::DataFileText(test::SampleBlock(2),
+                                 {{test::MasterLine(1, 2, 26, 8, 0, 0, 100), test::SensorLine(1, 60),
+                                   test::SensorLine(2, 0, 0, 0, 0, 0, 0, 2)},
+                                  {test::MasterLine(2, 2, 26, 8, 30, 5, 120), test::SensorLine(1, 120),
+                                   test::SensorLine(2, 0)}}));
+    const CliRun r = RunCli("info " + Q(dir / "a.kvo"), dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Layout: 64\nSensors: 2\nMeasurements: 2\nFirst: 01/02/2026 08:00:00\n"
+                          "Last: 02/02/2026 08:30:05\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\n1\t1\tRadon (Pulses/h)\t60\t120\t90\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n4\t2\tTemperature (°C)\t0\t0\t0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n8\t1\tBattery Voltage (V)\t10\t12\t11\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n9\t2\tShocks\t0\t2\t1\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\t3\t"), std::string::npos) << "no slot 3 for two sensors";
+    // 8 sensor channels x 2 slots + 15 master channels, after the 5 summary lines.
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5 + 16 + 15);
+}
+
+TEST(KvoCliData, InfoRefusesAnIncompleteFileUnlessImporting) {
+    TempDir dir;
+    WriteFile(dir / "a.kvo", test::DataFileText(test::SampleBlock(1),
+                                                {{test::MasterLine(1, 2, 26, 8, 0, 0), test::SensorLine(1, 6)}},
+                                                /*withEnd=*/false));
+    CliRun r = RunCli("info " + Q(dir / "a.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Invalid file\n");
+    r = RunCli("info --no-end-check " + Q(dir / "a.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Measurements: 1\n"), std::string::npos);
+    WriteFile(dir / "empty.kvo", test::DataFileText(test::SampleBlock(0), {}));
+    r = RunCli("info " + Q(dir / "empty.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("First: -\nLast: -\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n8\t1\tBattery Voltage (V)\t-\t-\t-\n"), std::string::npos) << r.out;
+}
+
+TEST(KvoCliData, ExportWritesBesideTheFirstFileByDefault) {
+    TempDir dir;
+    const auto text = test::DataFileText(test::SampleBlock(1),
+                                         {{test::MasterLine(1, 2, 26, 8, 0, 0), test::SensorLine(1, 6)}});
+    WriteFile(dir / "a.kvo", text);
+    WriteFile(dir / "b.kvo", text.substr(0, text.size() - 5));  // no END
+    CliRun r = RunCli("export " + Q(dir / "a.kvo") + " " + Q(dir / "b.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("b.kvo"), std::string::npos) << r.err;
+    for (const char* f : {"a.txt", "a.xls", "b.txt"}) EXPECT_TRUE(std::filesystem::exists(dir / f)) << f;
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.xls"));
+
+    std::filesystem::create_directory(dir / "out");
+    r = RunCli("export --calc --decimal-separator , --dest " + Q(dir / "out") + " " + Q(dir / "a.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "a.txt"));
+    EXPECT_NE(ReadFile(dir / "out" / "a.xls").find("\t1013,25\t"), std::string::npos);
+
+    r = RunCli("export --dest " + Q(dir / "missing") + " " + Q(dir / "a.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("missing"), std::string::npos);
+    r = RunCli("export --decimal-separator ab " + Q(dir / "a.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST(KvoCliData, MergeOrdersByPathAndNamesAfterTheLast) {
+    TempDir dir;
+    const auto blocks = [](int day) {
+        return std::vector<std::vector<std::string>>{
+            {test::MasterLine(day, 2, 26, 8, 0, 0), test::SensorLine(1, 6)}};
+    };
+    WriteFile(dir / "b.kvo", test::DataFileText(test::SampleBlock(1), blocks(2)));
+    WriteFile(dir / "A.kvo", test::DataFileText(test::SampleBlock(1), blocks(1)));
+    WriteFile(dir / "c.kvo", test::DataFileText(test::SampleBlock(1), blocks(3), false));
+    CliRun r = RunCli("merge " + Q(dir / "b.kvo") + " " + Q(dir / "A.kvo"), dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, (dir / "b_all.kvo").string() + "\n");
+    const std::string merged = ReadFile(dir / "b_all.kvo");
+    EXPECT_LT(merged.find("0\t0\t0\t1\t2\t26"), merged.find("0\t0\t0\t2\t2\t26"));
+
+    r = RunCli("merge " + Q(dir / "b.kvo") + " " + Q(dir / "A.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("already exists"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "b_all.kvo"), merged);
+
+    // An incomplete file stops the taking of files; the ones before it are merged.
+    r = RunCli("merge --force " + Q(dir / "A.kvo") + " " + Q(dir / "c.kvo") + " " + Q(dir / "b.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "File " + (dir / "c.kvo").string() + " is invalid\n");
+    EXPECT_EQ(r.out, (dir / "A_all.kvo").string() + "\n");
+    r = RunCli("merge " + Q(dir / "c.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "c_all.kvo"));
 }
 
 }  // namespace
