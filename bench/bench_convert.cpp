@@ -4,10 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <vector>
 
+#include "bench/dump_generator.h"
 #include "data/data_file.h"
 
 namespace {
@@ -22,28 +20,9 @@ std::filesystem::path BenchDir() {
     return dir;
 }
 
-// A realistic dump: incrementing measurement numbers, plausible dates and sensor values.
-void GenerateDump(const std::filesystem::path& path) {
-    std::ofstream out(path, std::ios::binary);
-    std::mt19937 rng(42);
-    std::vector<unsigned char> rec((kSensors + 1) * 16);
-    for (std::size_t r = 0; r < kRecords; ++r) {
-        for (auto& b : rec) b = static_cast<unsigned char>(rng() & 0xFF);
-        rec[0] = static_cast<unsigned char>(r >> 8);
-        rec[1] = static_cast<unsigned char>(r);
-        rec[2] = static_cast<unsigned char>(1 + r % 28);
-        rec[3] = static_cast<unsigned char>(1 + r / 28 % 12);
-        rec[4] = 26;
-        rec[5] = static_cast<unsigned char>(r % 24);
-        rec[6] = static_cast<unsigned char>(r % 60);
-        rec[7] = 0;
-        out.write(reinterpret_cast<const char*>(rec.data()), static_cast<std::streamsize>(rec.size()));
-    }
-}
-
 void BM_ConvertRawDump(benchmark::State& state) {
     const auto dir = BenchDir();
-    if (!std::filesystem::exists(dir / "meas.tmp")) GenerateDump(dir / "meas.tmp");
+    if (!std::filesystem::exists(dir / "meas.tmp")) kvo::bench::GenerateDump(dir / "meas.tmp", kRecords, kSensors);
     kvo::ParameterBlock block;
     for (int u = 0; u < kvo::kUnitCount; ++u)
         for (int i = 0; i < kvo::kFieldCount; ++i) block.SetField(u, i, std::to_string(i));

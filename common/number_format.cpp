@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/errors.h"
 
@@ -21,51 +21,51 @@ std::string_view TrimBlanks(std::string_view t) {
 
 }  // namespace
 
-void AppendGeneral(std::string& out, double value, char decimalSeparator) {
-    if (value == 0.0 || std::isnan(value) || std::isinf(value)) {
-        if (value == 0.0) {
-            out += '0';
-        } else if (std::isnan(value)) {
-            out += "NAN";
-        } else {
-            out += value < 0 ? "-INF" : "INF";
-        }
-        return;
+char* WriteGeneral(char* out, double value, char decimalSeparator) {
+    auto put = [&out](const char* text) {
+        while (*text) *out++ = *text++;
+    };
+    if (value == 0.0) {
+        *out++ = '0';  // negative zero too
+        return out;
     }
+    if (std::isnan(value)) {
+        put("NAN");
+        return out;
+    }
+    if (std::isinf(value)) {
+        put(value < 0 ? "-INF" : "INF");
+        return out;
+    }
+    const double mag = std::fabs(value);
     // Fast path for the values files mostly hold: a decimal with at most 6 decimals and 15
-    // significant digits whose nearest double is `value`. Its 15-digit form is that decimal.
-    {
+    // significant digits whose nearest double is `value`. Its 15-digit form is that decimal,
+    // because 15 digits always round-trip through a double.
+    if (mag >= 0.00001 && mag < 1e15) {
         static constexpr double kPow10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
-        const double mag = std::fabs(value);
-        if (mag >= 0.00001 && mag < 1e15) {
-            for (int d = 0; d <= 6; ++d) {
-                const double scaled = mag * kPow10[d];
-                if (scaled >= 1e15) break;
-                const double r = std::nearbyint(scaled);
-                if (r / kPow10[d] != mag) continue;
-                char tmp[24];
-                auto [end, ec] = std::to_chars(tmp, tmp + sizeof tmp, static_cast<long long>(r));
-                (void)ec;
-                int len = static_cast<int>(end - tmp);
-                if (value < 0) out += '-';
-                if (d == 0) {
-                    out.append(tmp, static_cast<std::size_t>(len));
-                    return;
-                }
-                int intLen = len - d;
-                if (intLen <= 0) {
-                    out += '0';
-                    out += decimalSeparator;
-                    out.append(static_cast<std::size_t>(-intLen), '0');
-                    intLen = 0;
-                } else {
-                    out.append(tmp, static_cast<std::size_t>(intLen));
-                    out += decimalSeparator;
-                }
-                while (len > intLen && tmp[len - 1] == '0') --len;
-                out.append(tmp + intLen, static_cast<std::size_t>(len - intLen));
-                return;
+        for (int d = 0; d <= 6; ++d) {
+            const double scaled = mag * kPow10[d];
+            if (scaled >= 1e15) break;
+            const auto r = static_cast<long long>(scaled + 0.5);  // exact below 2^53
+            if (static_cast<double>(r) / kPow10[d] != mag) continue;
+            if (value < 0) *out++ = '-';
+            // Digits of r straight into place, then the decimal separator d digits from the
+            // right (with leading zeros below 1). The smallest exact d leaves no trailing zero.
+            char* const start = out;
+            char* end = std::to_chars(out, out + 20, r).ptr;
+            if (d == 0) return end;
+            int len = static_cast<int>(end - start);
+            if (len <= d) {
+                const int shift = d - len + 2;  // "0" + separator + zeros
+                for (int i = len - 1; i >= 0; --i) start[i + shift] = start[i];
+                start[0] = '0';
+                start[1] = decimalSeparator;
+                for (int i = 2; i < shift; ++i) start[i] = '0';
+                return start + len + shift;
             }
+            for (int i = len - 1; i >= len - d; --i) start[i + 1] = start[i];
+            start[len - d] = decimalSeparator;
+            return start + len + 1;
         }
     }
     // 15 significant digits, correctly rounded: "d.dddddddddddddde+XX".
@@ -76,39 +76,52 @@ void AppendGeneral(std::string& out, double value, char decimalSeparator) {
     const bool negative = s.front() == '-';
     if (negative) s.remove_prefix(1);
     const auto ePos = s.find('e');
-    const int exponent = std::atoi(std::string(s.substr(ePos + 1)).c_str());
-    char digits[kPrecision];
+    int exponent = 0;
+    {
+        std::string_view e = s.substr(ePos + 1);
+        if (!e.empty() && e.front() == '+') e.remove_prefix(1);
+        std::from_chars(e.data(), e.data() + e.size(), exponent);
+    }
+    char digits[kPrecision] = {};
     int nDigits = 0;
     for (char c : s.substr(0, ePos)) {
         if (c >= '0' && c <= '9') digits[nDigits++] = c;
     }
     while (nDigits > 1 && digits[nDigits - 1] == '0') --nDigits;
 
-    if (negative) out += '-';
+    if (negative) *out++ = '-';
     if (exponent < -5 || exponent >= kPrecision) {
-        out += digits[0];
+        *out++ = digits[0];
         if (nDigits > 1) {
-            out += decimalSeparator;
-            out.append(digits + 1, static_cast<std::size_t>(nDigits - 1));
+            *out++ = decimalSeparator;
+            std::memcpy(out, digits + 1, static_cast<std::size_t>(nDigits - 1));
+            out += nDigits - 1;
         }
-        out += 'E';
-        if (exponent < 0) out += '-';
-        out += std::to_string(std::abs(exponent));
-        return;
+        *out++ = 'E';
+        if (exponent < 0) *out++ = '-';
+        const auto r = std::to_chars(out, out + 8, exponent < 0 ? -exponent : exponent);
+        return r.ptr;
     }
     if (exponent < 0) {
-        out += '0';
-        out += decimalSeparator;
-        out.append(static_cast<std::size_t>(-exponent - 1), '0');
-        out.append(digits, static_cast<std::size_t>(nDigits));
-        return;
+        *out++ = '0';
+        *out++ = decimalSeparator;
+        for (int i = 0; i < -exponent - 1; ++i) *out++ = '0';
+        std::memcpy(out, digits, static_cast<std::size_t>(nDigits));
+        return out + nDigits;
     }
     const int intDigits = exponent + 1;
-    for (int i = 0; i < intDigits; ++i) out += i < nDigits ? digits[i] : '0';
+    for (int i = 0; i < intDigits; ++i) *out++ = i < nDigits ? digits[i] : '0';
     if (nDigits > intDigits) {
-        out += decimalSeparator;
-        out.append(digits + intDigits, static_cast<std::size_t>(nDigits - intDigits));
+        *out++ = decimalSeparator;
+        std::memcpy(out, digits + intDigits, static_cast<std::size_t>(nDigits - intDigits));
+        out += nDigits - intDigits;
     }
+    return out;
+}
+
+void AppendGeneral(std::string& out, double value, char decimalSeparator) {
+    char buf[kMaxGeneralLength];
+    out.append(buf, static_cast<std::size_t>(WriteGeneral(buf, value, decimalSeparator) - buf));
 }
 
 std::string FormatGeneral(double value, char decimalSeparator) {

@@ -13,7 +13,11 @@ namespace kvo {
 // more than 15 integer digits. Negative zero is "0". `decimalSeparator` replaces ".".
 std::string FormatGeneral(double value, char decimalSeparator = '.');
 
-// Appends FormatGeneral(value) to `out` without a temporary string.
+// Longest text WriteGeneral produces ("-1.23456789012345E-300").
+inline constexpr int kMaxGeneralLength = 32;
+// Writes FormatGeneral(value) at `out` (room for kMaxGeneralLength) and returns its end.
+char* WriteGeneral(char* out, double value, char decimalSeparator = '.');
+// Appends FormatGeneral(value) to `out`.
 void AppendGeneral(std::string& out, double value, char decimalSeparator = '.');
 
 // Decimal integer with optional surrounding blanks and sign. Throws ConversionError

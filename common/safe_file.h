@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -39,6 +40,47 @@ private:
     std::uint64_t written_ = 0;
     std::uint64_t syncStarted_ = 0;
     bool committed_ = false;
+};
+
+// A large formatting buffer in front of a SafeFileWriter: callers reserve room, write
+// characters directly and advance.
+class BufferedOutput {
+public:
+    explicit BufferedOutput(SafeFileWriter& writer) : writer_(writer), buffer_(kSize, '\0') {}
+    // Room for at least `n` (at most kSize) more bytes at the returned pointer.
+    char* Reserve(std::size_t n) {
+        if (used_ + n > buffer_.size()) Flush();
+        return buffer_.data() + used_;
+    }
+    void Advance(std::size_t n) { used_ += n; }
+    // Marks everything up to `end` (a pointer from Reserve) as written.
+    void AdvanceTo(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    void Append(std::string_view s) {
+        if (s.size() > kSize / 2) {
+            Flush();
+            writer_.Write(s);
+            return;
+        }
+        std::memcpy(Reserve(s.size()), s.data(), s.size());
+        used_ += s.size();
+    }
+    void Append(char c) { *Reserve(1) = c, ++used_; }
+    // Appends `line` and CR LF.
+    void Line(std::string_view line) {
+        Append(line);
+        Append("\r\n");
+    }
+    void Flush() {
+        if (used_ > 0) writer_.Write(std::string_view(buffer_.data(), used_));
+        used_ = 0;
+    }
+
+    static constexpr std::size_t kSize = 1 << 20;
+
+private:
+    SafeFileWriter& writer_;
+    std::string buffer_;
+    std::size_t used_ = 0;
 };
 
 // Whole-content form of the above.

@@ -1,5 +1,8 @@
 #include "data/conversion_export.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "common/date_time.h"
 #include "common/errors.h"
 #include "common/number_format.h"
@@ -19,34 +22,24 @@ bool Contains(std::string_view line, std::string_view what) {
     return line.find(what) != std::string_view::npos;
 }
 
-void AppendInt(std::string& out, std::int64_t v) { out += std::to_string(v); }
+// Integer at `p` (room for 21 bytes); returns the end.
+char* PutInt(char* p, std::int64_t v) { return std::to_chars(p, p + 21, v).ptr; }
 
-// Buffered output into a safe writer.
-class Out {
-public:
-    explicit Out(SafeFileWriter& w) : w_(w) { buf_.reserve(kFlushAt + 4096); }
-    std::string& Buf() { return buf_; }
-    void Line() {
-        buf_ += kCrLf;
-        if (buf_.size() >= kFlushAt) Flush();
-    }
-    void Flush() {
-        w_.Write(buf_);
-        buf_.clear();
-    }
+constexpr std::size_t kMaxDateText = 20;
 
-private:
-    static constexpr std::size_t kFlushAt = 1 << 20;
-    SafeFileWriter& w_;
-    std::string buf_;
-};
+char* PutDate(char* p, std::int64_t seconds, DateTimeFormat format) {
+    std::string text;  // short: stays in the small-string buffer
+    AppendDateTime(text, FromSeconds(seconds), format);
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
 
-void WriteLabelledHeader(Out& out, const ParameterBlock& block, int n, const FieldLabels& labels) {
+void WriteLabelledHeader(BufferedOutput& out, const ParameterBlock& block, int n,
+                         const FieldLabels& labels) {
     for (int u = 0; u <= n; ++u) {
         for (int i = 0; i < kFieldCount; ++i) {
-            out.Buf() += labels.Of(u, i);
-            out.Buf() += block.Field(u, i);
-            out.Line();
+            out.Append(labels.Of(u, i));
+            out.Line(block.Field(u, i));
         }
     }
 }
@@ -95,76 +88,77 @@ void ExportRawText(const std::filesystem::path& source, const std::filesystem::p
     measurementsLine = std::string(line);
 
     SafeFileWriter writer(dest);
-    Out out(writer);
-    out.Buf() += headerLine;
-    out.Line();
+    BufferedOutput out(writer);
+    out.Line(headerLine);
     WriteLabelledHeader(out, block, n, labels);
-    out.Buf() += measurementsLine;
-    out.Line();
-    out.Buf() += "#Meas\tDate/Hour\tBattery\tMaster Status\tReset\tFTP Error\t";
+    out.Line(measurementsLine);
+    out.Append("#Meas\tDate/Hour\tBattery\tMaster Status\tReset\tFTP Error\t");
     static const char* const kWords[] = {"Radon Counter", "Pluviometer", "Temperature", "Pressure",
                                          "Supply",        "Humidity",    "Sensor Status"};
     for (int s = 1; s <= n; ++s) {
         for (const char* w : kWords) {
-            out.Buf() += w;
-            out.Buf() += " #";
-            AppendInt(out.Buf(), s);
-            out.Buf() += '\t';
+            out.Append(w);
+            out.Append(" #");
+            out.Append(std::to_string(s));
+            out.Append('\t');
         }
     }
-    out.Line();
+    out.Append(kCrLf);
 
     std::int64_t v[16];
-    std::uint64_t lineNumber = 0;
     auto fail = [&](const std::string& what) {
         throw ConversionError("File " + source.string() + ": " + what);
     };
+    // A raw line holds at most 7 numbers of 21 characters and a date per unit.
+    const std::size_t maxLine = static_cast<std::size_t>(n + 1) * (7 * 22 + kMaxDateText) + 2;
     while (true) {
         bool any = false;
         bool more = true;
-        std::string& b = out.Buf();
+        char* p = out.Reserve(maxLine);
         for (int u = 0; u <= n; ++u) {
             if (!in.Next(line)) {
                 more = false;
                 break;
             }
-            ++lineNumber;
             if (line.empty() || line == kEndMark) continue;
             if (!ParseUnitLine(line, v)) fail("a value is not an integer: " + std::string(line));
-            if (any) b += '\t';
+            if (any) *p++ = '\t';
             any = true;
             if (u == 0) {
                 const std::optional<DateTime> time = MasterLineTime(v);
                 if (!time) fail("impossible date: " + std::string(line));
-                const DateTime& dt = *time;
-                AppendInt(b, v[0] * 256 + v[1]);
-                b += '\t';
-                AppendDateTime(b, dt, DateTimeFormat::DateTimeSeconds);
-                b += '\t';
-                AppendInt(b, v[8]);
-                b += '\t';
-                AppendInt(b, v[9] * 256 + v[10]);
-                b += '\t';
-                AppendInt(b, v[11]);
-                b += '\t';
-                AppendInt(b, v[12] * 256 + v[13]);
+                p = PutInt(p, v[0] * 256 + v[1]);
+                *p++ = '\t';
+                p = PutDate(p, ToSeconds(*time), DateTimeFormat::DateTimeSeconds);
+                *p++ = '\t';
+                p = PutInt(p, v[8]);
+                *p++ = '\t';
+                p = PutInt(p, v[9] * 256 + v[10]);
+                *p++ = '\t';
+                p = PutInt(p, v[11]);
+                *p++ = '\t';
+                p = PutInt(p, v[12] * 256 + v[13]);
             } else {
-                AppendInt(b, v[0] * 65536 + v[1] * 256 + v[2]);
-                b += '\t';
-                AppendInt(b, v[3] * 256 + v[4]);
-                b += '\t';
-                AppendInt(b, v[5] * 256 + v[6]);
-                b += '\t';
-                AppendInt(b, v[7] * 256 + v[8]);
-                b += '\t';
-                AppendInt(b, v[9]);
-                b += '\t';
-                AppendInt(b, v[10] * 256 + v[11]);
-                b += '\t';
-                AppendInt(b, v[12]);
+                p = PutInt(p, v[0] * 65536 + v[1] * 256 + v[2]);
+                *p++ = '\t';
+                p = PutInt(p, v[3] * 256 + v[4]);
+                *p++ = '\t';
+                p = PutInt(p, v[5] * 256 + v[6]);
+                *p++ = '\t';
+                p = PutInt(p, v[7] * 256 + v[8]);
+                *p++ = '\t';
+                p = PutInt(p, v[9]);
+                *p++ = '\t';
+                p = PutInt(p, v[10] * 256 + v[11]);
+                *p++ = '\t';
+                p = PutInt(p, v[12]);
             }
         }
-        if (any) out.Line();
+        if (any) {
+            *p++ = '\r';
+            *p++ = '\n';
+            out.AdvanceTo(p);
+        }
         if (!more || !in.Next(line)) break;  // the separator line
     }
     out.Flush();
@@ -177,31 +171,28 @@ void ExportCalculated(const std::filesystem::path& dest, const MeasurementStore&
                       const std::array<std::string, kChannelCount>& channelNames) {
     const int n = block.SensorCount();
     SafeFileWriter writer(dest);
-    Out out(writer);
-    out.Buf() += kHeaderMark;
-    out.Line();
+    BufferedOutput out(writer);
+    out.Line(kHeaderMark);
     WriteLabelledHeader(out, block, n, labels);
-    out.Buf() += kMeasurementsMark;
-    out.Line();
+    out.Line(kMeasurementsMark);
 
     static constexpr int kSensorChannels[] = {1, 2, 3, 4, 5, 6, 7, 9};
-    std::string& h = out.Buf();
-    h += "#Meas\tDate/Hour\t";
+    out.Append("#Meas\tDate/Hour\t");
     for (int c : kSensorChannels) {
         for (int s = 1; s <= n; ++s) {
-            h += channelNames[static_cast<std::size_t>(c - 1)];
-            h += " #";
-            AppendInt(h, s);
-            h += '\t';
+            out.Append(channelNames[static_cast<std::size_t>(c - 1)]);
+            out.Append(" #");
+            out.Append(std::to_string(s));
+            out.Append('\t');
         }
     }
-    h += channelNames[channel::kBattery - 1];
-    h += '\t';
+    out.Append(channelNames[channel::kBattery - 1]);
+    out.Append('\t');
     for (int c = channel::kFirstStatusBit; c <= channel::kFtpError; ++c) {
-        h += channelNames[static_cast<std::size_t>(c - 1)];
-        h += '\t';
+        out.Append(channelNames[static_cast<std::size_t>(c - 1)]);
+        out.Append('\t');
     }
-    out.Line();
+    out.Append(kCrLf);
 
     // Sequences looked up once; absent ones read as 0.
     std::vector<const double*> sensorSeq;
@@ -217,21 +208,25 @@ void ExportCalculated(const std::filesystem::path& dest, const MeasurementStore&
     }
 
     const std::size_t count = store.Count();
+    const std::size_t maxRow =
+        (sensorSeq.size() + masterSeq.size()) * (kMaxGeneralLength + 1) + 22 + kMaxDateText + 4;
     for (std::size_t k = 0; k < count; ++k) {
-        std::string& b = out.Buf();
-        AppendInt(b, static_cast<std::int64_t>(k));
-        b += '\t';
-        AppendDateTime(b, FromSeconds(store.Timestamp(k)), DateTimeFormat::DateTimeMinutes);
-        b += '\t';
+        char* p = out.Reserve(maxRow);
+        p = PutInt(p, static_cast<std::int64_t>(k));
+        *p++ = '\t';
+        p = PutDate(p, store.Timestamp(k), DateTimeFormat::DateTimeMinutes);
+        *p++ = '\t';
         for (const double* seq : sensorSeq) {
-            AppendGeneral(b, seq ? seq[k] : 0.0, decimalSeparator);
-            b += '\t';
+            p = WriteGeneral(p, seq ? seq[k] : 0.0, decimalSeparator);
+            *p++ = '\t';
         }
         for (std::size_t i = 0; i < masterSeq.size(); ++i) {
-            if (i > 0) b += '\t';
-            AppendGeneral(b, masterSeq[i] ? masterSeq[i][k] : 0.0, decimalSeparator);
+            if (i > 0) *p++ = '\t';
+            p = WriteGeneral(p, masterSeq[i] ? masterSeq[i][k] : 0.0, decimalSeparator);
         }
-        out.Line();
+        *p++ = '\r';
+        *p++ = '\n';
+        out.AdvanceTo(p);
     }
     out.Flush();
     writer.Commit();

@@ -52,32 +52,6 @@ constexpr std::array<ByteText, 256> BuildByteTable() {
 
 constexpr std::array<ByteText, 256> kByteTable = BuildByteTable();
 
-// Fills a buffer of formatted text and hands it to the writer when full.
-class OutputBuffer {
-public:
-    explicit OutputBuffer(SafeFileWriter& writer) : writer_(writer), buffer_(kSize) {}
-    // Room for at least `n` more bytes.
-    char* Reserve(std::size_t n) {
-        if (used_ + n > buffer_.size()) Flush();
-        return buffer_.data() + used_;
-    }
-    void Advance(std::size_t n) { used_ += n; }
-    void Append(std::string_view s) {
-        std::memcpy(Reserve(s.size()), s.data(), s.size());
-        used_ += s.size();
-    }
-    void Flush() {
-        writer_.Write(std::string_view(buffer_.data(), used_));
-        used_ = 0;
-    }
-
-private:
-    static constexpr std::size_t kSize = 1 << 20;
-    SafeFileWriter& writer_;
-    std::vector<char> buffer_;
-    std::size_t used_ = 0;
-};
-
 }  // namespace
 
 std::string HeaderValueText(std::string_view value) {
@@ -101,13 +75,13 @@ DumpConversionResult ConvertRawDump(const std::filesystem::path& dumpPath,
     const std::uint64_t records = dumpSize / recordBytes;
 
     SafeFileWriter writer(outPath);
-    OutputBuffer out(writer);
+    BufferedOutput out(writer);
 
     out.Append("HEADER\r\n");
     for (int u = 0; u <= n; ++u) {
         for (int i = 0; i < kFieldCount; ++i) {
             out.Append(KeyOf(u, i));
-            out.Append(";");
+            out.Append(';');
             out.Append(HeaderValueText(block.Field(u, i)));
             out.Append(";\r\n");
         }

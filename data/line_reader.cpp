@@ -1,5 +1,6 @@
 #include "data/line_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -104,14 +105,8 @@ std::uint64_t LineReader::CountRemainingLines() {
     std::uint64_t lines = 0;
     char last = '\n';
     auto count = [&](const char* p, std::size_t n) {
-        const char* const endp = p + n;
-        while (p < endp) {
-            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(endp - p));
-            if (lf == nullptr) break;
-            ++lines;
-            p = static_cast<const char*>(lf) + 1;
-        }
-        if (n > 0) last = endp[-1];
+        lines += static_cast<std::uint64_t>(std::count(p, p + n, '\n'));
+        if (n > 0) last = p[n - 1];
     };
     count(buffer_.data() + begin_, end_ - begin_);
     if (!eof_) {

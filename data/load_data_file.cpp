@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/number_format.h"
@@ -56,6 +57,28 @@ void ReadHeaderBlock(LineReader& in, ParameterBlock& block, int unit, int lines)
     }
 }
 
+// The sequences one sensor line writes.
+struct SensorColumns {
+    SensorColumns() = default;
+    SensorColumns(MeasurementStore& store, int u)
+        : pulses(store.MutableValues(channel::kRadonPulses, u)),
+          bq(store.MutableValues(channel::kRadonBq, u)),
+          pluvio(store.MutableValues(channel::kPluviometer, u)),
+          temperature(store.MutableValues(channel::kTemperature, u)),
+          pressure(store.MutableValues(channel::kPressure, u)),
+          humidity(store.MutableValues(channel::kHumidity, u)),
+          supply(store.MutableValues(channel::kSupply, u)),
+          shocks(store.MutableValues(channel::kShocks, u)) {}
+    double* pulses = nullptr;
+    double* bq = nullptr;
+    double* pluvio = nullptr;
+    double* temperature = nullptr;
+    double* pressure = nullptr;
+    double* humidity = nullptr;
+    double* supply = nullptr;
+    double* shocks = nullptr;
+};
+
 int IntegerField(const ParameterBlock& block, int unit, int index) {
     const std::int64_t v = ParseInteger(block.Field(unit, index));
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
@@ -103,6 +126,13 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     for (int b = 0; b < 12; ++b) status[b] = store.MutableValues(channel::kFirstStatusBit + b, 1);
     double* reset = store.MutableValues(channel::kReset, 1);
     double* ftp = store.MutableValues(channel::kFtpError, 1);
+    std::vector<SensorColumns> sensorColumns(static_cast<std::size_t>(n + 1));
+    auto takeSensorColumns = [&] {
+        for (int u = 1; u <= n; ++u) sensorColumns[static_cast<std::size_t>(u)] = SensorColumns(store, u);
+    };
+    takeSensorColumns();
+    double supply[256];
+    for (int raw = 0; raw < 256; ++raw) supply[raw] = CalcSupply(raw);
 
     std::int64_t k = -1;
     bool bad = false;
@@ -125,6 +155,7 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
                 status[b] = store.MutableValues(channel::kFirstStatusBit + b, 1);
             reset = store.MutableValues(channel::kReset, 1);
             ftp = store.MutableValues(channel::kFtpError, 1);
+            takeSensorColumns();
         }
         // Sensor lines belong to the master line of their own block only.
         bool masterStored = false;
@@ -160,20 +191,18 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
             if (!ok) bad = true;
             if (bad || !masterStored) continue;
             const auto idx = static_cast<std::size_t>(k);
+            SensorColumns& col = sensorColumns[static_cast<std::size_t>(u)];
             const std::int64_t count = values[0] * 65536 + values[1] * 256 + values[2];
-            store.MutableValues(channel::kRadonPulses, u)[idx] = formulas.CalcRadonPulses(count);
-            store.MutableValues(channel::kRadonBq, u)[idx] = formulas.CalcRadonBq(count, u);
-            store.MutableValues(channel::kPluviometer, u)[idx] =
-                static_cast<double>(values[3] * 256 + values[4]);
+            col.pulses[idx] = formulas.CalcRadonPulses(count);
+            col.bq[idx] = formulas.CalcRadonBq(count, u);
+            col.pluvio[idx] = static_cast<double>(values[3] * 256 + values[4]);
             const std::int64_t rawT = values[5] * 256 + values[6];
             const double t = (rawT >= 0 && rawT < 65536) ? temperature[rawT] : CalcTemperature(rawT);
-            store.MutableValues(channel::kTemperature, u)[idx] = t;
-            store.MutableValues(channel::kPressure, u)[idx] =
-                formulas.CalcPressure(values[7] * 256 + values[8], u, t);
-            store.MutableValues(channel::kHumidity, u)[idx] =
-                static_cast<double>(values[10] * 256 + values[11]);
-            store.MutableValues(channel::kSupply, u)[idx] = CalcSupply(values[9]);
-            store.MutableValues(channel::kShocks, u)[idx] = (values[12] & 2) ? u : 0;
+            col.temperature[idx] = t;
+            col.pressure[idx] = formulas.CalcPressure(values[7] * 256 + values[8], u, t);
+            col.humidity[idx] = static_cast<double>(values[10] * 256 + values[11]);
+            col.supply[idx] = (values[9] >= 0 && values[9] < 256) ? supply[values[9]] : CalcSupply(values[9]);
+            col.shocks[idx] = (values[12] & 2) ? u : 0;
         }
         in.Next(line);  // the separator line, not examined
         ++blocks;
@@ -212,31 +241,38 @@ std::optional<DateTime> MasterLineTime(const std::int64_t (&v)[16]) {
 }
 
 bool ParseUnitLine(std::string_view line, std::int64_t (&values)[16]) {
-    std::string_view rest = TextAfter(line, '\t');
+    // One pass over the line; the same fields as taking the text up to each next TAB after
+    // the unit number: a missing field is empty and does not convert.
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p < end && *p != '\t') ++p;  // the unit number
     bool ok = true;
     for (int i = 0; i < 16; ++i) {
-        const std::string_view field = TextBefore(rest, '\t');
-        rest = TextAfter(rest, '\t');
-        // Fast path for the plain 1..3 digit values that files hold.
-        const std::size_t len = field.size();
-        if (len >= 1 && len <= 3 && field[0] >= '0' && field[0] <= '9' &&
-            (len < 2 || (field[1] >= '0' && field[1] <= '9')) &&
-            (len < 3 || (field[2] >= '0' && field[2] <= '9'))) {
-            std::int64_t v = field[0] - '0';
-            if (len >= 2) v = v * 10 + (field[1] - '0');
-            if (len == 3) v = v * 10 + (field[2] - '0');
+        if (p < end) ++p;  // the TAB before this field
+        const char* const start = p;
+        std::int64_t v = 0;
+        bool digits = true;
+        while (p < end && *p != '\t') {
+            const unsigned d = static_cast<unsigned>(*p - '0');
+            if (d > 9) digits = false;
+            v = v * 10 + d;
+            ++p;
+        }
+        const std::size_t len = static_cast<std::size_t>(p - start);
+        if (digits && len >= 1 && len <= 9) {
             values[i] = v;
             continue;
         }
-        std::int64_t v = 0;
-        // Any 32-bit integer converts, as a byte value would; wider ones do not.
-        if (!TryParseInteger(field, v) || v < std::numeric_limits<std::int32_t>::min() ||
-            v > std::numeric_limits<std::int32_t>::max()) {
+        // Signs, blanks and long texts: the general integer rules, within 32 bits.
+        std::int64_t parsed = 0;
+        if (!TryParseInteger(std::string_view(start, len), parsed) ||
+            parsed < std::numeric_limits<std::int32_t>::min() ||
+            parsed > std::numeric_limits<std::int32_t>::max()) {
             values[i] = 0;
             ok = false;
             continue;
         }
-        values[i] = v;
+        values[i] = parsed;
     }
     return ok;
 }

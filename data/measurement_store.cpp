@@ -13,11 +13,17 @@ std::size_t MeasurementStore::Index(int channelNumber, int slot) {
 }
 
 void MeasurementStore::ClearStore() {
-    length_ = capacity_ = 0;
+    // The memory stays for the next load, which then costs no fresh pages.
+    length_ = 0;
+    capacity_ = 0;
     sensors_ = 0;
+    present_.fill(false);
+}
+
+void MeasurementStore::ReleaseMemory() {
+    ClearStore();
     std::vector<std::int64_t>().swap(timestamps_);
     for (auto& v : values_) std::vector<double>().swap(v);
-    present_.fill(false);
 }
 
 void MeasurementStore::Configure(int sensors) {
@@ -33,12 +39,35 @@ void MeasurementStore::Configure(int sensors) {
     Grow(capacity_);
 }
 
-void MeasurementStore::Grow(std::size_t capacity) {
-    capacity_ = capacity;
-    timestamps_.resize(capacity_, 0);
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-        if (present_[i]) values_[i].resize(capacity_, 0.0);
+namespace {
+
+// Sizes `v` to `n` zeros, reusing its memory unless that is far more than needed.
+template <typename T>
+void Resize(std::vector<T>& v, std::size_t oldSize, std::size_t n) {
+    if (v.capacity() > 2 * n + 4096) std::vector<T>().swap(v);
+    if (v.capacity() >= n && oldSize <= n) {
+        // Keep the first oldSize elements (already valid), zero the rest.
+        v.resize(n);
+        std::fill(v.begin() + static_cast<std::ptrdiff_t>(oldSize), v.end(), T{});
+    } else {
+        v.resize(std::min(oldSize, v.size()));
+        v.resize(n, T{});
     }
+}
+
+}  // namespace
+
+void MeasurementStore::Grow(std::size_t capacity) {
+    // Elements below the length keep their values; everything from there up reads 0.
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        if (present_[i]) {
+            Resize(values_[i], length_, capacity);
+        } else if (!values_[i].empty()) {
+            std::vector<double>().swap(values_[i]);  // a slot this file does not fill
+        }
+    }
+    Resize(timestamps_, length_, capacity);
+    capacity_ = capacity;
 }
 
 void MeasurementStore::Reserve(std::size_t records) {

@@ -21,9 +21,11 @@ class MeasurementStore {
 public:
     static constexpr int kSlotCount = kMaxSensors;  // slots 1..15
 
-    // Every sequence back to length 0 and its memory released. The count, the first and last
-    // timestamps and the sensor configurations are left as they are.
+    // Every sequence back to length 0 (the memory is kept for the next load). The count, the
+    // first and last timestamps and the sensor configurations are left as they are.
     void ClearStore();
+    // ClearStore, and the memory given back.
+    void ReleaseMemory();
     // Which slots hold values: slot 1 of the master channels, slots 1..sensors of the sensor
     // channels. Call on an empty store.
     void Configure(int sensors);

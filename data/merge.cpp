@@ -18,25 +18,6 @@ bool Contains(std::string_view line, std::string_view what) {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-class Out {
-public:
-    explicit Out(SafeFileWriter& w) : w_(w) { buf_.reserve(kFlushAt + 4096); }
-    void Line(std::string_view line) {
-        buf_.append(line);
-        buf_.append("\r\n");
-        if (buf_.size() >= kFlushAt) Flush();
-    }
-    void Flush() {
-        w_.Write(buf_);
-        buf_.clear();
-    }
-
-private:
-    static constexpr std::size_t kFlushAt = 1 << 20;
-    SafeFileWriter& w_;
-    std::string buf_;
-};
-
 int Percent(std::size_t done, std::size_t total) {
     return static_cast<int>(RoundHalfEven(100.0 * static_cast<double>(done) / static_cast<double>(total)));
 }
@@ -88,7 +69,7 @@ bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
     }
 
     SafeFileWriter writer(dest);
-    Out out(writer);
+    BufferedOutput out(writer);
     for (const auto& h : header) out.Line(h);
     if (progress) progress(Percent(1, count + 1));
 

@@ -128,6 +128,12 @@ Formulas::Formulas(const ParameterBlock& block)
             c.press[static_cast<std::size_t>(i)] =
                 Coefficient::From(block.Field(s, sensor_field::kPressA0 + i));
         }
+        c.pressureReady = c.pressOffset.kind != Coefficient::Kind::Bad;
+        for (const Coefficient& k : c.press) c.pressureReady &= k.kind != Coefficient::Kind::Bad;
+        if (c.pressureReady) {
+            c.offset = c.pressOffset.ValueOrZero();
+            for (std::size_t i = 0; i < 12; ++i) c.k[i] = c.press[i].ValueOrZero();
+        }
     }
 }
 
@@ -137,9 +143,13 @@ double Formulas::CalcBattery(std::int64_t raw) const {
 
 double Formulas::CalcPressure(std::int64_t raw, int sensor, double temperature) const {
     const SensorCoefficients& c = sensors_.at(static_cast<std::size_t>(sensor));
-    const double offset = c.pressOffset.ValueOrZero();
-    double k[12];
-    for (std::size_t i = 0; i < 12; ++i) k[i] = c.press[i].ValueOrZero();
+    if (!c.pressureReady) {
+        // Raises the conversion error of the first bad text, as reading them in order would.
+        c.pressOffset.ValueOrZero();
+        for (const Coefficient& coef : c.press) coef.ValueOrZero();
+    }
+    const double offset = c.offset;
+    const std::array<double, 12>& k = c.k;
     const double t = temperature;
     const double pa = k[0] + k[1] * t + k[2] * t * t + k[3] * t * t * t;
     const double pb = k[4] + k[5] * t + k[6] * t * t + k[7] * t * t * t;

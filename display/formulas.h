@@ -72,6 +72,10 @@ private:
     struct SensorCoefficients {
         Coefficient rnC, rnBckg, pressOffset;
         std::array<Coefficient, 12> press;  // A0..A3, B0..B3, C0..C3
+        // The thirteen pressure values when none of them is a bad text.
+        bool pressureReady = false;
+        double offset = 0.0;
+        std::array<double, 12> k{};
     };
     double PeriodDivisor() const;
 

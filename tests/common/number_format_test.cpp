@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
 #include <limits>
+#include <random>
 
 #include "common/errors.h"
 #include "common/rounding.h"
@@ -118,6 +121,49 @@ TEST(Rounding, HalvesGoToEven) {
     EXPECT_DOUBLE_EQ(RoundToStep(1.25, 10), 1.2);
     EXPECT_DOUBLE_EQ(RoundToStep(1.35, 10), 1.4);
     EXPECT_DOUBLE_EQ(RoundToStep(1035.7628, 100), 1035.76);
+}
+
+}  // namespace
+}  // namespace kvo
+
+namespace kvo {
+namespace {
+
+// Independent oracle built on printf's "%.15g": the same digits, with the exponent written
+// the general way and 1E-5..9.99E-5 in fixed notation.
+std::string Reference(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    std::string s = buf;
+    if (s == "-0") return "0";
+    const auto e = s.find('e');
+    if (e == std::string::npos) return s;
+    std::string mant = s.substr(0, e);
+    const int exp = std::stoi(s.substr(e + 1));
+    if (exp == -5) {
+        const bool neg = mant[0] == '-';
+        if (neg) mant.erase(0, 1);
+        mant.erase(std::remove(mant.begin(), mant.end(), '.'), mant.end());
+        return std::string(neg ? "-" : "") + "0.0000" + mant;
+    }
+    return mant + "E" + std::to_string(exp);
+}
+
+TEST(FormatGeneral, AgreesWithPrintfOnManyValues) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exp10(-12, 18);
+    std::uniform_int_distribution<long long> ints(-10'000'000, 10'000'000);
+    for (int i = 0; i < 300000; ++i) {
+        double v = 0;
+        switch (i % 4) {
+            case 0: v = unit(rng) * std::pow(10.0, exp10(rng)); break;        // anything
+            case 1: v = static_cast<double>(ints(rng)) / 1000.0; break;        // 3 decimals
+            case 2: v = static_cast<double>(ints(rng)) / 100.0 * 0.0235; break;  // products
+            case 3: v = static_cast<double>(ints(rng)) * std::pow(10.0, exp10(rng) - 10); break;
+        }
+        ASSERT_EQ(FormatGeneral(v), Reference(v)) << std::hexfloat << v;
+    }
 }
 
 }  // namespace

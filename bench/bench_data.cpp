@@ -1,0 +1,93 @@
+// Data file benchmarks against `wc -l` over the same bytes, in one run:
+//   load:   LoadDataFile of 1,000,000 measurements with 5 sensors
+//   export: ExportCalculated of that store
+//   merge:  MergeDataFiles of ten files of 100,000 measurements
+// Files are generated once into $KVO_BENCH_DIR (default /tmp/kvo-bench-data).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "bench/dump_generator.h"
+#include "data/conversion_export.h"
+#include "data/data_file.h"
+#include "data/measurement_store.h"
+#include "data/merge.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kvo;
+
+fs::path Dir() {
+    const char* env = std::getenv("KVO_BENCH_DIR");
+    fs::path dir = env ? env : fs::temp_directory_path() / "kvo-bench-data";
+    fs::create_directories(dir);
+    return dir;
+}
+
+fs::path MakeDataFile(const std::string& name, long long records, unsigned seed) {
+    const fs::path out = Dir() / name;
+    if (fs::exists(out)) return out;
+    const fs::path dump = Dir() / (name + ".tmp");
+    bench::GenerateDump(dump, records, 5, 15, seed);
+    ConvertRawDump(dump, out, bench::BenchParameters(5));
+    fs::remove(dump);
+    return out;
+}
+
+fs::path BigFile() { return MakeDataFile("big.kvo", 1'000'000, 1); }
+
+std::vector<fs::path> MergeSources() {
+    std::vector<fs::path> v;
+    for (unsigned i = 0; i < 10; ++i) v.push_back(MakeDataFile("part" + std::to_string(i) + ".kvo", 100'000, 10 + i));
+    return v;
+}
+
+void Shell(benchmark::State& state, const std::string& cmd) {
+    for (auto _ : state) {
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("command failed");
+    }
+}
+
+void BM_WcLines_Big(benchmark::State& state) { Shell(state, "wc -l '" + BigFile().string() + "' >/dev/null"); }
+
+void BM_Load(benchmark::State& state) {
+    const fs::path file = BigFile();
+    MeasurementStore store;
+    ParameterBlock block;
+    for (auto _ : state) {
+        if (LoadDataFile(file, true, store, block).result != LoadResult::Loaded) state.SkipWithError("refused");
+    }
+    state.counters["measurements"] = static_cast<double>(store.Count());
+}
+
+void BM_ExportCalculated(benchmark::State& state) {
+    const fs::path file = BigFile();
+    MeasurementStore store;
+    ParameterBlock block;
+    LoadDataFile(file, true, store, block);
+    for (auto _ : state) ExportCalculated(Dir() / "big.xls", store, block);
+}
+
+void BM_WcLines_MergeSources(benchmark::State& state) {
+    std::string cmd = "wc -l";
+    for (const auto& p : MergeSources()) cmd += " '" + p.string() + "'";
+    Shell(state, cmd + " >/dev/null");
+}
+
+void BM_Merge10(benchmark::State& state) {
+    const auto sources = MergeSources();
+    for (auto _ : state) MergeDataFiles(sources, Dir() / "merged_all.kvo");
+}
+
+BENCHMARK(BM_WcLines_Big)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportCalculated)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WcLines_MergeSources)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Merge10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
