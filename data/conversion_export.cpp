@@ -250,6 +250,18 @@ int ConvertProgressAfterEntry(std::size_t i, std::size_t count) {
                                           static_cast<double>(count)));
 }
 
+namespace {
+
+// An output that would land on its own source would destroy it: refuse.
+void RefuseOwnSource(const std::filesystem::path& source, const std::filesystem::path& dest) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(source, dest, ec)) {
+        throw Error("Converting " + source.string() + " would replace it with its own export");
+    }
+}
+
+}  // namespace
+
 ConversionReport RunConversion(const ConversionRequest& request,
                                const ConversionCallbacks& callbacks) {
     ConversionReport report;
@@ -258,6 +270,7 @@ ConversionReport RunConversion(const ConversionRequest& request,
         const auto& source = request.sources[i];
         if (request.raw) {
             const auto dest = ExportDestination(request.destDir, source, ".txt");
+            RefuseOwnSource(source, dest);
             ExportRawText(source, dest, request.labels);
             report.written.push_back(dest);
         }
@@ -271,6 +284,7 @@ ConversionReport RunConversion(const ConversionRequest& request,
             const LoadOutcome outcome = LoadDataFile(source, /*checkEnd=*/true, store, block);
             if (outcome.result == LoadResult::Loaded) {
                 const auto dest = ExportDestination(request.destDir, source, ".xls");
+                RefuseOwnSource(source, dest);
                 ExportCalculated(dest, store, block, request.decimalSeparator, request.labels);
                 report.written.push_back(dest);
             } else {

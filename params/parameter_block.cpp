@@ -215,6 +215,9 @@ std::string SectionName(int unit) {
     return unit == 0 ? std::string("Master") : "Sensor" + std::to_string(unit);
 }
 
+// Out of line on purpose: some compilers choke on evaluating 1024 strings as a constant.
+ParameterBlock::ParameterBlock() = default;
+
 int ParameterBlock::SensorCount() const {
     const std::string& text = Field(0, master_field::kNSlaves);
     const std::int64_t n = ParseInteger(text);

@@ -60,6 +60,8 @@ class ParameterBlock {
 public:
     using Unit = std::array<std::string, kFieldCount>;
 
+    ParameterBlock();  // every field empty
+
     const std::string& Field(int unit, int index) const { return units_.at(unit).at(index); }
     void SetField(int unit, int index, std::string value) {
         units_.at(unit).at(index) = std::move(value);
@@ -82,10 +84,12 @@ public:
     // Field text for the probe links: "KEY;value;" for the master, "KEYs;value;" for sensor s.
     std::string LinkFieldText(int unit, int index) const;
 
-    friend bool operator==(const ParameterBlock&, const ParameterBlock&) = default;
+    friend bool operator==(const ParameterBlock& a, const ParameterBlock& b) {
+        return a.units_ == b.units_;
+    }
 
 private:
-    std::array<Unit, kUnitCount> units_{};
+    std::array<Unit, kUnitCount> units_;
 };
 
 // Section of `unit` in "kvo.ini" and parameter files: "Master", "Sensor1".."Sensor15".

@@ -54,3 +54,25 @@ TEST(WorkingDirectory, PathSettingElseCurrentDirectory) {
 
 }  // namespace
 }  // namespace kvo
+
+#include <QSettings>
+#include <cstdlib>
+
+#include "common/machine_settings.h"
+#include "tests/support/temp_dir.h"
+
+namespace kvo {
+namespace {
+
+TEST(MachineSettings, ReadsThePathOfTheSystemWideSettings) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "Brisel");
+    test::WriteFile(dir / "Brisel" / "KVO.conf", "[Settings]\nPath=/srv/kvo data\n");
+    // Qt reads the system-wide folders from XDG_CONFIG_DIRS on first use.
+    ::setenv("XDG_CONFIG_DIRS", dir.Path().c_str(), 1);
+    EXPECT_EQ(ReadMachinePathValue(), std::optional<std::string>("/srv/kvo data"));
+    EXPECT_EQ(ResolveWorkingDirectory(ReadMachinePathValue(), "/home/u"), "/srv/kvo data");
+}
+
+}  // namespace
+}  // namespace kvo

@@ -188,5 +188,18 @@ TEST(Conversion, RunOverAListWithARefusedSource) {
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "a.xls"));
 }
 
+TEST(Conversion, NeverReplacesItsOwnSource) {
+    TempDir dir;
+    // A terminal capture saved as ".txt" would otherwise be replaced by its raw export.
+    const std::string capture =
+        DataFileText(SampleBlock(1), {{MasterLine(1, 1, 26, 0, 0, 0), SensorLine(1, 1)}});
+    WriteFile(dir / "capture.txt", capture);
+    ConversionRequest req;
+    req.sources = {dir / "capture.txt"};
+    req.destDir = dir.Path();
+    EXPECT_THROW(RunConversion(req), Error);
+    EXPECT_EQ(ReadFile(dir / "capture.txt"), capture);
+}
+
 }  // namespace
 }  // namespace kvo
