@@ -1,0 +1,63 @@
+#pragma once
+// The seam between the USB link and a USB stack: libusb for real probes, the simulated probe
+// for tests, demos and users without hardware. Status 0 means success.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "link/link_clock.h"
+
+namespace kvo {
+
+using UsbStatus = std::uint32_t;
+inline constexpr UsbStatus kUsbOk = 0;
+// An open that reports this status has succeeded all the same.
+inline constexpr UsbStatus kUsbOpenAccepted = 0xE000A010;
+// Generic failures of our own stacks.
+inline constexpr UsbStatus kUsbErrorNoDevice = 0xE0001001;
+inline constexpr UsbStatus kUsbErrorIo = 0xE0001002;
+inline constexpr UsbStatus kUsbErrorTimeout = 0xE0001003;
+inline constexpr UsbStatus kUsbErrorAccess = 0xE0001004;
+inline constexpr UsbStatus kUsbErrorBusy = 0xE0001005;
+inline constexpr UsbStatus kUsbErrorNotOpen = 0xE0001006;
+
+inline constexpr std::uint8_t kHeaderEndpoint = 0x82;
+inline constexpr std::uint8_t kMemoryEndpoint = 0x81;
+
+class UsbDevice {
+public:
+    virtual ~UsbDevice() = default;
+
+    // Devices that may be a probe.
+    virtual UsbStatus EnumerateDevices(int& count) = 0;
+    virtual UsbStatus OpenDevice(int deviceNumber) = 0;
+    // Safe to call when nothing is open.
+    virtual void CloseDevice() = 0;
+    // The raw descriptor: length byte, type byte, then UTF-16LE text.
+    virtual UsbStatus GetStringDescriptor(int index, int languageId,
+                                          std::vector<std::uint8_t>& descriptor) = 0;
+    // Configuration 0, interface 0, both IN pipes bound.
+    virtual UsbStatus ClaimInterface() = 0;
+    virtual void ReleaseInterface() = 0;
+
+    // Vendor requests to the device, value 0, index 0.
+    virtual UsbStatus VendorIn(std::uint8_t request, std::size_t length,
+                               std::vector<std::uint8_t>& reply) = 0;
+    virtual UsbStatus VendorOut(std::uint8_t request, std::span<const std::uint8_t> payload) = 0;
+
+    // Continuous reading of an IN pipe with `buffers` transfers of `bufferSize` bytes in flight;
+    // `onComplete` runs once per completed buffer, from HandleEvents.
+    using Completion = std::function<void(UsbStatus status, std::span<const std::uint8_t> data)>;
+    virtual UsbStatus StartReading(std::uint8_t endpoint, std::size_t bufferSize, int buffers,
+                                   Completion onComplete) = 0;
+    virtual void StopReading() = 0;
+    // Runs the completions that are due, waiting at most `maxWaitMs` for one.
+    virtual void HandleEvents(LinkClock& clock, int maxWaitMs) = 0;
+
+    virtual std::string ErrorText(UsbStatus status) = 0;
+};
+
+}  // namespace kvo

@@ -1,0 +1,162 @@
+#include "link/usb_transport.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "common/errors.h"
+#include "common/safe_file.h"
+#include "link/probe_constants.h"
+
+namespace kvo {
+
+UsbLink::UsbLink(UsbDevice& device, LinkClock& clock, std::filesystem::path workingDirectory,
+                 std::function<void(std::string_view)> warn)
+    : device_(device), clock_(clock), workingDirectory_(std::move(workingDirectory)),
+      warn_(std::move(warn)) {}
+
+UsbLink::~UsbLink() { USB_Free(); }
+
+void UsbLink::ShowError(UsbStatus status) {
+    lastError_ = status == kUsbOk ? std::string() : device_.ErrorText(status);
+}
+
+bool UsbLink::USB_Enumerate() {
+    int count = 0;
+    status_ = device_.EnumerateDevices(count);
+    if (status_ == kUsbOk && count > 0) return true;
+    if (warn_) warn_(kUsbNotFoundText);
+    return false;
+}
+
+bool UsbLink::USB_Init() {
+    status_ = device_.OpenDevice(0);
+    if (status_ != kUsbOk && status_ != kUsbOpenAccepted) {
+        ShowError(status_);
+        if (warn_) warn_(kUsbCannotOpenText);
+        return false;
+    }
+    open_ = true;
+    // The product name: one character per UTF-16 unit (its low byte) after the 2-byte header.
+    std::vector<std::uint8_t> descriptor;
+    std::string name;
+    status_ = device_.GetStringDescriptor(1, 0, descriptor);
+    if (status_ == kUsbOk) {
+        const std::size_t end =
+            std::min<std::size_t>(descriptor.size(), descriptor.empty() ? 0 : descriptor[0]);
+        for (std::size_t i = 2; i < end; i += 2) name += static_cast<char>(descriptor[i]);
+    }
+    if (name.find(kMakerWord) == std::string::npos) return false;  // not ours: no message
+    device_.ClaimInterface();
+    return true;
+}
+
+void UsbLink::USB_Free() {
+    if (reading_) {
+        device_.StopReading();
+        reading_ = false;
+    }
+    device_.ReleaseInterface();
+    device_.CloseDevice();
+    open_ = false;
+}
+
+bool UsbLink::USB_ProbeConnect() {
+    USB_Free();
+    return USB_Enumerate() && USB_Init() && USB_ProbeRequestID();
+}
+
+bool UsbLink::USB_ProbeRequestID() {
+    std::vector<std::uint8_t> reply;
+    status_ = device_.VendorIn(kRequestIdentification, kIdentificationString.size(), reply);
+    ShowError(status_);
+    if (status_ != kUsbOk) return false;
+    return std::string(reply.begin(), reply.end()) == kIdentificationString;
+}
+
+bool UsbLink::USB_ProbeDisconnect() {
+    status_ = device_.VendorOut(kRequestDisconnect, {});
+    const bool ok = status_ == kUsbOk;
+    USB_Free();
+    return ok;
+}
+
+UsbStatus UsbLink::VendorIn(std::uint8_t request, std::size_t length,
+                            std::vector<std::uint8_t>& reply) {
+    reply.clear();
+    status_ = open_ ? device_.VendorIn(request, length, reply) : kUsbErrorNotOpen;
+    if (reply.size() > length) reply.resize(length);
+    ShowError(status_);
+    return status_;
+}
+
+UsbStatus UsbLink::VendorOut(std::uint8_t request, std::span<const std::uint8_t> payload) {
+    status_ = open_ ? device_.VendorOut(request, payload) : kUsbErrorNotOpen;
+    ShowError(status_);
+    return status_;
+}
+
+UsbLink::PipeResult UsbLink::PipeRead(std::uint8_t endpoint, std::uint64_t maxBytes,
+                                      const std::function<void(std::uint64_t)>& onBuffer,
+                                      const CancelCheck& abort) {
+    PipeResult result;
+    if (reading_) return result;
+
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    const auto path = ReadStreamPath();
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "wb"));
+    if (!file) {
+        const int err = errno;
+        throw IoError("Cannot create file " + path.string() + ": " + SystemErrorText(err));
+    }
+    result.started = true;
+    reading_ = true;
+    std::int64_t lastActivity = clock_.NowMs();
+    bool writeFailed = false;
+    auto completion = [&](UsbStatus status, std::span<const std::uint8_t> data) {
+        if (!reading_) return;
+        ShowError(status);
+        if (status == kUsbOk) {
+            if (!data.empty() && std::fwrite(data.data(), 1, data.size(), file.get()) != data.size()) {
+                writeFailed = true;
+            }
+            result.bytes += data.size();
+            if (onBuffer) onBuffer(result.bytes);
+        }
+        // A failed buffer is dropped but still counts as the probe being alive.
+        lastActivity = clock_.NowMs();
+    };
+    status_ = device_.StartReading(endpoint, kPipeBufferSize, kPipeBufferCount, completion);
+    ShowError(status_);
+
+    while (true) {
+        const std::int64_t idle = clock_.NowMs() - lastActivity;
+        if (idle >= kPipeSilenceMs) break;
+        if (abort && abort()) {
+            result.aborted = true;
+            break;
+        }
+        if (result.bytes >= maxBytes || writeFailed) break;
+        device_.HandleEvents(clock_, static_cast<int>(std::min<std::int64_t>(50, kPipeSilenceMs - idle)));
+        clock_.Pump();
+    }
+    reading_ = false;
+    device_.StopReading();
+    const bool closeFailed = std::fclose(file.release()) != 0;
+    if (writeFailed || closeFailed) throw IoError("Cannot write file " + path.string());
+    return result;
+}
+
+void UsbLink::StartTimeOut(int durationMs) {
+    timeoutRunning_ = true;
+    timeoutDeadline_ = clock_.NowMs() + durationMs;
+}
+
+void UsbLink::StopTimeOut() { timeoutRunning_ = false; }
+
+bool UsbLink::TimedOut() { return timeoutRunning_ && clock_.NowMs() >= timeoutDeadline_; }
+
+}  // namespace kvo

@@ -1,0 +1,92 @@
+#pragma once
+// The lowest layer of the probe link over USB: find, open and identify the probe, carry its
+// vendor requests, and run pipe reads into "read.tmp" that end when the probe goes silent.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/progress.h"
+#include "link/link_clock.h"
+#include "link/usb_device.h"
+
+namespace kvo {
+
+// Requests of the transport itself (the probe commands have their own table).
+inline constexpr std::uint8_t kRequestIdentification = 0x1E;
+inline constexpr std::uint8_t kRequestDisconnect = 0x1F;
+
+// A pipe read ends this long after the last completed buffer.
+inline constexpr int kPipeSilenceMs = 500;
+inline constexpr std::size_t kPipeBufferSize = 64;
+inline constexpr int kPipeBufferCount = 8;
+
+inline constexpr std::string_view kReadStreamFileName = "read.tmp";
+
+// Texts the transport shows itself (warnings with an OK button).
+inline constexpr std::string_view kUsbNotFoundText = "USB Peripheral Not Found.";
+inline constexpr std::string_view kUsbCannotOpenText = "Cannot Open USB Driver.";
+
+class UsbLink {
+public:
+    // `warn` shows a warning message (after a beep); it may be empty.
+    UsbLink(UsbDevice& device, LinkClock& clock, std::filesystem::path workingDirectory,
+            std::function<void(std::string_view)> warn = {});
+    ~UsbLink();
+    UsbLink(const UsbLink&) = delete;
+    UsbLink& operator=(const UsbLink&) = delete;
+
+    bool USB_Enumerate();
+    bool USB_Init();
+    void USB_Free();
+    bool USB_ProbeConnect();
+    bool USB_ProbeRequestID();
+    bool USB_ProbeDisconnect();
+
+    // Vendor requests; the status is kept as the link's status word.
+    UsbStatus VendorIn(std::uint8_t request, std::size_t length, std::vector<std::uint8_t>& reply);
+    UsbStatus VendorOut(std::uint8_t request, std::span<const std::uint8_t> payload = {});
+
+    // Reads `endpoint` into "read.tmp" until kPipeSilenceMs pass without a buffer, `abort`
+    // says stop, or `maxBytes` have arrived (a device that never stops is not a probe).
+    // `onBuffer` runs after each buffer with the bytes received so far. False when a pipe
+    // read is already running. Throws IoError when "read.tmp" cannot be written.
+    struct PipeResult {
+        bool started = false;
+        bool aborted = false;
+        std::uint64_t bytes = 0;
+    };
+    PipeResult PipeRead(std::uint8_t endpoint, std::uint64_t maxBytes,
+                        const std::function<void(std::uint64_t received)>& onBuffer = {},
+                        const CancelCheck& abort = {});
+
+    void StartTimeOut(int durationMs);
+    void StopTimeOut();
+    bool TimedOut();
+
+    UsbStatus Status() const { return status_; }
+    std::string LastErrorText() const { return lastError_; }
+    bool Reading() const { return reading_; }
+    bool IsOpen() const { return open_; }
+    LinkClock& Clock() { return clock_; }
+    const std::filesystem::path& WorkingDirectory() const { return workingDirectory_; }
+    std::filesystem::path ReadStreamPath() const { return workingDirectory_ / kReadStreamFileName; }
+
+private:
+    void ShowError(UsbStatus status);
+
+    UsbDevice& device_;
+    LinkClock& clock_;
+    std::filesystem::path workingDirectory_;
+    std::function<void(std::string_view)> warn_;
+    UsbStatus status_ = kUsbOk;
+    std::string lastError_;
+    bool open_ = false;
+    bool reading_ = false;
+    bool timeoutRunning_ = false;
+    std::int64_t timeoutDeadline_ = 0;
+};
+
+}  // namespace kvo

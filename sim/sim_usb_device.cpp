@@ -1,0 +1,133 @@
+#include "sim/sim_usb_device.h"
+
+#include <algorithm>
+
+#include "link/probe_constants.h"
+#include "link/usb_probe_commands.h"
+#include "link/usb_transport.h"
+
+namespace kvo::sim {
+
+UsbStatus SimUsbDevice::EnumerateDevices(int& count) {
+    count = Has(UsbFault::NoDevice) || unplugged_ ? 0 : 1;
+    return kUsbOk;
+}
+
+UsbStatus SimUsbDevice::OpenDevice(int /*deviceNumber*/) {
+    if (Has(UsbFault::NoDevice) || unplugged_) return kUsbErrorNoDevice;
+    if (Has(UsbFault::OpenFailure)) return kUsbErrorAccess;
+    open_ = true;
+    ++opens_;
+    return kUsbOk;
+}
+
+void SimUsbDevice::CloseDevice() {
+    StopReading();
+    open_ = false;
+}
+
+UsbStatus SimUsbDevice::GetStringDescriptor(int index, int /*languageId*/,
+                                            std::vector<std::uint8_t>& descriptor) {
+    if (!open_) return kUsbErrorNotOpen;
+    if (index != 1) return kUsbErrorIo;
+    const std::string name = Has(UsbFault::WrongMakerWord) ? "QPX204 Radon Probe BRISEL"
+                                                             : "QPX204 Radon Probe " + std::string(kMakerWord);
+    descriptor = {static_cast<std::uint8_t>(2 + name.size() * 2), 3};
+    for (char c : name) {
+        descriptor.push_back(static_cast<std::uint8_t>(c));
+        descriptor.push_back(0);
+    }
+    return kUsbOk;
+}
+
+UsbStatus SimUsbDevice::ClaimInterface() { return open_ ? kUsbOk : kUsbErrorNotOpen; }
+void SimUsbDevice::ReleaseInterface() {}
+
+UsbStatus SimUsbDevice::VendorIn(std::uint8_t request, std::size_t length, std::vector<std::uint8_t>& reply) {
+    requests.push_back(request);
+    if (!open_ || unplugged_) return kUsbErrorNoDevice;
+    if (Has(UsbFault::FailingRequests)) return kUsbErrorIo;
+    const UsbStatus s = probe_.VendorIn(request, length, reply);
+    if (s == kUsbOk && request == kRequestIdentification && Has(UsbFault::WrongIdentification)) {
+        reply.back() = '2';
+    }
+    return s;
+}
+
+UsbStatus SimUsbDevice::VendorOut(std::uint8_t request, std::span<const std::uint8_t> payload) {
+    requests.push_back(request);
+    if (!open_ || unplugged_) return kUsbErrorNoDevice;
+    if (Has(UsbFault::FailingRequests)) return kUsbErrorIo;
+    const UsbStatus s = probe_.VendorOut(request, payload);
+    TakeStream();
+    return s;
+}
+
+void SimUsbDevice::TakeStream() {
+    int memory = 0;
+    const std::uint8_t endpoint = probe_.TakeStreamRequest(memory);
+    if (endpoint == 0) return;
+    streamEndpoint_ = endpoint;
+    stream_ = endpoint == kHeaderEndpoint ? probe_.HeaderStream() : probe_.MemoryStream(memory);
+    if (endpoint == kMemoryEndpoint && Has(UsbFault::ShortStream) && probe_.Count(memory) > 0) {
+        stream_.resize(stream_.size() - RecordStride(probe_.Sensors()));
+    }
+    streamPos_ = 0;
+    streamStop_ = stream_.size();
+    if (Has(UsbFault::SilenceMidStream) || Has(UsbFault::DisconnectMidStream)) {
+        streamStop_ = stream_.size() / 2 / 64 * 64;
+    }
+}
+
+UsbStatus SimUsbDevice::StartReading(std::uint8_t endpoint, std::size_t bufferSize, int /*buffers*/,
+                                     Completion onComplete) {
+    if (!open_ || unplugged_) return kUsbErrorNoDevice;
+    readingEndpoint_ = endpoint;
+    bufferSize_ = bufferSize;
+    completion_ = std::move(onComplete);
+    return kUsbOk;
+}
+
+void SimUsbDevice::StopReading() {
+    readingEndpoint_ = 0;
+    completion_ = nullptr;
+}
+
+void SimUsbDevice::HandleEvents(LinkClock& clock, int maxWaitMs) {
+    const bool streaming = readingEndpoint_ != 0 && readingEndpoint_ == streamEndpoint_ &&
+                           streamPos_ < streamStop_ && completion_;
+    if (!streaming) {
+        if (readingEndpoint_ != 0 && streamPos_ >= streamStop_ && streamStop_ < stream_.size() &&
+            Has(UsbFault::DisconnectMidStream)) {
+            unplugged_ = true;
+        }
+        clock.WaitMs(maxWaitMs);
+        return;
+    }
+    const int buffers = Has(UsbFault::Slow) ? 1 : buffersPerPoll;
+    for (int i = 0; i < buffers && streamPos_ < streamStop_ && completion_; ++i) {
+        const std::size_t n = std::min(bufferSize_, streamStop_ - streamPos_);
+        const std::span<const std::uint8_t> data(stream_.data() + streamPos_, n);
+        streamPos_ += n;
+        // Copy the callback: it may stop the reading.
+        Completion c = completion_;
+        c(kUsbOk, data);
+    }
+    if (Has(UsbFault::Slow)) clock.WaitMs(20);
+}
+
+std::string SimUsbDevice::ErrorText(UsbStatus status) {
+    switch (status) {
+        case kUsbErrorNoDevice: return "The device is not connected";
+        case kUsbErrorAccess: return "Access to the device was denied";
+        case kUsbErrorTimeout: return "The device did not answer in time";
+        case kUsbErrorNotOpen: return "The device is not open";
+        default: return "USB error 0x" + [&] {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%08X", status);
+            return std::string(buf);
+        }();
+    }
+}
+
+}  // namespace kvo::sim

@@ -1,0 +1,69 @@
+#pragma once
+// The simulated probe behind the UsbDevice seam: streams the header and the memory on the two
+// IN pipes in 64-byte buffers, then goes silent. Faults can be injected.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "link/usb_device.h"
+#include "sim/qpx204.h"
+
+namespace kvo::sim {
+
+enum class UsbFault {
+    NoDevice,          // nothing to enumerate
+    OpenFailure,       // the device cannot be opened
+    WrongMakerWord,    // the product string has the maker word in another case
+    WrongIdentification,
+    FailingRequests,   // every vendor request fails
+    SilenceMidStream,  // a stream stops halfway, the probe stays connected
+    ShortStream,       // the memory stream holds one record fewer than the counter says
+    DisconnectMidStream,  // the probe is unplugged halfway through a stream
+    Slow,              // one buffer per 20 ms
+};
+
+class SimUsbDevice : public UsbDevice {
+public:
+    explicit SimUsbDevice(Qpx204& probe) : probe_(probe) {}
+    std::set<UsbFault> faults;
+    // Buffers delivered per HandleEvents call at full speed.
+    int buffersPerPoll = 256;
+
+    UsbStatus EnumerateDevices(int& count) override;
+    UsbStatus OpenDevice(int deviceNumber) override;
+    void CloseDevice() override;
+    UsbStatus GetStringDescriptor(int index, int languageId, std::vector<std::uint8_t>& descriptor) override;
+    UsbStatus ClaimInterface() override;
+    void ReleaseInterface() override;
+    UsbStatus VendorIn(std::uint8_t request, std::size_t length, std::vector<std::uint8_t>& reply) override;
+    UsbStatus VendorOut(std::uint8_t request, std::span<const std::uint8_t> payload) override;
+    UsbStatus StartReading(std::uint8_t endpoint, std::size_t bufferSize, int buffers,
+                           Completion onComplete) override;
+    void StopReading() override;
+    void HandleEvents(LinkClock& clock, int maxWaitMs) override;
+    std::string ErrorText(UsbStatus status) override;
+
+    bool IsOpen() const { return open_; }
+    int OpenCount() const { return opens_; }
+    std::vector<std::uint8_t> requests;  // every vendor request code, in order
+
+private:
+    bool Has(UsbFault f) const { return faults.count(f) != 0; }
+    void TakeStream();
+
+    Qpx204& probe_;
+    bool open_ = false;
+    bool unplugged_ = false;
+    int opens_ = 0;
+    std::uint8_t readingEndpoint_ = 0;
+    std::size_t bufferSize_ = 64;
+    Completion completion_;
+    std::uint8_t streamEndpoint_ = 0;
+    std::vector<std::uint8_t> stream_;
+    std::size_t streamPos_ = 0;
+    std::size_t streamStop_ = 0;  // silence from here on
+};
+
+}  // namespace kvo::sim
