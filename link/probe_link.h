@@ -23,6 +23,8 @@ public:
     virtual ~ProbeLink() = default;
     virtual bool Connect() = 0;
     virtual bool Disconnect() = 0;
+    // Lets go of whatever a failed connection left open, without talking to the device.
+    virtual void Release() = 0;
     // 1 for a memory reader; anything else is a probe.
     virtual int ReadKind() = 0;
     // Version (when `withVersion`), the counter of `memory` and the parameter block.

@@ -11,6 +11,7 @@ public:
     explicit UsbProbeLink(UsbLink& link) : link_(link), probe_(link) {}
     bool Connect() override { return link_.USB_ProbeConnect(); }
     bool Disconnect() override { return link_.USB_ProbeDisconnect(); }
+    void Release() override { link_.USB_Free(); }
     int ReadKind() override { return probe_.USB_ProbeReadKind(); }
     bool ReadParameters(int memory, bool withVersion, ProbeParameters& out,
                         ParameterBlock& block) override {

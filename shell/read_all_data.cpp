@@ -68,7 +68,7 @@ ReadAllDataResult ReadAllData(ProbeLink& link, const ReadAllDataRequest& request
     ReadAllDataResult result;
     Bracket bracket(link);
     if (!link.Connect()) {
-        // A half-open link is cleaned up by the next connection's free.
+        link.Release();  // nothing stays open on a device that may not even be ours
         result.outcome = ReadOutcome::ConnectionFailed;
         return result;
     }

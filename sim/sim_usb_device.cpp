@@ -56,6 +56,7 @@ UsbStatus SimUsbDevice::VendorIn(std::uint8_t request, std::size_t length, std::
 
 UsbStatus SimUsbDevice::VendorOut(std::uint8_t request, std::span<const std::uint8_t> payload) {
     requests.push_back(request);
+    outRequests.push_back({request, std::vector<std::uint8_t>(payload.begin(), payload.end())});
     if (!open_ || unplugged_) return kUsbErrorNoDevice;
     if (Has(UsbFault::FailingRequests)) return kUsbErrorIo;
     const UsbStatus s = probe_.VendorOut(request, payload);

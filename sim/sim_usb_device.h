@@ -48,6 +48,11 @@ public:
     bool IsOpen() const { return open_; }
     int OpenCount() const { return opens_; }
     std::vector<std::uint8_t> requests;  // every vendor request code, in order
+    struct OutRequest {
+        std::uint8_t request;
+        std::vector<std::uint8_t> payload;
+    };
+    std::vector<OutRequest> outRequests;  // every OUT request with its payload
 
 private:
     bool Has(UsbFault f) const { return faults.count(f) != 0; }

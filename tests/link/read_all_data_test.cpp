@@ -1,0 +1,173 @@
+// Read All Data from the simulated probe to a loaded data file, and every way it can end.
+
+#include "shell/read_all_data.h"
+
+#include <gtest/gtest.h>
+
+#include "common/errors.h"
+#include "data/data_file.h"
+#include "link/usb_probe_link.h"
+#include "sim/qpx204.h"
+#include "sim/sim_usb_device.h"
+#include "tests/support/temp_dir.h"
+
+namespace kvo {
+namespace {
+
+using sim::UsbFault;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+struct Flow {
+    TempDir dir;
+    FakeLinkClock clock;
+    sim::Qpx204 probe{clock};
+    sim::SimUsbDevice device{probe};
+    UsbLink link{device, clock, dir.Path()};
+    UsbProbeLink probeLink{link};
+    ParameterBlock block;
+    MeasurementStore store;
+    struct Sink : ReadingSink {
+        std::string maintenance;
+        bool cancelEnabled = false;
+        void SetNextMaintenance(std::string_view t) override { maintenance = t; }
+        void EnableCancel(bool e) override { cancelEnabled = cancelEnabled || e; }
+    } sink;
+
+    ReadAllDataResult Run(int memory = 0, CancelCheck abort = {}) {
+        ReadAllDataRequest req;
+        req.memory = memory;
+        req.workingDirectory = dir.Path();
+        return ReadAllData(probeLink, req, block, store, sink, abort);
+    }
+};
+
+TEST(ReadAllData, FromProbeToLoadedStore) {
+    Flow f;
+    f.probe.GenerateCampaign(3, 2000, 15, DateTime{2026, 11, 16, 12, 0, 0});
+    WriteFile(f.dir / "meas.kvo", "the previous working copy");
+    const auto r = f.Run();
+    ASSERT_EQ(r.outcome, ReadOutcome::Loaded);
+    EXPECT_EQ(r.parameters.version, "1.5");
+    EXPECT_EQ(r.counter, 2000);
+    EXPECT_EQ(f.store.Count(), 2000u);
+    EXPECT_EQ(f.store.SensorCount(), 3);
+    EXPECT_EQ(ReadFile(f.dir / "meas1.kvo"), "the previous working copy");
+    EXPECT_EQ(f.sink.maintenance, "November 2027");
+    EXPECT_TRUE(f.sink.cancelEnabled);
+    EXPECT_FALSE(f.device.IsOpen());
+    // Plausible physical values.
+    const auto radon = f.store.Values(2, 1);
+    EXPECT_GT(*std::max_element(radon.begin(), radon.end()), 100);
+    EXPECT_NEAR(f.store.Value(5, 2, 10), 1013, 15);
+}
+
+TEST(ReadAllData, AReplayComesBackAsTheSameDataFileAsAConversion) {
+    Flow f;
+    ParameterBlock block;
+    for (int u = 0; u < kUnitCount; ++u)
+        for (int i = 0; i < kFieldCount; ++i) block.SetField(u, i, "f" + std::to_string(i));
+    block.SetField(0, master_field::kNSlaves, "2");
+    block.SetField(0, master_field::kPeriod, "30");
+    block.SetField(0, master_field::kCoefBatt, "0.07");
+    block.SetField(0, master_field::kConfigProbe, "0");
+    for (int s = 1; s <= 2; ++s) {
+        block.SetField(s, sensor_field::kConfigSensor, "255");
+        for (int i = 4; i <= 19; ++i) block.SetField(s, i, "0.5");
+    }
+    sim::Qpx204 scratch(f.clock);
+    scratch.GenerateCampaign(2, 300, 30, DateTime{2025, 3, 1, 0, 0, 0});
+    const std::vector<std::uint8_t> dump = scratch.Memory(0);
+    f.probe.LoadReplay(block, dump);
+    ASSERT_EQ(f.Run().outcome, ReadOutcome::Loaded);
+    WriteFile(f.dir / "replay.tmp", std::string(dump.begin(), dump.end()));
+    ConvertRawDump(f.dir / "replay.tmp", f.dir / "expected.kvo", block);
+    EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), ReadFile(f.dir / "expected.kvo"));
+}
+
+TEST(ReadAllData, OutcomesWithoutData) {
+    const struct {
+        int records;
+        bool reader;
+        int memory;
+        ReadOutcome outcome;
+    } cases[] = {
+        {1, false, 0, ReadOutcome::NotEnoughMeasurements},
+        {0, false, 0, ReadOutcome::MemoryEmpty},
+        {50, true, 0, ReadOutcome::MemoryReader},
+    };
+    for (const auto& c : cases) {
+        Flow f;
+        f.probe.GenerateCampaign(1, c.records, 15, DateTime{2026, 1, 1, 0, 0, 0});
+        f.probe.memoryReader = c.reader;
+        const auto r = f.Run(c.memory);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_FALSE(std::filesystem::exists(f.dir / "meas.kvo"));
+        EXPECT_FALSE(f.sink.cancelEnabled);
+        EXPECT_FALSE(f.device.IsOpen());
+    }
+    EXPECT_EQ(ReadOutcomeMessage(ReadOutcome::NotEnoughMeasurements), "Not enough measurements !");
+    EXPECT_EQ(ReadOutcomeMessage(ReadOutcome::ConnectionFailed), "Connexion Failed !");
+}
+
+TEST(ReadAllData, CancelKeepsEveryFile) {
+    Flow f;
+    f.probe.GenerateCampaign(2, 3000, 15, DateTime{2026, 1, 1, 0, 0, 0});
+    f.device.buffersPerPoll = 8;
+    WriteFile(f.dir / "meas.tmp", "previous dump");
+    WriteFile(f.dir / "meas.kvo", "previous file");
+    int polls = 0;
+    const auto r = f.Run(0, [&] { return ++polls > 10; });
+    EXPECT_EQ(r.outcome, ReadOutcome::Cancelled);
+    EXPECT_EQ(ReadFile(f.dir / "meas.tmp"), "previous dump");
+    EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous file");
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "meas1.kvo"));
+    // The external memory's flow does not convert a stale dump after a cancel either.
+    f.probe.Memory(1) = f.probe.Memory(0);
+    polls = 0;
+    EXPECT_EQ(f.Run(1, [&] { return ++polls > 10; }).outcome, ReadOutcome::Cancelled);
+    EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous file");
+}
+
+TEST(ReadAllData, EveryFaultEndsInBoundedTimeWithoutTouchingTheFiles) {
+    const UsbFault faults[] = {UsbFault::NoDevice,         UsbFault::OpenFailure,
+                               UsbFault::WrongMakerWord,   UsbFault::WrongIdentification,
+                               UsbFault::FailingRequests,  UsbFault::SilenceMidStream,
+                               UsbFault::ShortStream,      UsbFault::DisconnectMidStream};
+    for (UsbFault fault : faults) {
+        Flow f;
+        f.probe.GenerateCampaign(2, 400, 15, DateTime{2026, 1, 1, 0, 0, 0});
+        f.device.faults = {fault};
+        WriteFile(f.dir / "meas.tmp", "previous dump");
+        WriteFile(f.dir / "meas.kvo", "previous file");
+        const std::int64_t start = f.clock.NowMs();
+        try {
+            const auto r = f.Run();
+            EXPECT_EQ(r.outcome, ReadOutcome::ConnectionFailed) << static_cast<int>(fault);
+        } catch (const Error& e) {
+            // A stream that stops is a read error that the general error report shows.
+            EXPECT_NE(std::string(e.what()).find("The probe sent"), std::string::npos) << e.what();
+        }
+        EXPECT_LT(f.clock.NowMs() - start, 10000) << static_cast<int>(fault);
+        EXPECT_EQ(ReadFile(f.dir / "meas.tmp"), "previous dump") << static_cast<int>(fault);
+        EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous file") << static_cast<int>(fault);
+        EXPECT_FALSE(f.device.IsOpen()) << static_cast<int>(fault);
+    }
+    // A slow probe still gets there.
+    Flow f;
+    f.probe.GenerateCampaign(1, 40, 15, DateTime{2026, 1, 1, 0, 0, 0});
+    f.device.faults = {UsbFault::Slow};
+    EXPECT_EQ(f.Run().outcome, ReadOutcome::Loaded);
+}
+
+TEST(ReadAllData, NextMaintenanceText) {
+    EXPECT_EQ(NextMaintenanceText("03/2027", true), "March 2027");
+    EXPECT_EQ(NextMaintenanceText("08/2027", false), "Ao\xFBt 2027");
+    EXPECT_EQ(NextMaintenanceText("13/2027", true), "");
+    EXPECT_EQ(NextMaintenanceText("3/2027", true), "");
+    EXPECT_EQ(NextMaintenanceText("", true), "");
+}
+
+}  // namespace
+}  // namespace kvo
