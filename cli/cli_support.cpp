@@ -57,11 +57,11 @@ TerminalProgress::TerminalProgress(std::string label)
 TerminalProgress::~TerminalProgress() { Finish(); }
 
 void TerminalProgress::Update(int percent) {
-    if (!enabled_ || percent == last_) return;
+    if (!enabled_) return;
     last_ = percent;
     const int width = 40;
     const int filled = std::clamp(percent, 0, 100) * width / 100;
-    std::fprintf(stderr, "\r%s [%s%s] %3d%%", label_.c_str(), std::string(filled, '#').c_str(),
+    std::fprintf(stderr, "\r\033[K%s [%s%s] %3d%%", label_.c_str(), std::string(filled, '#').c_str(),
                  std::string(width - filled, ' ').c_str(), percent);
     std::fflush(stderr);
 }

@@ -42,6 +42,7 @@ public:
     explicit TerminalProgress(std::string label);
     ~TerminalProgress();
     void Update(int percent);
+    void SetLabel(std::string label) { label_ = std::move(label); }
     void Finish();
 
 private:

@@ -11,5 +11,7 @@ int RunDump2Kvo(const std::vector<std::string>& args);
 int RunInfo(const std::vector<std::string>& args);
 int RunExport(const std::vector<std::string>& args);
 int RunMerge(const std::vector<std::string>& args);
+int RunRead(const std::vector<std::string>& args);
+int RunProbe(const std::vector<std::string>& args);
 
 }  // namespace kvo::cli

@@ -27,6 +27,18 @@ const char kHelp[] =
     "  merge [--dest DIR] [--force] FILE...\n"
     "      Merge complete data files (ordered by path, ignoring case) into\n"
     "      DIR/<last name>_all.kvo and print its path. --force replaces an existing result.\n"
+    "  read --usb [--memory 0|1] [--workdir DIR] [--sim | --sim-params FILE.par --sim-dump FILE]\n"
+    "      Read All Data: read the probe's parameters and memory, convert and load the result\n"
+    "      into DIR/meas.kvo (earlier copies kept as meas1.kvo..meas9.kvo). Ctrl-C cancels the\n"
+    "      memory read and leaves every file as it was.\n"
+    "  probe info --usb [--workdir DIR] [sim options]\n"
+    "      Print the probe's version, counters, clock and parameter block (KEY=value).\n"
+    "  probe stop --usb [--workdir DIR] [sim options]\n"
+    "      Stop the acquisition.\n"
+    "      --sim uses the built-in simulated probe (a three-week campaign, three sensors);\n"
+    "      --sim-params/--sim-dump make it replay a parameter file and a raw memory dump.\n"
+    "      Without them, the probe is found on USB (settings file section [USB], keys\n"
+    "      VendorId and ProductId in hexadecimal, narrow the search).\n"
     "\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
 
@@ -40,6 +52,8 @@ const Command kCommands[] = {
     {"info", kvo::cli::RunInfo},
     {"export", kvo::cli::RunExport},
     {"merge", kvo::cli::RunMerge},
+    {"read", kvo::cli::RunRead},
+    {"probe", kvo::cli::RunProbe},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <random>
 
 #include "common/rounding.h"
@@ -72,7 +73,12 @@ std::uint16_t TemperatureCode(double celsius) {
 }
 
 Qpx204::Qpx204(LinkClock& clock) : clock_(clock) {
-    SetClock(DateTime{2026, 12, 14, 9, 0, 0});
+    // The probe's clock starts at the computer's local time, as a probe set up recently would.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    SetClock(DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                      local.tm_min, local.tm_sec});
     GenerateCampaign(3, 0, 15, DateTime{2026, 11, 16, 12, 0, 0});
 }
 

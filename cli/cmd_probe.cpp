@@ -1,0 +1,236 @@
+// kvo-cli read, probe info, probe stop: the probe commands over USB, on a real probe or on
+// the built-in simulated one.
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "cli/cli_support.h"
+#include "cli/commands.h"
+#include "common/errors.h"
+#include "common/ini_file.h"
+#include "common/number_format.h"
+#include "data/data_file.h"
+#include "link/backends/libusb_device.h"
+#include "link/usb_probe_link.h"
+#include "shell/read_all_data.h"
+#include "sim/qpx204.h"
+#include "sim/sim_usb_device.h"
+
+namespace kvo::cli {
+
+namespace {
+
+std::atomic<bool> gInterrupted{false};
+
+extern "C" void OnInterrupt(int) { gInterrupted = true; }
+
+// Ctrl-C raises the abort request while a read runs; a second one ends the program.
+class InterruptGuard {
+public:
+    InterruptGuard() {
+        gInterrupted = false;
+        previous_ = std::signal(SIGINT, OnInterrupt);
+    }
+    ~InterruptGuard() { std::signal(SIGINT, previous_); }
+
+private:
+    void (*previous_)(int);
+};
+
+const std::vector<std::string> kLinkOptions = {"--sim-params", "--sim-dump", "--workdir", "--memory"};
+const std::vector<std::string> kLinkFlags = {"--usb", "--sim"};
+
+// The device behind the link: the simulated probe when asked for, else libusb.
+struct Device {
+    std::unique_ptr<sim::Qpx204> probe;
+    std::unique_ptr<UsbDevice> usb;
+};
+
+std::optional<std::uint16_t> HexSetting(const IniDocument& ini, const char* key) {
+    const std::string text = ini.ReadString("USB", key, "");
+    if (text.empty()) return std::nullopt;
+    std::size_t used = 0;
+    unsigned long v = 0;
+    try {
+        v = std::stoul(text, &used, 16);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || v > 0xFFFF) {
+        throw ConversionError("USB setting " + std::string(key) + " '" + text + "' is not a hexadecimal id");
+    }
+    return static_cast<std::uint16_t>(v);
+}
+
+Device MakeDevice(const Arguments& a, const std::filesystem::path& workdir, LinkClock& clock) {
+    Device d;
+    const auto params = a.Value("--sim-params");
+    const auto dump = a.Value("--sim-dump");
+    if (params.has_value() != dump.has_value()) {
+        throw UsageError("--sim-params and --sim-dump go together");
+    }
+    if (params || a.Flag("--sim")) {
+        d.probe = std::make_unique<sim::Qpx204>(clock);
+        if (params) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(*params, ec)) throw IoError("Cannot open parameter file " + *params);
+            ParameterBlock block;
+            block.LoadParameterFile(*params);
+            std::ifstream in(*dump, std::ios::binary);
+            if (!in) throw IoError("Cannot open file " + *dump);
+            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            block.SensorCount();  // refuse a bad N before the probe holds it
+            d.probe->LoadReplay(block, bytes);
+        } else {
+            d.probe->GenerateCampaign(3, 4 * 24 * 21, 15, DateTime{2026, 11, 23, 12, 0, 0});
+        }
+        d.usb = std::make_unique<sim::SimUsbDevice>(*d.probe);
+        return d;
+    }
+    const IniDocument ini = IniDocument::Load(workdir / "kvo.ini");
+    UsbDeviceFilter filter{HexSetting(ini, "VendorId"), HexSetting(ini, "ProductId")};
+    d.usb = std::make_unique<LibusbDevice>(filter);
+    return d;
+}
+
+std::filesystem::path WorkDir(const Arguments& a) {
+    std::filesystem::path dir = a.Value("--workdir").value_or(".");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) throw IoError("Working folder " + dir.string() + " does not exist");
+    return dir;
+}
+
+int Memory(const Arguments& a) {
+    const std::string m = a.Value("--memory").value_or("0");
+    if (m != "0" && m != "1") throw UsageError("--memory is 0 or 1");
+    return m == "0" ? 0 : 1;
+}
+
+void RequireLink(const Arguments& a) {
+    if (!a.Flag("--usb")) throw UsageError("choose the link: --usb");
+}
+
+// The reading window of the terminal: a progress bar with the counters and the time left.
+class TerminalSink : public ReadingSink {
+public:
+    void SetOperation(std::string_view text) override {
+        operation_ = text;
+        Draw();
+    }
+    void SetProgress(int percent) override {
+        percent_ = percent;
+        Draw();
+    }
+    void SetTotal(std::string_view t) override { total_ = t; }
+    void SetRead(std::string_view t) override { read_ = t; }
+    void SetTimeLeft(std::string_view t) override { timeLeft_ = t; }
+    void Finish() { bar_.Finish(); }
+
+private:
+    void Draw() {
+        std::string label = operation_;
+        if (!total_.empty()) label += " " + read_ + "/" + total_;
+        if (!timeLeft_.empty() && timeLeft_ != "...") label += " (" + timeLeft_ + " left)";
+        bar_.SetLabel(label);
+        bar_.Update(percent_);
+    }
+    TerminalProgress bar_{""};
+    std::string operation_, total_, read_, timeLeft_;
+    int percent_ = 0;
+};
+
+}  // namespace
+
+int RunRead(const std::vector<std::string>& args) {
+    const Arguments a(args, kLinkOptions, kLinkFlags);
+    if (!a.Positional().empty()) throw UsageError("unexpected argument " + a.Positional()[0]);
+    RequireLink(a);
+    const auto workdir = WorkDir(a);
+    SteadyLinkClock clock;
+    Device device = MakeDevice(a, workdir, clock);
+    std::string warning;
+    UsbLink link(*device.usb, clock, workdir, [&](std::string_view w) { warning = w; });
+    UsbProbeLink probeLink(link);
+    ParameterBlock block;
+    MeasurementStore store;
+    TerminalSink sink;
+    InterruptGuard guard;
+    ReadAllDataRequest request;
+    request.memory = Memory(a);
+    request.workingDirectory = workdir;
+    const ReadAllDataResult r =
+        ReadAllData(probeLink, request, block, store, sink, [] { return gInterrupted.load(); });
+    sink.Finish();
+    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    switch (r.outcome) {
+        case ReadOutcome::Loaded:
+            std::printf("%s\t%zu measurements\n", (workdir / kWorkingCopyName).string().c_str(), store.Count());
+            return kExitOk;
+        case ReadOutcome::Cancelled:
+            std::fprintf(stderr, "Read cancelled\n");
+            return kExitFailure;
+        default:
+            std::fprintf(stderr, "%s\n", std::string(ReadOutcomeMessage(r.outcome)).c_str());
+            return kExitFailure;
+    }
+}
+
+int RunProbe(const std::vector<std::string>& args) {
+    if (args.empty()) throw UsageError("probe needs a command: info or stop");
+    const std::string what = args[0];
+    const Arguments a(std::vector<std::string>(args.begin() + 1, args.end()), kLinkOptions, kLinkFlags);
+    if (!a.Positional().empty()) throw UsageError("unexpected argument " + a.Positional()[0]);
+    if (what != "info" && what != "stop") throw UsageError("unknown probe command " + what);
+    RequireLink(a);
+    const auto workdir = WorkDir(a);
+    SteadyLinkClock clock;
+    Device device = MakeDevice(a, workdir, clock);
+    std::string warning;
+    UsbLink link(*device.usb, clock, workdir, [&](std::string_view w) { warning = w; });
+    UsbProbe probe(link);
+    if (!link.USB_ProbeConnect()) {
+        link.USB_Free();
+        if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+        throw Error("Connexion Failed !");
+    }
+    if (probe.USB_ProbeReadKind() == 1) {
+        link.USB_ProbeDisconnect();
+        throw Error("Memory Reader Detected. Cannot Proceed.");
+    }
+    if (what == "stop") {
+        probe.USB_ProbeStop();
+        link.USB_ProbeDisconnect();
+        std::printf("The probe has been stopped.\n");
+        return kExitOk;
+    }
+    struct Disconnect {
+        UsbLink& link;
+        ~Disconnect() { link.USB_ProbeDisconnect(); }
+    } disconnect{link};
+    const std::string version = probe.USB_ProbeReadVersion();
+    const int internal = probe.USB_ProbeReadNumMeas(0);
+    const int external = probe.USB_ProbeReadNumMeas(1);
+    const DateTime clockTime = probe.USB_ProbeReadClock();
+    ParameterBlock block;
+    if (!probe.USB_ProbeReadHeader(0, block)) throw Error("The parameter block could not be read");
+    std::printf("Version: %s\nInternal memory: %d\nExternal memory: %d\nKind: probe\nClock: %s\n",
+                version.c_str(), internal, external,
+                FormatDateTime(clockTime, DateTimeFormat::DateTimeSeconds).c_str());
+    const int n = block.SensorCount();
+    for (int u = 0; u <= n; ++u) {
+        for (int i = 0; i < kFieldCount; ++i) {
+            if (IsReserved(u, i)) continue;
+            std::string key(KeyOf(u, i));
+            if (u > 0) key += std::to_string(u);
+            std::printf("%s=%s\n", key.c_str(), block.Field(u, i).c_str());
+        }
+    }
+    return kExitOk;
+}
+
+}  // namespace kvo::cli
