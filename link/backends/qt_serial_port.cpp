@@ -1,0 +1,112 @@
+#include "link/backends/qt_serial_port.h"
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+
+namespace kvo {
+
+QtSerialPort::QtSerialPort() : port_(std::make_unique<QSerialPort>()) {}
+
+QtSerialPort::~QtSerialPort() { Close(); }
+
+void QtSerialPort::NoteError() {
+    failed_ = true;
+    error_ = port_->errorString().toStdString();
+}
+
+bool QtSerialPort::Open(const std::string& name) {
+    Close();
+    failed_ = false;
+    error_.clear();
+    port_->setPortName(QString::fromStdString(name));
+    if (!port_->open(QIODevice::ReadWrite)) {
+        error_ = port_->errorString().toStdString();
+        return false;
+    }
+    port_->setBaudRate(kBaudRate);
+    port_->setDataBits(QSerialPort::Data8);
+    port_->setParity(QSerialPort::NoParity);
+    port_->setStopBits(QSerialPort::OneStop);
+    port_->setFlowControl(QSerialPort::NoFlowControl);
+    // A pseudo-terminal has no modem lines: these fail there, harmlessly.
+    port_->setDataTerminalReady(false);
+    port_->setRequestToSend(false);
+    port_->clearError();
+    pending_.clear();
+    return true;
+}
+
+void QtSerialPort::Close() {
+    if (port_->isOpen()) port_->close();
+    pending_.clear();
+}
+
+bool QtSerialPort::IsOpen() const { return port_->isOpen(); }
+
+bool QtSerialPort::Write(std::string_view bytes) {
+    if (!port_->isOpen()) {
+        failed_ = true;
+        error_ = "The port is not open";
+        return false;
+    }
+    if (port_->write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+        NoteError();
+        return false;
+    }
+    // Wait until the bytes are handed to the port, bounded by their time on the wire.
+    QElapsedTimer t;
+    t.start();
+    const qint64 bound = 1000 + static_cast<qint64>(bytes.size()) * 10 * 1000 / kBaudRate * 2;
+    while (port_->bytesToWrite() > 0) {
+        if (!port_->waitForBytesWritten(static_cast<int>(std::max<qint64>(1, bound - t.elapsed())))) {
+            if (t.elapsed() >= bound || port_->error() != QSerialPort::NoError) {
+                NoteError();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string QtSerialPort::Read(std::size_t count, const SerialTimeouts& timeouts, int boundMs) {
+    std::string out;
+    if (!port_->isOpen()) {
+        failed_ = true;
+        return out;
+    }
+    const bool none = timeouts.interval == 0 && timeouts.multiplier == 0 && timeouts.constant == 0;
+    const qint64 total = none ? boundMs
+                              : static_cast<qint64>(timeouts.multiplier) * static_cast<qint64>(count) + timeouts.constant;
+    QElapsedTimer all, gap;
+    all.start();
+    gap.start();
+    while (out.size() < count) {
+        if (pending_.isEmpty()) pending_ = port_->readAll();
+        if (!pending_.isEmpty()) {
+            const auto take = std::min<std::size_t>(count - out.size(), static_cast<std::size_t>(pending_.size()));
+            out.append(pending_.constData(), take);
+            pending_.remove(0, static_cast<qsizetype>(take));
+            gap.restart();
+            continue;
+        }
+        qint64 left = total - all.elapsed();
+        if (!none && !out.empty() && timeouts.interval > 0) left = std::min<qint64>(left, timeouts.interval - gap.elapsed());
+        if (left <= 0) break;
+        if (!port_->waitForReadyRead(static_cast<int>(std::min<qint64>(left, 50)))) {
+            if (port_->error() != QSerialPort::NoError && port_->error() != QSerialPort::TimeoutError) {
+                NoteError();
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+std::size_t QtSerialPort::BytesWaiting(int waitMs) {
+    if (!port_->isOpen()) return 0;
+    if (pending_.isEmpty()) pending_ = port_->readAll();
+    if (pending_.isEmpty() && waitMs > 0 && port_->waitForReadyRead(waitMs)) pending_ = port_->readAll();
+    return static_cast<std::size_t>(pending_.size());
+}
+
+}  // namespace kvo

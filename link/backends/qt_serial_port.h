@@ -1,0 +1,36 @@
+#pragma once
+// The SerialPort seam on Qt SerialPort.
+
+#include <QByteArray>
+#include <memory>
+
+#include "link/serial_port.h"
+
+class QSerialPort;
+
+namespace kvo {
+
+class QtSerialPort : public SerialPort {
+public:
+    static constexpr int kBaudRate = 19200;
+
+    QtSerialPort();
+    ~QtSerialPort() override;
+    bool Open(const std::string& name) override;
+    void Close() override;
+    bool IsOpen() const override;
+    bool Write(std::string_view bytes) override;
+    std::string Read(std::size_t count, const SerialTimeouts& timeouts, int boundMs) override;
+    std::size_t BytesWaiting(int waitMs) override;
+    bool Failed() const override { return failed_; }
+    std::string ErrorText() const override { return error_; }
+
+private:
+    void NoteError();
+    std::unique_ptr<QSerialPort> port_;
+    QByteArray pending_;
+    bool failed_ = false;
+    std::string error_;
+};
+
+}  // namespace kvo

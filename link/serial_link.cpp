@@ -1,0 +1,298 @@
+#include "link/serial_link.h"
+
+#include <cstdio>
+
+#include "common/errors.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/safe_file.h"
+#include "link/probe_constants.h"
+#include "link/usb_probe_commands.h"
+
+namespace kvo {
+
+namespace {
+
+std::string TwoDigits(int v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", v % 100);
+    return buf;
+}
+
+}  // namespace
+
+SerialLink::SerialLink(SerialPort& port, LinkClock& clock, std::filesystem::path workingDirectory)
+    : port_(port), clock_(clock), workingDirectory_(std::move(workingDirectory)) {}
+
+void SerialLink::SetTimeOuts(int t) { timeouts_ = SerialTimeouts{t, t, 10 * t}; }
+
+void SerialLink::ComPortFlush() {
+    while (port_.BytesWaiting(0) > 0) {
+        port_.Read(port_.BytesWaiting(0), timeouts_, 0);
+        if (port_.Failed()) throw PortError(port_.ErrorText());
+    }
+}
+
+void SerialLink::ComPortWriteStr(std::string_view s) {
+    if (!port_.Write(s)) throw PortError(port_.ErrorText());
+}
+
+std::string SerialLink::ComPortReadStr(std::size_t count) {
+    std::string s = port_.Read(count, timeouts_, boundMs_);
+    if (port_.Failed()) throw PortError(port_.ErrorText());
+    return s;
+}
+
+bool SerialLink::ReadUntil(char stop, std::size_t bound, std::string& kept, bool skipCrLf) {
+    kept.clear();
+    for (std::size_t i = 0; i < bound; ++i) {
+        const std::string c = ComPortReadStr(1);
+        if (c.empty()) return false;  // the probe went silent
+        if (c[0] == stop) return true;
+        if (skipCrLf && (c[0] == '\r' || c[0] == '\n')) continue;
+        kept += c[0];
+    }
+    return false;
+}
+
+std::string SerialLink::DateArgument(const DateTime& dt) {
+    return TwoDigits(dt.day) + TwoDigits(dt.month) + TwoDigits(dt.year % 100);
+}
+
+std::string SerialLink::TimeArgument(const DateTime& dt) {
+    return TwoDigits(dt.hour) + TwoDigits(dt.minute);
+}
+
+bool SerialLink::RS_ProbeConnect() {
+    try {
+        if (!port_.Open(portName_)) return false;
+        SetTimeOuts(100);
+        ComPortWriteStr(" ");
+        Delay(250);
+        ComPortFlush();
+        Delay(250);
+        ComPortWriteStr("SL");
+        ComPortReadStr(4);
+        Delay(100);
+        ComPortWriteStr("ID");
+        const std::string id = ComPortReadStr(8);
+        ComPortReadStr(2);
+        Delay(50);
+        return id == kIdentificationString;
+    } catch (const PortError&) {
+        return false;
+    }
+}
+
+bool SerialLink::RS_ProbeDisconnect() {
+    bool ok = false;
+    try {
+        Delay(50);
+        ComPortFlush();
+        ComPortWriteStr("SL");
+        ok = ComPortReadStr(4).substr(0, 2) == "SL";
+    } catch (const PortError&) {
+        ok = false;
+    }
+    port_.Close();
+    return ok;
+}
+
+int SerialLink::RS_ProbeReadKind() {
+    ComPortFlush();
+    ComPortWriteStr("RK");
+    ComPortReadStr(2);
+    const std::string digit = ComPortReadStr(1);
+    ComPortReadStr(2);
+    return static_cast<int>(ParseInteger(digit));
+}
+
+SerialClockTexts SerialLink::RS_ProbeReadClock() {
+    SerialClockTexts t;
+    ComPortFlush();
+    ComPortWriteStr("RD");
+    ComPortReadStr(2);
+    t.date = ComPortReadStr(8);
+    ComPortReadStr(2);
+    ComPortWriteStr("RT");
+    ComPortReadStr(2);
+    t.time = ComPortReadStr(8).substr(0, 5);
+    ComPortReadStr(2);
+    return t;
+}
+
+void SerialLink::RS_ProbeWriteClock(const DateTime& clock) {
+    ComPortFlush();
+    ComPortWriteStr("SD");
+    ComPortReadStr(2);
+    ComPortWriteStr(DateArgument(clock));
+    ComPortReadStr(2);
+    ComPortWriteStr("ST");
+    ComPortReadStr(2);
+    ComPortWriteStr(TimeArgument(clock));
+    ComPortReadStr(2);
+}
+
+bool SerialLink::Erase(const char* command, int boundMs, int pauseMs) {
+    ComPortFlush();
+    ComPortWriteStr(command);
+    ComPortReadStr(2);
+    ComPortWriteStr("0");
+    // The line end comes when the probe has finished erasing.
+    SetTimeOuts(0);
+    boundMs_ = boundMs;
+    const std::string done = ComPortReadStr(2);
+    boundMs_ = 0;
+    SetTimeOuts(100);
+    Delay(pauseMs);
+    return done.size() == 2;
+}
+
+bool SerialLink::RS_ProbeDeleteHeader() { return Erase("SE", kSerialDeleteHeaderBoundMs, 1000); }
+bool SerialLink::RS_ProbeDeleteMemory() { return Erase("SM", kSerialDeleteMemoryBoundMs, 500); }
+
+void SerialLink::RS_ProbeStart() {
+    Delay(500);
+    ComPortFlush();
+    ComPortWriteStr("SB");
+    ComPortReadStr(4);
+}
+
+void SerialLink::RS_ProbeStop() {
+    ComPortFlush();
+    ComPortWriteStr("SA");
+    ComPortReadStr(4);
+    Delay(500);
+}
+
+bool SerialLink::RS_ProbeReadParameters(int memory, ProbeParameters& out, ParameterBlock& block,
+                                        const ProgressCallback& progress) {
+    Delay(500);
+    ComPortFlush();
+    ComPortWriteStr("RV");
+    ComPortReadStr(2);
+    const std::string v = ComPortReadStr(2);
+    ComPortReadStr(2);
+    out.version = std::string(v.substr(0, 1)) + "." + (v.size() > 1 ? v.substr(1, 1) : "");
+    for (int m = 0; m <= 1; ++m) {
+        ComPortWriteStr("RN");
+        ComPortReadStr(2);
+        ComPortWriteStr(m == 0 ? "0" : "1");
+        std::string line;
+        if (!ReadUntil('\n', kCountLineBound, line, /*skipCrLf=*/true)) return false;
+        if (!line.empty()) (m == 0 ? out.internalCount : out.externalCount) = static_cast<int>(ParseInteger(line));
+    }
+    ComPortWriteStr(std::string("RH") + (memory == 0 ? "0" : "1"));
+    ComPortReadStr(5);
+    std::string key, value;
+    for (int q = 0; q < kFieldCount; ++q) {
+        block.SetField(0, q, "");
+        ReadUntil(';', kKeyBound, key);  // after 32 bytes without ";" go on regardless
+        value.clear();
+        std::size_t reads = 0;
+        bool ended = false;
+        while (reads < kMasterValueReads) {
+            const std::string c = ComPortReadStr(1);
+            ++reads;
+            if (c.empty()) break;
+            if (c[0] == ';') {
+                ended = true;
+                break;
+            }
+            value += c[0];
+        }
+        block.SetField(0, q, value);
+        ComPortReadStr(2);
+        if (reads >= kMasterValueReads || !ended) return false;
+    }
+    const int n = block.SensorCount();
+    for (int j = 1; j <= n; ++j) {
+        for (int q = 0; q < kFieldCount; ++q) {
+            if (!ReadUntil(';', kKeyBound + 8, key)) return false;
+            if (!ReadUntil(';', kSensorValueBound, value)) return false;
+            block.SetField(j, q, value);
+            ComPortReadStr(2);
+            if (progress) progress(static_cast<int>(RoundHalfEven(((j - 1) + (q + 1) / 64.0) * 100.0 / n)));
+        }
+    }
+    return true;
+}
+
+void SerialLink::RS_ProbeWriteHeader(const ParameterBlock& block, const ProgressCallback& progress) {
+    ComPortFlush();
+    const int n = block.SensorCount();
+    for (int u = 0; u <= n; ++u) {
+        for (int q = 0; q < kFieldCount; ++q) {
+            ComPortWriteStr("SH");
+            ComPortReadStr(2);
+            ComPortWriteStr(TwoDigits(u) + TwoDigits(q));
+            ComPortReadStr(2);
+            ComPortWriteStr(block.LinkFieldText(u, q));
+            ComPortReadStr(2);
+            if (progress) progress(static_cast<int>(RoundHalfEven((u + (q + 1) / 64.0) * 100.0 / (n + 1))));
+            Delay(10);
+        }
+    }
+}
+
+bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
+                                    const std::filesystem::path& dumpPath, ReadingSink& sink,
+                                    const CancelCheck& abort) {
+    const std::size_t l = RecordLength(sensors);
+    sink.SetTotal(std::to_string(count));
+    sink.SetRead("0");
+    sink.SetProgress(0);
+    std::string buffer;
+    buffer.reserve(static_cast<std::size_t>(count) * l);
+    ComPortFlush();
+    ComPortWriteStr("RM");
+    ComPortReadStr(2);
+    ComPortWriteStr(memory == 0 ? "00" : "10");
+    const std::int64_t start = clock_.NowMs();
+    bool cancelled = false;
+    for (int i = 0; i < count; ++i) {
+        if (abort && abort()) {
+            cancelled = true;
+            break;
+        }
+        const std::string record = ComPortReadStr(l);
+        if (record.size() < l) {
+            ComPortWriteStr(std::string(1, kEscape));
+            throw IoError("The probe stopped sending after " + std::to_string(i) + " of " +
+                          std::to_string(count) + " measurements");
+        }
+        buffer += record;
+        sink.SetProgress(MemoryReadPercent(i, count));
+        sink.SetRead(std::to_string(i));
+        clock_.Pump();
+        sink.SetTimeLeft(TimeLeftText(i + 1, count, clock_.NowMs() - start));
+    }
+    if (cancelled) ComPortWriteStr(std::string(1, kEscape));
+    ComPortReadStr(5);
+    // The dump holds what arrived, also after a cancel.
+    WriteFileSafely(dumpPath, buffer);
+    return !cancelled;
+}
+
+DateTime SerialProbeLink::ReadClock() {
+    const SerialClockTexts t = link_.RS_ProbeReadClock();
+    DateTime dt;
+    const auto date = ParseDate(t.date.substr(0, 6) + "20" + t.date.substr(6));
+    int h = -1, m = -1;
+    if (t.time.size() == 5 && t.time[2] == ':') {
+        std::int64_t hh = 0, mm = 0;
+        if (TryParseInteger(t.time.substr(0, 2), hh) && TryParseInteger(t.time.substr(3, 2), mm)) {
+            h = static_cast<int>(hh);
+            m = static_cast<int>(mm);
+        }
+    }
+    if (!date || !IsValidTime(h, m, 0)) {
+        throw ConversionError("'" + t.date + " " + t.time + "' is not a valid date and time");
+    }
+    dt = *date;
+    dt.hour = h;
+    dt.minute = m;
+    return dt;
+}
+
+}  // namespace kvo

@@ -1,0 +1,101 @@
+#include "sim/pty_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace kvo::sim {
+
+namespace {
+
+void MakeRaw(int fd) {
+    termios t{};
+    if (tcgetattr(fd, &t) == 0) {
+        cfmakeraw(&t);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+}
+
+}  // namespace
+
+PtyServer::PtyServer() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+        throw std::runtime_error("cannot open a pseudo-terminal");
+    }
+    char name[128];
+    if (ptsname_r(master_, name, sizeof name) != 0) throw std::runtime_error("cannot name the pseudo-terminal");
+    slavePath_ = name;
+    // Holding the slave open keeps the master usable while the program closes and reopens it.
+    slaveKeepAlive_ = open(name, O_RDWR | O_NOCTTY);
+    MakeRaw(slaveKeepAlive_);
+    MakeRaw(master_);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    probe_ = std::make_unique<Qpx204>(clock_);
+    frontEnd_ = std::make_unique<Qpx204Serial>(*probe_, clock_);
+}
+
+PtyServer::~PtyServer() {
+    Stop();
+    if (slaveKeepAlive_ >= 0) close(slaveKeepAlive_);
+    if (master_ >= 0) close(master_);
+}
+
+void PtyServer::Start() {
+    stop_ = false;
+    thread_ = std::thread([this] { Run(stop_); });
+}
+
+void PtyServer::Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+void PtyServer::Run(const std::atomic<bool>& stop) {
+    char buf[4096];
+    using Clock = std::chrono::steady_clock;
+    auto sendAt = Clock::now();
+    while (!stop) {
+        // Wait for the host, or for the moment our next byte is due.
+        int timeout = 20;
+        const std::int64_t due = frontEnd_->NextOutputInMs();
+        if (due >= 0) timeout = static_cast<int>(std::min<std::int64_t>(due, 20));
+        if (baud_ > 0 && frontEnd_->HasOutput()) timeout = 1;
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
+            const ssize_t n = read(master_, buf, sizeof buf);
+            if (n > 0) frontEnd_->Receive(std::string_view(buf, static_cast<std::size_t>(n)));
+        }
+        if (!frontEnd_->HasOutput()) continue;
+        std::size_t chunk = 4096;
+        if (baud_ > 0) {
+            // Bytes owed since the last send, at 10 bits a byte.
+            const auto now = Clock::now();
+            if (now < sendAt) continue;
+            chunk = 1 + static_cast<std::size_t>(baud_ / 10 / 1000);
+            sendAt = std::max(sendAt, now - std::chrono::milliseconds(5)) +
+                     std::chrono::microseconds(static_cast<long long>(chunk) * 10'000'000LL / baud_);
+        }
+        const std::string out = frontEnd_->TakeOutput(chunk);
+        std::size_t off = 0;
+        while (off < out.size() && !stop) {
+            const ssize_t w = write(master_, out.data() + off, out.size() - off);
+            if (w > 0) {
+                off += static_cast<std::size_t>(w);
+            } else if (errno == EAGAIN) {
+                pollfd q{master_, POLLOUT, 0};
+                poll(&q, 1, 10);
+            } else {
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace kvo::sim

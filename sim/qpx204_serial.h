@@ -1,0 +1,62 @@
+#pragma once
+// The QPX204's serial front end, from the probe's side: the two-letter command language, its
+// echoes, arguments and line ends, the header and memory streams, the interval read and ESC.
+// Bytes go in with Receive; what the probe says comes out of TakeOutput, paced by the caller.
+
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "link/link_clock.h"
+#include "sim/qpx204.h"
+
+namespace kvo::sim {
+
+enum class SerialFault {
+    Silent,         // answers nothing at all
+    Slow,           // every reply byte takes 5 ms
+    DropBytes,      // one byte in 500 of the streams is lost
+    CorruptBytes,   // one byte in 500 of the streams is changed
+    WrongId,        // identifies as another device
+    StopMidMemory,  // the memory stream stops halfway, without its end
+    NoEndMark,      // the interval stream never sends its end mark
+};
+
+class Qpx204Serial {
+public:
+    Qpx204Serial(Qpx204& probe, LinkClock& clock) : probe_(probe), clock_(clock) {}
+    std::set<SerialFault> faults;
+
+    // Bytes from the host.
+    void Receive(std::string_view bytes);
+    // Up to `max` bytes the probe is ready to send now (replies wait for an erase to end).
+    std::string TakeOutput(std::size_t max);
+    bool HasOutput() const;
+    // Milliseconds until the next byte is due, or -1 when nothing waits.
+    std::int64_t NextOutputInMs() const;
+
+private:
+    void Byte(char c);
+    void Reply(std::string_view bytes, bool stream = false);
+    void StartMemoryStream(int memory);
+    void StartIntervalStream(int memory, const DateTime& from, const DateTime& to);
+    void Abort();
+    bool Has(SerialFault f) const { return faults.count(f) != 0; }
+
+    Qpx204& probe_;
+    LinkClock& clock_;
+    std::string command_;   // letters of the command being received
+    std::string args_;      // its argument bytes
+    int argState_ = 0;      // which argument of the command comes next
+    std::string output_;    // bytes ready to send
+    std::size_t streamEnd_ = 0;  // output_[0, streamEnd_) is a record stream ESC may cut
+    std::string trailer_;   // sent after a stream (also after ESC)
+    std::int64_t readyAtMs_ = 0;
+    std::uint64_t streamBytes_ = 0;
+    DateTime intervalFrom_, intervalTo_;
+    int shUnit_ = -1, shField_ = -1;
+};
+
+}  // namespace kvo::sim
