@@ -16,6 +16,9 @@
 #include "common/number_format.h"
 #include "data/data_file.h"
 #include "link/backends/libusb_device.h"
+#include "link/backends/qt_serial_port.h"
+#include "link/interval_read.h"
+#include "link/serial_link.h"
 #include "link/usb_probe_link.h"
 #include "shell/read_all_data.h"
 #include "sim/qpx204.h"
@@ -42,7 +45,8 @@ private:
     void (*previous_)(int);
 };
 
-const std::vector<std::string> kLinkOptions = {"--sim-params", "--sim-dump", "--workdir", "--memory"};
+const std::vector<std::string> kLinkOptions = {"--sim-params", "--sim-dump", "--workdir", "--memory",
+                                               "--serial"};
 const std::vector<std::string> kLinkFlags = {"--usb", "--sim"};
 
 // The device behind the link: the simulated probe when asked for, else libusb.
@@ -112,8 +116,47 @@ int Memory(const Arguments& a) {
 }
 
 void RequireLink(const Arguments& a) {
-    if (!a.Flag("--usb")) throw UsageError("choose the link: --usb");
+    if (a.Flag("--usb") == a.Value("--serial").has_value()) {
+        throw UsageError("choose the link: --usb or --serial PORT");
+    }
+    if (a.Value("--serial") && (a.Flag("--sim") || a.Value("--sim-params") || a.Value("--sim-dump"))) {
+        throw UsageError("the simulated probe is on USB; over serial, serve one with probesim");
+    }
 }
+
+// One probe link as the options choose it, with everything it stands on.
+struct Session {
+    SteadyLinkClock clock;
+    Device device;
+    std::unique_ptr<UsbLink> usb;
+    std::unique_ptr<UsbProbeLink> usbProbe;
+    std::unique_ptr<QtSerialPort> port;
+    std::unique_ptr<SerialLink> serial;
+    std::unique_ptr<SerialProbeLink> serialProbe;
+    std::string warning;
+
+    Session(const Arguments& a, const std::filesystem::path& workdir) {
+        if (const auto name = a.Value("--serial")) {
+            port = std::make_unique<QtSerialPort>();
+            serial = std::make_unique<SerialLink>(*port, clock, workdir);
+            serial->SetPortName(*name);
+            serialProbe = std::make_unique<SerialProbeLink>(*serial);
+        } else {
+            device = MakeDevice(a, workdir, clock);
+            usb = std::make_unique<UsbLink>(*device.usb, clock, workdir,
+                                            [this](std::string_view w) { warning = w; });
+            usbProbe = std::make_unique<UsbProbeLink>(*usb);
+        }
+    }
+    ProbeLink& Link() { return serialProbe ? static_cast<ProbeLink&>(*serialProbe) : *usbProbe; }
+    // The port's own words when a serial port could not be opened.
+    void ReportConnectionFailure() {
+        if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+        if (port && !port->ErrorText().empty()) {
+            std::fprintf(stderr, "%s: %s\n", serial->PortName().c_str(), port->ErrorText().c_str());
+        }
+    }
+};
 
 // The reading window of the terminal: a progress bar with the counters and the time left.
 class TerminalSink : public ReadingSink {
@@ -151,22 +194,19 @@ int RunRead(const std::vector<std::string>& args) {
     if (!a.Positional().empty()) throw UsageError("unexpected argument " + a.Positional()[0]);
     RequireLink(a);
     const auto workdir = WorkDir(a);
-    SteadyLinkClock clock;
-    Device device = MakeDevice(a, workdir, clock);
-    std::string warning;
-    UsbLink link(*device.usb, clock, workdir, [&](std::string_view w) { warning = w; });
-    UsbProbeLink probeLink(link);
+    const int memory = Memory(a);
+    Session session(a, workdir);
     ParameterBlock block;
     MeasurementStore store;
     TerminalSink sink;
     InterruptGuard guard;
     ReadAllDataRequest request;
-    request.memory = Memory(a);
+    request.memory = memory;
     request.workingDirectory = workdir;
     const ReadAllDataResult r =
-        ReadAllData(probeLink, request, block, store, sink, [] { return gInterrupted.load(); });
+        ReadAllData(session.Link(), request, block, store, sink, [] { return gInterrupted.load(); });
     sink.Finish();
-    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    if (r.outcome == ReadOutcome::ConnectionFailed) session.ReportConnectionFailure();
     switch (r.outcome) {
         case ReadOutcome::Loaded:
             std::printf("%s\t%zu measurements\n", (workdir / kWorkingCopyName).string().c_str(), store.Count());
@@ -180,6 +220,65 @@ int RunRead(const std::vector<std::string>& args) {
     }
 }
 
+int RunReadInterval(const std::vector<std::string>& args) {
+    std::vector<std::string> options = kLinkOptions;
+    options.push_back("--from");
+    options.push_back("--to");
+    const Arguments a(args, options, kLinkFlags);
+    if (!a.Positional().empty()) throw UsageError("unexpected argument " + a.Positional()[0]);
+    if (!a.Value("--serial")) throw UsageError("the interval read needs --serial PORT");
+    RequireLink(a);
+    const std::string from = a.Required("--from"), to = a.Required("--to");
+    const auto workdir = WorkDir(a);
+    const int memory = Memory(a);
+    Session session(a, workdir);
+    ProbeLink& link = session.Link();
+    ParameterBlock block;
+    MeasurementStore store;
+    // First the parameters of the memory (its counter, N and the period), as the menu does.
+    if (!link.Connect()) {
+        link.Release();
+        session.ReportConnectionFailure();
+        throw Error("Connexion Failed !");
+    }
+    if (memory == 0 && link.ReadKind() == 1) {
+        link.Disconnect();
+        throw Error("Memory Reader Detected. Cannot Proceed.");
+    }
+    ProbeParameters params;
+    const bool ok = link.ReadParameters(memory, false, params, block);
+    link.Disconnect();
+    if (!ok) throw Error("The parameter block could not be read");
+    const int counter = memory == 0 ? params.internalCount : params.externalCount;
+    if (counter == 1) throw Error("Not enough measurements !");
+    if (counter <= 0) throw Error("The probe memory is empty !");
+
+    TerminalSink sink;
+    InterruptGuard guard;
+    IntervalRequest request;
+    request.mode = CommMode::Serial;
+    request.memory = memory;
+    request.start = from;
+    request.end = to;
+    request.workingDirectory = workdir;
+    int records = 0;
+    const IntervalOutcome outcome = ReadInterval(link, session.serial.get(), request, block, store, sink,
+                                                 [] { return gInterrupted.load(); }, &records);
+    sink.Finish();
+    switch (outcome) {
+        case IntervalOutcome::Loaded:
+            std::printf("%s\t%zu measurements\n", (workdir / kWorkingCopyName).string().c_str(), store.Count());
+            return kExitOk;
+        case IntervalOutcome::Cancelled:
+            std::fprintf(stderr, "Read cancelled\n");
+            return kExitFailure;
+        default:
+            if (outcome == IntervalOutcome::ConnectionFailed) session.ReportConnectionFailure();
+            std::fprintf(stderr, "%s\n", std::string(IntervalOutcomeMessage(outcome)).c_str());
+            return kExitFailure;
+    }
+}
+
 int RunProbe(const std::vector<std::string>& args) {
     if (args.empty()) throw UsageError("probe needs a command: info or stop");
     const std::string what = args[0];
@@ -188,38 +287,30 @@ int RunProbe(const std::vector<std::string>& args) {
     if (what != "info" && what != "stop") throw UsageError("unknown probe command " + what);
     RequireLink(a);
     const auto workdir = WorkDir(a);
-    SteadyLinkClock clock;
-    Device device = MakeDevice(a, workdir, clock);
-    std::string warning;
-    UsbLink link(*device.usb, clock, workdir, [&](std::string_view w) { warning = w; });
-    UsbProbe probe(link);
-    if (!link.USB_ProbeConnect()) {
-        link.USB_Free();
-        if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    Session session(a, workdir);
+    ProbeLink& link = session.Link();
+    if (!link.Connect()) {
+        link.Release();
+        session.ReportConnectionFailure();
         throw Error("Connexion Failed !");
     }
-    if (probe.USB_ProbeReadKind() == 1) {
-        link.USB_ProbeDisconnect();
-        throw Error("Memory Reader Detected. Cannot Proceed.");
-    }
+    struct Disconnect {
+        ProbeLink& link;
+        ~Disconnect() { link.Disconnect(); }
+    } disconnect{link};
+    if (link.ReadKind() == 1) throw Error("Memory Reader Detected. Cannot Proceed.");
     if (what == "stop") {
-        probe.USB_ProbeStop();
-        link.USB_ProbeDisconnect();
+        link.Stop();
         std::printf("The probe has been stopped.\n");
         return kExitOk;
     }
-    struct Disconnect {
-        UsbLink& link;
-        ~Disconnect() { link.USB_ProbeDisconnect(); }
-    } disconnect{link};
-    const std::string version = probe.USB_ProbeReadVersion();
-    const int internal = probe.USB_ProbeReadNumMeas(0);
-    const int external = probe.USB_ProbeReadNumMeas(1);
-    const DateTime clockTime = probe.USB_ProbeReadClock();
+    ProbeParameters params;
+    const DateTime clockTime = link.ReadClock();
     ParameterBlock block;
-    if (!probe.USB_ProbeReadHeader(0, block)) throw Error("The parameter block could not be read");
+    if (!link.ReadParameters(0, true, params, block)) throw Error("The parameter block could not be read");
+    if (session.usbProbe) params.externalCount = session.usbProbe->Probe().USB_ProbeReadNumMeas(1);
     std::printf("Version: %s\nInternal memory: %d\nExternal memory: %d\nKind: probe\nClock: %s\n",
-                version.c_str(), internal, external,
+                params.version.c_str(), params.internalCount, params.externalCount,
                 FormatDateTime(clockTime, DateTimeFormat::DateTimeSeconds).c_str());
     const int n = block.SensorCount();
     for (int u = 0; u <= n; ++u) {

@@ -13,5 +13,6 @@ int RunExport(const std::vector<std::string>& args);
 int RunMerge(const std::vector<std::string>& args);
 int RunRead(const std::vector<std::string>& args);
 int RunProbe(const std::vector<std::string>& args);
+int RunReadInterval(const std::vector<std::string>& args);
 
 }  // namespace kvo::cli

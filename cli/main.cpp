@@ -1,5 +1,6 @@
 // kvo-cli: the headless tool for data files and dumps.
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -27,13 +28,16 @@ const char kHelp[] =
     "  merge [--dest DIR] [--force] FILE...\n"
     "      Merge complete data files (ordered by path, ignoring case) into\n"
     "      DIR/<last name>_all.kvo and print its path. --force replaces an existing result.\n"
-    "  read --usb [--memory 0|1] [--workdir DIR] [--sim | --sim-params FILE.par --sim-dump FILE]\n"
+    "  read (--usb | --serial PORT) [--memory 0|1] [--workdir DIR]\n"
+    "       [--sim | --sim-params FILE.par --sim-dump FILE]\n"
     "      Read All Data: read the probe's parameters and memory, convert and load the result\n"
     "      into DIR/meas.kvo (earlier copies kept as meas1.kvo..meas9.kvo). Ctrl-C cancels the\n"
     "      memory read and leaves every file as it was.\n"
-    "  probe info --usb [--workdir DIR] [sim options]\n"
+    "  read-interval --serial PORT --from DD/MM/YYYY --to DD/MM/YYYY [--memory 0|1] [--workdir DIR]\n"
+    "      Read only the measurements between two dates (serial link), then as read.\n"
+    "  probe info (--usb | --serial PORT) [--workdir DIR] [sim options]\n"
     "      Print the probe's version, counters, clock and parameter block (KEY=value).\n"
-    "  probe stop --usb [--workdir DIR] [sim options]\n"
+    "  probe stop (--usb | --serial PORT) [--workdir DIR] [sim options]\n"
     "      Stop the acquisition.\n"
     "      --sim uses the built-in simulated probe (a three-week campaign, three sensors);\n"
     "      --sim-params/--sim-dump make it replay a parameter file and a raw memory dump.\n"
@@ -54,12 +58,15 @@ const Command kCommands[] = {
     {"merge", kvo::cli::RunMerge},
     {"read", kvo::cli::RunRead},
     {"probe", kvo::cli::RunProbe},
+    {"read-interval", kvo::cli::RunReadInterval},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace kvo::cli;
+    // The serial port code needs an application object; it stays without an event loop.
+    QCoreApplication app(argc, argv);
     if (argc < 2) {
         std::fputs(kHelp, stderr);
         return kExitUsage;

@@ -51,7 +51,7 @@ std::string Qpx204Serial::TakeOutput(std::size_t max) {
     if (output_.empty() || clock_.NowMs() < readyAtMs_) return {};
     if (Has(SerialFault::Slow)) {
         max = 1;
-        readyAtMs_ = clock_.NowMs() + 5;
+        readyAtMs_ = clock_.NowMs() + 1;
     }
     const std::size_t n = std::min(max, output_.size());
     std::string out = output_.substr(0, n);
@@ -193,7 +193,7 @@ void Qpx204Serial::Byte(char c) {
         Reply(kCrLf);
         done();
     } else if (cmd == "RN" && args_.size() == 1) {
-        Reply(std::to_string(probe_.Count(args_[0] == '1' ? 1 : 0)));
+        Reply(countLine ? *countLine : std::to_string(probe_.Count(args_[0] == '1' ? 1 : 0)));
         Reply(kCrLf);
         done();
     } else if (cmd == "RH" && args_.size() == 1) {

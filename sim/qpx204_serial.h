@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ namespace kvo::sim {
 
 enum class SerialFault {
     Silent,         // answers nothing at all
-    Slow,           // every reply byte takes 5 ms
+    Slow,           // every reply byte takes a millisecond
     DropBytes,      // one byte in 500 of the streams is lost
     CorruptBytes,   // one byte in 500 of the streams is changed
     WrongId,        // identifies as another device
@@ -28,6 +29,8 @@ class Qpx204Serial {
 public:
     Qpx204Serial(Qpx204& probe, LinkClock& clock) : probe_(probe), clock_(clock) {}
     std::set<SerialFault> faults;
+    // When set, the line the probe sends for a count, instead of the count.
+    std::optional<std::string> countLine;
 
     // Bytes from the host.
     void Receive(std::string_view bytes);

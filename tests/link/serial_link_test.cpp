@@ -9,6 +9,8 @@
 
 #include "common/errors.h"
 #include "link/backends/qt_serial_port.h"
+#include "link/comm_settings.h"
+#include "link/interval_read.h"
 #include "link/usb_probe_commands.h"
 #include "shell/read_all_data.h"
 #include "sim/pty_server.h"
@@ -114,6 +116,193 @@ TEST(SerialLink, MemoryReadOfThreeRecordsKeepsEveryByte) {
     EXPECT_EQ(dump.size(), 144u);
     EXPECT_EQ(dump, std::string(probe.Memory(0).begin(), probe.Memory(0).end()));
     EXPECT_EQ(sink.reads, (std::vector<std::string>{"0", "0", "1", "2"}));
+}
+
+TEST(SerialLink, CountLinesAndHeaderValueBounds) {
+    Rig r;
+    r.server.Stop();
+    r.server.FrontEnd().countLine = "123";
+    r.server.Probe().Parameters().SetField(0, master_field::kComments, std::string(243, 'c'));
+    r.server.Start();
+    ASSERT_TRUE(r.link.RS_ProbeConnect());
+    ProbeParameters params;
+    params.externalCount = 77;
+    ParameterBlock block;
+    ASSERT_TRUE(r.link.RS_ProbeReadParameters(0, params, block));
+    EXPECT_EQ(params.internalCount, 123);
+    EXPECT_EQ(block.Field(0, 63), std::string(243, 'c'));
+    r.link.RS_ProbeDisconnect();
+
+    r.server.Stop();
+    r.server.FrontEnd().countLine = "";  // a line of CR LF only: the counts stay
+    r.server.Probe().Parameters().SetField(0, master_field::kComments, std::string(244, 'c'));
+    r.server.Start();
+    ASSERT_TRUE(r.link.RS_ProbeConnect());
+    params.internalCount = 5;
+    EXPECT_FALSE(r.link.RS_ProbeReadParameters(0, params, block));
+    EXPECT_EQ(params.internalCount, 5);
+    EXPECT_EQ(params.externalCount, 123);  // from the first read
+}
+
+struct SerialFlow : Rig {
+    SerialProbeLink probeLink{link};
+    ParameterBlock block;
+    MeasurementStore store;
+    ReadingSink sink;
+    ReadAllDataResult Run(CancelCheck abort = {}) {
+        ReadAllDataRequest req;
+        req.workingDirectory = dir.Path();
+        return ReadAllData(probeLink, req, block, store, sink, abort);
+    }
+};
+
+TEST(SerialLink, ReadAllDataOverTheSerialLink) {
+    SerialFlow f;
+    f.server.Stop();
+    f.server.Probe().GenerateCampaign(2, 300, 15, DateTime{2026, 1, 1, 0, 0, 0});
+    f.server.Start();
+    WriteFile(f.dir / "meas.kvo", "previous");
+    const auto r = f.Run();
+    ASSERT_EQ(r.outcome, ReadOutcome::Loaded);
+    EXPECT_EQ(f.store.Count(), 300u);
+    EXPECT_EQ(ReadFile(f.dir / "meas1.kvo"), "previous");
+    const auto& memory = f.server.Probe().Memory(0);
+    EXPECT_EQ(ReadFile(f.dir / "meas.tmp"), std::string(memory.begin(), memory.end()));
+}
+
+TEST(SerialLink, FaultsEndWithinTheirBoundsAndLeaveTheDataFile) {
+    const struct {
+        SerialFault fault;
+        bool connects;
+    } cases[] = {
+        {SerialFault::Silent, false},       {SerialFault::WrongId, false},
+        {SerialFault::DropBytes, true},     {SerialFault::StopMidMemory, true},
+    };
+    for (const auto& c : cases) {
+        SerialFlow f;
+        f.server.Stop();
+        f.server.Probe().GenerateCampaign(1, 600, 15, DateTime{2026, 1, 1, 0, 0, 0});
+        f.server.FrontEnd().faults = {c.fault};
+        f.server.Start();
+        WriteFile(f.dir / "meas.kvo", "previous");
+        const auto t0 = std::chrono::steady_clock::now();
+        try {
+            const auto r = f.Run();
+            EXPECT_FALSE(c.connects) << static_cast<int>(c.fault);
+            EXPECT_EQ(r.outcome, ReadOutcome::ConnectionFailed);
+        } catch (const IoError& e) {
+            EXPECT_TRUE(c.connects) << e.what();
+            EXPECT_NE(std::string(e.what()).find("stopped sending"), std::string::npos) << e.what();
+        }
+        const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(s, 20) << static_cast<int>(c.fault);
+        EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous") << static_cast<int>(c.fault);
+        EXPECT_FALSE(f.port.IsOpen());
+    }
+}
+
+TEST(SerialLink, CancelSendsEscapeAndKeepsWhatArrived) {
+    SerialFlow f;
+    f.server.Stop();
+    f.server.Probe().GenerateCampaign(1, 3000, 15, DateTime{2026, 1, 1, 0, 0, 0});
+    f.server.SetPacing(19200);
+    f.server.Start();
+    WriteFile(f.dir / "meas.kvo", "previous");
+    int calls = 0;
+    const auto r = f.Run([&] { return ++calls > 20; });
+    EXPECT_EQ(r.outcome, ReadOutcome::Cancelled);
+    EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous");
+    EXPECT_EQ(ReadFile(f.dir / "meas.tmp").size(), 20u * 32u);
+    EXPECT_NE(f.port.written.find('\x1b'), std::string::npos);
+}
+
+TEST(IntervalRead, ExpectedCountEndMarkAndTwoRecords) {
+    EXPECT_EQ(ExpectedIntervalCount(DateTime{2024, 3, 1}, DateTime{2024, 3, 2}, 15), 192);
+    EXPECT_EQ(ExpectedIntervalCount(DateTime{2024, 3, 2}, DateTime{2024, 3, 1}, 15), 0);
+    EXPECT_EQ(ExpectedIntervalCount(DateTime{2024, 3, 1}, DateTime{2024, 3, 1}, 0), 0);
+
+    struct Sink : ReadingSink {
+        std::string total;
+        void SetTotal(std::string_view t) override { total = t; }
+    };
+    for (int records : {0, 2}) {
+        Rig r;
+        r.server.Stop();
+        r.server.Probe().GenerateCampaign(1, 200, 15, DateTime{2024, 3, 1, 0, 0, 0});
+        r.server.Start();
+        ParameterBlock block = r.server.Probe().Parameters();
+        MeasurementStore store;
+        Sink sink;
+        SerialProbeLink probeLink(r.link);
+        WriteFile(r.dir / "meas.kvo", "previous");
+        IntervalRequest req;
+        req.workingDirectory = r.dir.Path();
+        // No record on 05/03; with two records in all, both on 01/03.
+        req.start = records == 0 ? "05/03/2024" : "01/03/2024";
+        req.end = req.start;
+        if (records == 2) {
+            r.server.Stop();
+            r.server.Probe().GenerateCampaign(1, 2, 15, DateTime{2024, 3, 1, 0, 0, 0});
+            r.server.Start();
+        }
+        int got = -5;
+        const auto outcome = ReadInterval(probeLink, &r.link, req, block, store, sink, {}, &got);
+        EXPECT_EQ(got, records);
+        EXPECT_EQ(sink.total, "<96");
+        if (records == 0) {
+            EXPECT_EQ(outcome, IntervalOutcome::None);
+            EXPECT_EQ(ReadFile(r.dir / "meas.tmp"), "");
+            EXPECT_EQ(ReadFile(r.dir / "meas.kvo"), "previous");
+        } else {
+            EXPECT_EQ(outcome, IntervalOutcome::Loaded);
+            EXPECT_EQ(ReadFile(r.dir / "meas.tmp").size(), 64u);
+            EXPECT_EQ(store.Count(), 2u);
+            EXPECT_EQ(ReadFile(r.dir / "meas1.kvo"), "previous");
+        }
+    }
+}
+
+TEST(IntervalRead, NoEndMarkAndBadDatesEndWithErrors) {
+    Rig r;
+    r.server.Stop();
+    r.server.Probe().GenerateCampaign(1, 10, 15, DateTime{2024, 3, 1, 0, 0, 0});
+    r.server.FrontEnd().faults = {SerialFault::NoEndMark};
+    r.server.Start();
+    ASSERT_TRUE(r.link.RS_ProbeConnect());
+    ReadingSink sink;
+    const ParameterBlock block = r.server.Probe().Parameters();
+    WriteFile(r.dir / "meas.tmp", "previous dump");
+    EXPECT_THROW(RS_ProbeReadInterval(r.link, 0, "01/03/2024", "01/03/2024", block, r.dir / "meas.tmp", sink, {}),
+                 IoError);
+    EXPECT_EQ(ReadFile(r.dir / "meas.tmp"), "previous dump");
+    r.port.written.clear();
+    EXPECT_THROW(RS_ProbeReadInterval(r.link, 0, "31/02/2024", "01/03/2024", block, r.dir / "meas.tmp", sink, {}),
+                 ConversionError);
+    EXPECT_EQ(r.port.written, "");  // nothing sent
+}
+
+TEST(CommSettings, DefaultsStorageAndTheSelectionRule) {
+    TempDir dir;
+    const auto ini = dir / "kvo.ini";
+    CommSettings s = CommSettings::Load(ini);
+    EXPECT_EQ(s.mode, CommMode::Serial);
+    EXPECT_EQ(s.serialPort, "COM1");
+    s.serialBaud = "9600";
+    s.mode = CommMode::Usb;
+    s.serialPort = "/dev/ttyUSB0";
+    s.Save(ini);
+    const CommSettings back = CommSettings::Load(ini);
+    EXPECT_EQ(back.mode, CommMode::Usb);
+    EXPECT_EQ(back.serialBaud, "9600");
+    EXPECT_EQ(back.serialPort, "/dev/ttyUSB0");
+    EXPECT_EQ(CommStatusText(CommMode::Serial), " *** Communication : RS232 *** ");
+    EXPECT_EQ(LinkForCommands(CommMode::Modem), LinkKind::Usb);
+    EXPECT_EQ(LinkForHeaderReads(CommMode::Modem), LinkKind::None);
+    EXPECT_EQ(LinkForHeaderReads(CommMode::Usb), LinkKind::Usb);
+    EXPECT_TRUE(IntervalReadEnabled(CommMode::Modem));
+    EXPECT_FALSE(IntervalReadEnabled(CommMode::Usb));
+    WriteFile(ini, "[Communications]\r\nMode=x\r\n");
+    EXPECT_THROW(CommSettings::Load(ini), ConversionError);
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+#include "link/interval_read.h"
+
+#include "common/errors.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/safe_file.h"
+#include "data/data_file.h"
+#include "link/usb_probe_commands.h"
+
+namespace kvo {
+
+namespace {
+
+DateTime ParseFieldDate(std::string_view text) {
+    const auto d = ParseDate(text);
+    if (!d) throw ConversionError("'" + std::string(text) + "' is not a valid date");
+    return *d;
+}
+
+}  // namespace
+
+int ExpectedIntervalCount(const DateTime& start, const DateTime& end, double periodMinutes) {
+    if (periodMinutes <= 0) return 0;
+    const std::int64_t days = (ToSeconds(DateTime{end.year, end.month, end.day, 0, 0, 0}) -
+                               ToSeconds(DateTime{start.year, start.month, start.day, 0, 0, 0})) /
+                              86400;
+    const double d = RoundHalfEven(static_cast<double>(days + 1) * 1440.0 / periodMinutes);
+    return d < 0 ? 0 : static_cast<int>(d);
+}
+
+int RS_ProbeReadInterval(SerialLink& link, int memory, std::string_view startText,
+                         std::string_view endText, const ParameterBlock& block,
+                         const std::filesystem::path& dumpPath, ReadingSink& sink,
+                         const CancelCheck& abort) {
+    // Everything that can fail to convert does so before the first byte goes out.
+    const DateTime start = ParseFieldDate(startText);
+    const DateTime end = ParseFieldDate(endText);
+    const int n = block.SensorCount();
+    const std::int64_t period = ParseInteger(block.Field(0, master_field::kPeriod));
+    const std::size_t l = RecordLength(n);
+    const int expected = ExpectedIntervalCount(start, end, static_cast<double>(period));
+    sink.SetTotal("<" + std::to_string(expected));
+
+    link.ComPortFlush();
+    link.ComPortWriteStr("RI");
+    link.ComPortReadStr(2);
+    link.ComPortReadStr(2);
+    link.ComPortWriteStr(memory == 0 ? "00" : "10");
+    link.ComPortReadStr(4);
+    link.ComPortWriteStr(SerialLink::DateArgument(start));
+    link.ComPortReadStr(4);
+    link.ComPortWriteStr(SerialLink::DateArgument(end));
+    link.ComPortReadStr(2);
+
+    // Wait for the probe to start sending.
+    const std::int64_t waitStart = link.Clock().NowMs();
+    bool cancelled = false;
+    while (link.Port().BytesWaiting(50) == 0) {
+        link.Clock().Pump();
+        if (abort && abort()) {
+            cancelled = true;
+            break;
+        }
+        if (link.Clock().NowMs() - waitStart > kIntervalFirstByteBoundMs) {
+            throw IoError("The probe did not start sending the interval");
+        }
+    }
+    std::string buffer;
+    int count = 0;
+    while (!cancelled) {
+        if (abort && abort()) {
+            cancelled = true;
+            break;
+        }
+        const std::string head = link.ComPortReadStr(3);
+        if (head.size() < 3) throw IoError("The probe stopped sending the interval without its end");
+        if (static_cast<unsigned char>(head[2]) == 0x80) break;  // the end mark
+        const std::string rest = link.ComPortReadStr(l - 3);
+        if (rest.size() < l - 3) throw IoError("The probe stopped sending the interval without its end");
+        buffer += head;
+        buffer += rest;
+        ++count;
+        sink.SetProgress(expected > 0 ? static_cast<int>(RoundHalfEven(count * 100.0 / expected)) : 0);
+        sink.SetRead(std::to_string(count));
+        link.Clock().Pump();
+    }
+    if (cancelled) {
+        link.ComPortWriteStr(std::string(1, kEscape));
+        link.ComPortReadStr(2);
+        return kIntervalCancelled;
+    }
+    WriteFileSafely(dumpPath, buffer);
+    link.ComPortReadStr(2);
+    return count;
+}
+
+std::string_view IntervalOutcomeMessage(IntervalOutcome outcome) {
+    switch (outcome) {
+        case IntervalOutcome::ConnectionFailed: return "Connexion Failed !";
+        case IntervalOutcome::NotEnough: return "Not enough measurements in the selected interval.";
+        case IntervalOutcome::None: return "There are no measurement in the selected interval.";
+        case IntervalOutcome::InvalidFile: return "Fichier invalide";
+        default: return {};
+    }
+}
+
+IntervalOutcome ReadInterval(ProbeLink& commandLink, SerialLink* serial,
+                             const IntervalRequest& request, ParameterBlock& block,
+                             MeasurementStore& store, ReadingSink& sink,
+                             const CancelCheck& abort, int* records) {
+    if (!commandLink.Connect()) {
+        commandLink.Release();
+        return IntervalOutcome::ConnectionFailed;
+    }
+    int result = 0;
+    try {
+        sink.SetProgress(0);
+        sink.SetRead("0");
+        if (request.mode == CommMode::Serial && serial != nullptr) {
+            result = RS_ProbeReadInterval(*serial, request.memory, request.start, request.end, block,
+                                          request.workingDirectory / kDumpFileName, sink, abort);
+        }
+    } catch (...) {
+        commandLink.Disconnect();
+        throw;
+    }
+    commandLink.Disconnect();
+    if (records) *records = result;
+    if (result == kIntervalCancelled) return IntervalOutcome::Cancelled;
+    if (result == 0) return IntervalOutcome::None;
+    if (result == 1) return IntervalOutcome::NotEnough;
+    RotateBackups(request.workingDirectory);
+    sink.SetOperation(kProcessingDataText);
+    ConvertRawDump(request.workingDirectory, block, [&](int p) { sink.SetProgress(p); });
+    const LoadOutcome loaded = LoadDataFile(request.workingDirectory / kWorkingCopyName, true, store, block);
+    return loaded.result == LoadResult::Loaded ? IntervalOutcome::Loaded : IntervalOutcome::InvalidFile;
+}
+
+}  // namespace kvo

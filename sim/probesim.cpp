@@ -1,0 +1,111 @@
+// probesim: a simulated QPX204 on a pseudo-terminal, for tests and for people without a probe.
+//
+//   probesim serial [--params FILE.par --dump FILE | --sensors N --records R --period MIN
+//                    --start DD/MM/YYYY] [--kind probe|reader] [--fault NAME]... [--baud B]
+//
+// Prints "PTY <path>" on its first line, then serves until killed. Faults: silent, slow,
+// drop-bytes, corrupt-bytes, wrong-id, stop-mid-memory, no-end-mark. --baud paces the bytes at
+// that rate (10 bits a byte); without it they go as fast as the pseudo-terminal takes them.
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/date_time.h"
+#include "sim/pty_server.h"
+
+namespace {
+
+std::atomic<bool> gStop{false};
+extern "C" void OnSignal(int) { gStop = true; }
+
+int Usage(const char* why) {
+    std::fprintf(stderr,
+                 "probesim: %s\n"
+                 "usage: probesim serial [--params FILE.par --dump FILE | --sensors N --records R\n"
+                 "                        --period MIN --start DD/MM/YYYY] [--kind probe|reader]\n"
+                 "                        [--fault NAME]... [--baud B]\n"
+                 "faults: silent slow drop-bytes corrupt-bytes wrong-id stop-mid-memory no-end-mark\n",
+                 why);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace kvo;
+    if (argc < 2 || std::string(argv[1]) != "serial") return Usage("the only front end is 'serial'");
+    std::map<std::string, std::string> opt;
+    std::vector<std::string> faults;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--", 0) != 0 || i + 1 >= argc) return Usage(("bad argument " + a).c_str());
+        if (a == "--fault") {
+            faults.emplace_back(argv[++i]);
+        } else {
+            opt[a] = argv[++i];
+        }
+    }
+    static const std::map<std::string, sim::SerialFault> kFaults = {
+        {"silent", sim::SerialFault::Silent},
+        {"slow", sim::SerialFault::Slow},
+        {"drop-bytes", sim::SerialFault::DropBytes},
+        {"corrupt-bytes", sim::SerialFault::CorruptBytes},
+        {"wrong-id", sim::SerialFault::WrongId},
+        {"stop-mid-memory", sim::SerialFault::StopMidMemory},
+        {"no-end-mark", sim::SerialFault::NoEndMark},
+    };
+    try {
+        sim::PtyServer server;
+        sim::Qpx204& probe = server.Probe();
+        if (opt.count("--params") || opt.count("--dump")) {
+            if (!opt.count("--params") || !opt.count("--dump")) return Usage("--params and --dump go together");
+            ParameterBlock block;
+            block.LoadParameterFile(opt["--params"]);
+            std::ifstream in(opt["--dump"], std::ios::binary);
+            if (!in) return Usage(("cannot read " + opt["--dump"]).c_str());
+            const std::vector<std::uint8_t> dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            probe.LoadReplay(block, dump);
+        } else {
+            const int sensors = opt.count("--sensors") ? std::atoi(opt["--sensors"].c_str()) : 3;
+            const int records = opt.count("--records") ? std::atoi(opt["--records"].c_str()) : 2016;
+            const int period = opt.count("--period") ? std::atoi(opt["--period"].c_str()) : 15;
+            DateTime start{2026, 11, 23, 12, 0, 0};
+            if (opt.count("--start")) {
+                const auto d = ParseDate(opt["--start"]);
+                if (!d) return Usage("--start is DD/MM/YYYY");
+                start = *d;
+            }
+            if (sensors < 0 || sensors > 15 || records < 0 || records > 65535 || period < 1) {
+                return Usage("--sensors 0..15, --records 0..65535, --period 1 or more");
+            }
+            probe.GenerateCampaign(sensors, records, period, start);
+        }
+        if (opt.count("--kind")) {
+            if (opt["--kind"] != "probe" && opt["--kind"] != "reader") return Usage("--kind is probe or reader");
+            probe.memoryReader = opt["--kind"] == "reader";
+            if (probe.memoryReader) probe.Memory(1) = probe.Memory(0);
+        }
+        for (const auto& f : faults) {
+            const auto it = kFaults.find(f);
+            if (it == kFaults.end()) return Usage(("unknown fault " + f).c_str());
+            server.FrontEnd().faults.insert(it->second);
+        }
+        if (opt.count("--baud")) server.SetPacing(std::atoi(opt["--baud"].c_str()));
+        std::printf("PTY %s\n", server.SlavePath().c_str());
+        std::fflush(stdout);
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        server.Run(gStop);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "probesim: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
