@@ -40,23 +40,27 @@ void Qpx204Serial::Receive(std::string_view bytes) {
     for (char c : bytes) Byte(c);
 }
 
-bool Qpx204Serial::HasOutput() const { return !output_.empty(); }
+bool Qpx204Serial::HasOutput() const { return sent_ < output_.size(); }
 
 std::int64_t Qpx204Serial::NextOutputInMs() const {
-    if (output_.empty()) return -1;
+    if (!HasOutput()) return -1;
     return std::max<std::int64_t>(0, readyAtMs_ - clock_.NowMs());
 }
 
 std::string Qpx204Serial::TakeOutput(std::size_t max) {
-    if (output_.empty() || clock_.NowMs() < readyAtMs_) return {};
+    if (!HasOutput() || clock_.NowMs() < readyAtMs_) return {};
     if (Has(SerialFault::Slow)) {
         max = 1;
         readyAtMs_ = clock_.NowMs() + 1;
     }
-    const std::size_t n = std::min(max, output_.size());
-    std::string out = output_.substr(0, n);
-    output_.erase(0, n);
+    const std::size_t n = std::min(max, output_.size() - sent_);
+    std::string out = output_.substr(sent_, n);
+    sent_ += n;
     streamEnd_ = streamEnd_ > n ? streamEnd_ - n : 0;
+    if (sent_ == output_.size()) {
+        output_.clear();
+        sent_ = 0;
+    }
     return out;
 }
 
@@ -70,7 +74,7 @@ void Qpx204Serial::Reply(std::string_view bytes, bool stream) {
         }
         output_ += c;
     }
-    if (stream) streamEnd_ = output_.size();
+    if (stream) streamEnd_ = output_.size() - sent_;
 }
 
 void Qpx204Serial::StartMemoryStream(int memory) {
@@ -106,7 +110,7 @@ void Qpx204Serial::StartIntervalStream(int memory, const DateTime& from, const D
 void Qpx204Serial::Abort() {
     // ESC: the records not yet sent are dropped; the closing bytes still follow.
     if (streamEnd_ > 0) {
-        output_.erase(0, streamEnd_);
+        output_.erase(sent_, streamEnd_);
         streamEnd_ = 0;
         Reply("\r\nOK\r");
     }

@@ -53,8 +53,9 @@ private:
     std::string command_;   // letters of the command being received
     std::string args_;      // its argument bytes
     int argState_ = 0;      // which argument of the command comes next
-    std::string output_;    // bytes ready to send
-    std::size_t streamEnd_ = 0;  // output_[0, streamEnd_) is a record stream ESC may cut
+    std::string output_;    // bytes ready to send, from sent_ on
+    std::size_t sent_ = 0;
+    std::size_t streamEnd_ = 0;  // the next streamEnd_ bytes to send are records ESC may cut
     std::string trailer_;   // sent after a stream (also after ESC)
     std::int64_t readyAtMs_ = 0;
     std::uint64_t streamBytes_ = 0;
