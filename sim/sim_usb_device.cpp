@@ -115,6 +115,7 @@ void SimUsbDevice::HandleEvents(LinkClock& clock, int maxWaitMs) {
         c(kUsbOk, data);
     }
     if (Has(UsbFault::Slow)) clock.WaitMs(20);
+    if (pacingMs > 0) clock.WaitMs(pacingMs);
 }
 
 std::string SimUsbDevice::ErrorText(UsbStatus status) {

@@ -30,6 +30,8 @@ public:
     std::set<UsbFault> faults;
     // Buffers delivered per HandleEvents call at full speed.
     int buffersPerPoll = 256;
+    // Milliseconds the stream pauses after each batch: a pace a person can watch.
+    int pacingMs = 0;
 
     UsbStatus EnumerateDevices(int& count) override;
     UsbStatus OpenDevice(int deviceNumber) override;

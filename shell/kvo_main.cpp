@@ -1,0 +1,117 @@
+// kvo: the supervisor of the QPX204 radon probes.
+//
+//   kvo [--demo] [FILE.kvo]
+//
+// --demo runs the program on its built-in simulated probe (a three-week campaign of three
+// sensors), in a folder of its own, so that Read All Data works without hardware.
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStandardPaths>
+#include <cstdio>
+#include <filesystem>
+
+#include "common/cp1252.h"
+#include "common/ini_file.h"
+#include "common/machine_settings.h"
+#include "common/working_directory.h"
+#include "link/backends/libusb_device.h"
+#include "link/backends/qt_serial_port.h"
+#include "shell/main_window.h"
+
+namespace {
+
+// The general error report: an error that escapes a command is shown, and the program goes on.
+class KvoApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            QMessageBox::critical(activeWindow(), applicationDisplayName(), kvo::FromCp1252(e.what()));
+        } catch (...) {
+            QMessageBox::critical(activeWindow(), applicationDisplayName(), QObject::tr("Unexpected error"));
+        }
+        return false;
+    }
+};
+
+std::optional<std::uint16_t> HexId(const kvo::IniDocument& ini, const char* key) {
+    bool ok = false;
+    const uint v = QString::fromStdString(ini.ReadString("USB", key, "")).toUInt(&ok, 16);
+    if (!ok || v > 0xFFFF) return std::nullopt;
+    return static_cast<std::uint16_t>(v);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    KvoApplication app(argc, argv);
+    QApplication::setApplicationName("kvo");
+    QApplication::setApplicationDisplayName("KVO Supervisor");
+    QApplication::setOrganizationName("Brisel");
+
+    bool demo = false;
+    std::string file;
+    for (const QString& a : app.arguments().mid(1)) {
+        if (a == "--demo") {
+            demo = true;
+        } else if (file.empty() && !a.startsWith("--")) {
+            file = a.toStdString();  // only the first file argument counts
+        }
+    }
+
+    std::filesystem::path workdir;
+    if (demo) {
+        // The demo keeps its files away from the user's.
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/demo";
+        QDir().mkpath(dir);
+        workdir = dir.toStdString();
+    } else {
+        workdir = kvo::ResolveWorkingDirectory(kvo::ReadMachinePathValue(), std::filesystem::current_path());
+    }
+    std::error_code ec;
+    std::filesystem::current_path(workdir, ec);
+
+    // Regional settings cannot be rewritten here: the program formats dates and numbers itself.
+    const QSize screen = app.primaryScreen() ? app.primaryScreen()->size() : QSize(1024, 768);
+    if (!kvo::ScreenLargeEnough(screen.width(), screen.height())) {
+        QMessageBox::critical(nullptr, app.applicationDisplayName(),
+                              QString::fromUtf8("Ce logiciel requiert une résolution minimum de 800x600"));
+        return 1;
+    }
+
+    kvo::SteadyLinkClock clock([] { QApplication::processEvents(); });
+    kvo::QtUserDialogs dialogs;
+    QWidget* warnParent = nullptr;
+    auto warn = [&](std::string_view text) {
+        QApplication::beep();
+        dialogs.Warning(warnParent, QObject::tr(std::string(text).c_str()));
+    };
+    std::unique_ptr<kvo::ProbeLinks> links;
+    if (demo) {
+        links = kvo::ProbeLinks::Demo(clock, workdir, warn);
+    } else {
+        const kvo::IniDocument ini = kvo::IniDocument::Load(workdir / "kvo.ini");
+        links = std::make_unique<kvo::ProbeLinks>(
+            std::make_unique<kvo::LibusbDevice>(kvo::UsbDeviceFilter{HexId(ini, "VendorId"), HexId(ini, "ProductId")}),
+            std::make_unique<kvo::QtSerialPort>(), clock, workdir, warn);
+    }
+
+    kvo::MainWindowOptions options;
+    options.workingDirectory = workdir;
+    options.dialogs = &dialogs;
+    options.links = links.get();
+    options.demo = demo;
+    options.commandLineFile = file;
+    kvo::TFormMain window(options);
+    warnParent = &window;
+    const kvo::WindowPlacement p = kvo::PlaceMainWindow(window.Settings(), screen.width(), screen.height());
+    window.resize(p.width, p.height);
+    window.move(p.x, p.y);
+    window.show();
+    return app.exec();
+}

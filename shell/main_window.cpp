@@ -1,0 +1,610 @@
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include "common/cp1252.h"
+#include "common/errors.h"
+#include "display/formulas.h"
+#include "link/interval_read.h"
+#include "shell/communication_window.h"
+#include "shell/read_all_data.h"
+#include "shell/read_window.h"
+
+namespace kvo {
+
+namespace {
+
+std::filesystem::path ToPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
+
+// Keeps the reading window up for the length of a flow, and restores the cursor.
+class BusyScope {
+public:
+    BusyScope(TFormRead* window, bool& busy) : window_(window), busy_(busy) {
+        busy_ = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyScope() {
+        window_->hide();
+        QApplication::restoreOverrideCursor();
+        busy_ = false;
+    }
+
+private:
+    TFormRead* window_;
+    bool& busy_;
+};
+
+// Shows the reading window the first time the flow writes into it.
+class ShowingSink : public ReadingSink {
+public:
+    explicit ShowingSink(TFormRead* w) : w_(w) {}
+    void SetOperation(std::string_view t) override { Show(), w_->SetOperation(t); }
+    void SetProgress(int p) override { Show(), w_->SetProgress(p); }
+    void SetTotal(std::string_view t) override { Show(), w_->SetTotal(t); }
+    void SetRead(std::string_view t) override { Show(), w_->SetRead(t); }
+    void SetTimeLeft(std::string_view t) override { w_->SetTimeLeft(t); }
+    void ShowTimeLeft(bool v) override { w_->ShowTimeLeft(v); }
+    void SetNextMaintenance(std::string_view t) override { Show(), w_->SetNextMaintenance(t); }
+    void EnableCancel(bool e) override { w_->EnableCancel(e); }
+
+private:
+    void Show() {
+        if (!w_->isVisible()) {
+            w_->show();
+            QApplication::processEvents();
+        }
+    }
+    TFormRead* w_;
+};
+
+}  // namespace
+
+template <typename F>
+void TFormMain::Guarded(F&& command) {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        dialogs_.Error(this, FromCp1252(e.what()));
+    }
+}
+
+TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
+    : QMainWindow(parent), options_(options), dialogs_(*options.dialogs), links_(*options.links) {
+    setObjectName("FormMain");
+    settings_ = ShellSettings::Load(IniPath());
+    session_ = std::make_unique<Session>(options_.workingDirectory, block_, store_);
+    block_.LoadParameters(IniPath());
+    BuildMenus();
+
+    central_ = new QWidget;
+    auto* layout = new QVBoxLayout(central_);
+    logo_ = new QLabel(tr("KVO Supervisor"));
+    logo_->setObjectName("Logo");
+    logo_->setStyleSheet("font-size: 30px; font-weight: bold; color: #2b5d8a;");
+    link_ = new QLabel(tr("QPX204 radon probes: read, view, export"));
+    link_->setObjectName("LinkLabel");
+    link_->setStyleSheet("color: #4a7fb0;");
+    legend_ = new QLabel;
+    legend_->setObjectName("Legend");
+    legend_->setStyleSheet("font-weight: bold;");
+    chart_ = new QCustomPlot;
+    chart_->setObjectName("Chart1");
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    auto* brand = new QVBoxLayout;
+    brand->addWidget(logo_, 0, Qt::AlignRight);
+    brand->addWidget(link_, 0, Qt::AlignRight);
+    top->addLayout(brand);
+    layout->addLayout(top);
+    layout->addWidget(legend_);
+    layout->addWidget(chart_, 1);
+    layout->addStretch();
+    setCentralWidget(central_);
+
+    statusComm_ = new QLabel;
+    statusComm_->setObjectName("StatusComm");
+    statusBar()->addWidget(statusComm_, 1);
+    statusBar()->addWidget(new QLabel, 1);
+    statusBar()->addWidget(new QLabel, 1);
+
+    readWindow_ = new TFormRead(this);
+    commWindow_ = new TFormCommunication(IniPath(), links_.Usb(), this);
+    commWindow_->applied = [this](const CommSettings& s) {
+        comm_ = s;
+        ApplyCommMode(s.mode);
+    };
+    commWindow_->modeChanged = [this](CommMode m) {
+        comm_.mode = m;
+        links_.mode = m;
+    };
+    connect(commWindow_, &QDialog::finished, this, [this] {
+        Action("MenuInterval")->setEnabled(IntervalReadEnabled(comm_.mode));
+        Action("MenuIntervalExt")->setEnabled(IntervalReadEnabled(comm_.mode));
+    });
+    if (options_.demo) {
+        comm_.mode = CommMode::Usb;
+        ApplyCommMode(CommMode::Usb);
+    } else {
+        try {
+            comm_ = CommSettings::Load(IniPath());
+        } catch (const std::exception& e) {
+            dialogs_.Error(this, FromCp1252(e.what()));
+        }
+        ApplyCommMode(comm_.mode);
+    }
+
+    setAcceptDrops(true);
+    setMinimumSize(800, 580);
+    pendingCommandLine_ = !options_.commandLineFile.empty();
+    FermerSession();
+}
+
+TFormMain::~TFormMain() = default;
+
+std::filesystem::path TFormMain::IniPath() const { return options_.workingDirectory / "kvo.ini"; }
+
+QAction* TFormMain::Action(const QString& objectName) const { return findChild<QAction*>(objectName); }
+
+void TFormMain::BuildMenus() {
+    auto add = [this](QMenu* menu, const char* name, const QString& caption, void (TFormMain::*slot)() = nullptr) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        if (slot) connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(tr("  File  "));
+    add(file, "MenuDefaultDirectory", tr("Default Directory"))->setEnabled(false);
+    QMenu* language = file->addMenu(tr("Language"));
+    QAction* english = add(language, "MenuEnglish", tr("English"));
+    QAction* french = add(language, "MenuFrancais", tr("Francais"));
+    english->setCheckable(true);
+    french->setCheckable(true);
+    english->setChecked(settings_.English());
+    french->setChecked(!settings_.English());
+    english->setEnabled(false);
+    french->setEnabled(false);
+    file->addSeparator();
+    add(file, "MenuOpen", tr("Open"), &TFormMain::MenuOpenClick);
+    add(file, "MenuClose", tr("Close"), &TFormMain::MenuCloseClick);
+    add(file, "MenuSaveAs", tr("Save As"), &TFormMain::MenuSaveAsClick);
+    add(file, "MenuImport", tr("Import"), &TFormMain::MenuImportClick);
+    add(file, "MenuPrint", tr("Print"));
+    add(file, "MenuExport", tr("Screenshot"));
+    file->addSeparator();
+    add(file, "Merge1", tr("Merge"))->setEnabled(false);
+    add(file, "MenuConvert", tr("Conversion"))->setEnabled(false);
+    file->addSeparator();
+    QAction* exit = add(file, "MenuExit", tr("Exit"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* probe = menuBar()->addMenu(tr(" Probe "));
+    add(probe, "MenuRead", tr("Read All Data"), &TFormMain::MenuReadClick);
+    add(probe, "MenuInterval", tr("Read Interval"), &TFormMain::MenuIntervalClick)->setVisible(false);
+    // The clock window comes with the initialization: until then the command is not offered.
+    add(probe, "MenuInitialization", tr("Initialization"))->setEnabled(false);
+    add(probe, "MenuConfiguration", tr("Configuration"))->setEnabled(false);
+    add(probe, "MenuTest", tr("Test"))->setEnabled(false);
+    add(probe, "MenuStop", tr("Stop"), &TFormMain::MenuStopClick);
+    probe->addSeparator();
+    add(probe, "MenuCommunications", tr("Communications"), &TFormMain::MenuCommunicationsClick);
+
+    // The memory reader's menu exists, hidden, as on the probes' own software.
+    QMenu* memory = menuBar()->addMenu(tr("  Memory  "));
+    memory->menuAction()->setVisible(false);
+    memory->menuAction()->setObjectName("MenuMemory");
+    add(memory, "MenuReadExt", tr("Read All Data"), &TFormMain::MenuReadExtClick);
+    add(memory, "MenuIntervalExt", tr("Read Interval"), &TFormMain::MenuIntervalExtClick);
+
+    auto top = [this](const char* name, const QString& caption) {
+        QAction* a = menuBar()->addAction(caption);
+        a->setObjectName(name);
+        return a;
+    };
+    QAction* display = top("MenuDisplay", tr(" Display "));
+    connect(display, &QAction::triggered, this, [this] { ShowDisplay(); });
+    top("MenuParameters", tr(" Parameters "));
+    top("MenuMaintenance", tr(" Maintenance "))->setEnabled(false);
+    QAction* what = top("MenuWhat", tr("   ?   "));
+    connect(what, &QAction::triggered, this, &TFormMain::MenuWhatClick);
+}
+
+QString TFormMain::StatusText() const { return statusComm_->text(); }
+
+void TFormMain::ApplyCommMode(CommMode mode) {
+    links_.mode = mode;
+    links_.Serial().SetPortName(comm_.serialPort);
+    QString text = FromCp1252(CommStatusText(mode));
+    if (options_.demo) text += tr("(demo)");
+    statusComm_->setText(text);
+    Action("MenuInterval")->setEnabled(IntervalReadEnabled(mode));
+    Action("MenuIntervalExt")->setEnabled(IntervalReadEnabled(mode));
+}
+
+void TFormMain::SetCaption() {
+    QString caption = FromCp1252(session_->Caption());
+    if (options_.demo) caption += tr(" (demo)");
+    setWindowTitle(caption);
+}
+
+bool TFormMain::ChartsShown() const { return chart_->isVisible(); }
+
+void TFormMain::UpdateMenus() {
+    const bool hasData = session_->State() != SessionState::NoData;
+    for (const char* name : {"MenuParameters", "MenuDisplay", "MenuSaveAs", "MenuClose"}) {
+        Action(name)->setEnabled(hasData);
+    }
+    // Printing and screenshots come with their windows; until then they are not offered.
+    Action("MenuPrint")->setEnabled(false);
+    Action("MenuExport")->setEnabled(false);
+    Action("MenuParameters")->setEnabled(false);
+}
+
+void TFormMain::InitMainScreen(bool disp) {
+    logo_->setVisible(disp);
+    link_->setVisible(disp);
+    if (disp) {
+        legend_->hide();
+        chart_->hide();
+    }
+}
+
+void TFormMain::FermerSession() {
+    session_->FermerSession();
+    SetCaption();
+    InitMainScreen(true);
+    UpdateMenus();
+}
+
+bool TFormMain::OuvrirSession(const std::filesystem::path& fichier, bool controle) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    try {
+        ok = session_->OuvrirSession(fichier, controle);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        dialogs_.Warning(this, tr("Invalid file"));
+        return false;
+    }
+    UpdateMenus();
+    InitMainScreen(false);
+    SetCaption();
+    ShowDisplay();
+    return true;
+}
+
+void TFormMain::ShowDisplay() {
+    // Until the display configuration arrives: radon of every sensor over the whole file.
+    legend_->setText(tr("Probe #") + FromCp1252(block_.Field(0, master_field::kProbeNumber)));
+    legend_->show();
+    chart_->clearGraphs();
+    static const QColor kColors[] = {QColor("#d62728"), QColor("#1f77b4"), QColor("#2ca02c"),
+                                     QColor("#9467bd"), QColor("#ff7f0e")};
+    const auto times = store_.Timestamps();
+    QVector<double> x(static_cast<qsizetype>(times.size()));
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        // Seconds since 1970 for the date axis.
+        x[static_cast<qsizetype>(k)] = static_cast<double>(times[k]) - 25569.0 * 86400.0;
+    }
+    for (int s = 1; s <= store_.SensorCount() && s <= 5; ++s) {
+        const auto values = store_.Values(channel::kRadonBq, s);
+        if (values.empty()) continue;
+        QCPGraph* g = chart_->addGraph();
+        g->setName(tr("Sensor #%1").arg(s));
+        g->setPen(QPen(kColors[(s - 1) % 5], 1.2));
+        g->setData(x, QVector<double>(values.begin(), values.end()), true);
+    }
+    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    ticker->setDateTimeFormat("dd/MM/yy\nhh:mm");
+    ticker->setDateTimeSpec(Qt::UTC);
+    chart_->xAxis->setTicker(ticker);
+    chart_->yAxis->setLabel(FromCp1252(DefaultChannelNames()[channel::kRadonBq - 1]));
+    chart_->legend->setVisible(true);
+    chart_->rescaleAxes();
+    chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    chart_->axisRect()->setRangeZoom(Qt::Horizontal);
+    chart_->axisRect()->setRangeDrag(Qt::Horizontal);
+    chart_->setMinimumHeight(300);
+    chart_->show();
+    chart_->replot();
+    InitMainScreen(false);
+}
+
+void TFormMain::MenuOpenClick() {
+    Guarded([this] {
+        const QString f = dialogs_.OpenFile(this, tr("Open"), FromCp1252(settings_.defaultDirectory),
+                                            tr("KVO File (*.kvo)"));
+        if (f.isEmpty()) return;
+        FermerSession();
+        OuvrirSession(ToPath(f), true);
+    });
+}
+
+void TFormMain::MenuImportClick() {
+    Guarded([this] {
+        const QString f = dialogs_.OpenFile(this, tr("Import"), FromCp1252(settings_.defaultDirectory),
+                                            tr("KVO File (*.kvo)"));
+        if (f.isEmpty()) return;
+        FermerSession();
+        OuvrirSession(ToPath(f), false);
+    });
+}
+
+void TFormMain::MenuCloseClick() { FermerSession(); }
+
+void TFormMain::MenuSaveAsClick() {
+    Guarded([this] {
+        const QString proposed = FromCp1252(session_->ProposedSaveName(ToCp1252(saveDialogFileName)));
+        const QString f = dialogs_.SaveFile(this, tr("Save As"), proposed, tr("KVO File (*.kvo)"));
+        if (f.isEmpty()) return;
+        QString dest = f;
+        if (QFileInfo(dest).suffix().isEmpty()) dest += ".kvo";
+        saveDialogFileName = dest;
+        session_->SaveAs(ToPath(dest));
+        UpdateMenus();
+        SetCaption();
+    });
+}
+
+void TFormMain::DropFiles(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    const QString first = paths.front();
+    if (!first.endsWith(".kvo", Qt::CaseSensitive)) return;
+    Guarded([&] {
+        FermerSession();
+        OuvrirSession(ToPath(first), true);
+    });
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& u : event->mimeData()->urls()) paths << u.toLocalFile();
+    DropFiles(paths);
+}
+
+void TFormMain::MenuReadClick() { ReadAllDataFlow(0); }
+void TFormMain::MenuReadExtClick() { ReadAllDataFlow(1); }
+
+void TFormMain::ReadAllDataFlow(int memory) {
+    if (busy_) return;
+    FermerSession();
+    Guarded([&] {
+        BusyScope scope(readWindow_, busy_);
+        readWindow_->FormShow();
+        ShowingSink sink(readWindow_);
+        ReadAllDataRequest request;
+        request.memory = memory;
+        request.workingDirectory = options_.workingDirectory;
+        request.englishMonths = settings_.English();
+        const ReadAllDataResult r = ReadAllData(links_.ForCommands(), request, block_, store_, sink,
+                                                [this] { return readWindow_->AbortRequested(); });
+        session_->version = r.parameters.version;
+        session_->internalCount = r.parameters.internalCount;
+        session_->externalCount = r.parameters.externalCount;
+        readWindow_->hide();
+        QApplication::restoreOverrideCursor();
+        switch (r.outcome) {
+            case ReadOutcome::Loaded:
+                session_->ReadLoaded(store_.Count());
+                UpdateMenus();
+                SetCaption();
+                ShowDisplay();
+                break;
+            case ReadOutcome::ConnectionFailed: dialogs_.Warning(this, tr("Connexion Failed !")); break;
+            case ReadOutcome::MemoryReader: dialogs_.Warning(this, tr("Memory Reader Detected. Cannot Proceed.")); break;
+            case ReadOutcome::NotEnoughMeasurements: dialogs_.Information(this, tr("Not enough measurements !")); break;
+            case ReadOutcome::MemoryEmpty: dialogs_.Information(this, tr("The probe memory is empty !")); break;
+            case ReadOutcome::InvalidFile:
+                session_->SetState(SessionState::Unsaved);
+                UpdateMenus();
+                dialogs_.Warning(this, tr("Fichier invalide"));
+                break;
+            case ReadOutcome::Cancelled: break;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);  // balanced by the scope
+    });
+}
+
+void TFormMain::MenuIntervalClick() { ReadIntervalFlow(0); }
+void TFormMain::MenuIntervalExtClick() { ReadIntervalFlow(1); }
+
+void TFormMain::ReadIntervalFlow(int memory) {
+    if (busy_) return;
+    FermerSession();
+    Guarded([&] {
+        ProbeLink& link = links_.ForCommands();
+        ProbeParameters params;
+        if (!link.Connect()) {
+            link.Release();
+            dialogs_.Warning(this, tr("Connexion Failed !"));
+            return;
+        }
+        if (memory == 0 && link.ReadKind() == 1) {
+            link.Disconnect();
+            dialogs_.Warning(this, tr("Memory Reader Detected. Cannot Proceed."));
+            return;
+        }
+        if (LinkForHeaderReads(comm_.mode) != LinkKind::None) link.ReadParameters(memory, false, params, block_);
+        link.Disconnect();
+        const int counter = memory == 0 ? params.internalCount : params.externalCount;
+        if (counter == 1) return dialogs_.Information(this, tr("Not enough measurements !"));
+        if (counter <= 0) return dialogs_.Information(this, tr("The probe memory is empty !"));
+
+        // The interval window.
+        QDialog dialog(this);
+        dialog.setWindowTitle(tr("Interval Read..."));
+        auto* form = new QFormLayout(&dialog);
+        form->addRow(new QLabel(tr("Interval Read")));
+        form->addRow(tr("The probe was launched on "), new QLabel(FromCp1252(block_.Field(0, master_field::kLaunchDate))));
+        form->addRow(tr("Number of measurements : "), new QLabel(QString::number(counter)));
+        auto* from = new QDateEdit(QDate::currentDate().addDays(-7));
+        auto* to = new QDateEdit(QDate::currentDate());
+        from->setDisplayFormat("dd/MM/yyyy");
+        to->setDisplayFormat("dd/MM/yyyy");
+        form->addRow(tr("Read measurements from "), from);
+        form->addRow(tr("to"), to);
+        auto* buttons = new QDialogButtonBox;
+        buttons->addButton(tr("Read"), QDialogButtonBox::AcceptRole);
+        buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        form->addRow(buttons);
+        if (dialog.exec() != QDialog::Accepted) return;
+
+        BusyScope scope(readWindow_, busy_);
+        readWindow_->FormShow();
+        ShowingSink sink(readWindow_);
+        IntervalRequest request;
+        request.mode = comm_.mode;
+        request.memory = memory;
+        request.start = from->date().toString("dd/MM/yyyy").toStdString();
+        request.end = to->date().toString("dd/MM/yyyy").toStdString();
+        request.workingDirectory = options_.workingDirectory;
+        const IntervalOutcome outcome = ReadInterval(link, &links_.Serial(), request, block_, store_, sink,
+                                                     [this] { return readWindow_->AbortRequested(); });
+        readWindow_->hide();
+        switch (outcome) {
+            case IntervalOutcome::Loaded:
+                session_->ReadLoaded(store_.Count());
+                UpdateMenus();
+                ShowDisplay();
+                break;
+            case IntervalOutcome::Cancelled: break;
+            case IntervalOutcome::NotEnough: dialogs_.Information(this, tr("Not enough measurements in the selected interval.")); break;
+            case IntervalOutcome::None: dialogs_.Information(this, tr("There are no measurement in the selected interval.")); break;
+            case IntervalOutcome::ConnectionFailed: dialogs_.Warning(this, tr("Connexion Failed !")); break;
+            case IntervalOutcome::InvalidFile: dialogs_.Warning(this, tr("Fichier invalide")); break;
+        }
+    });
+}
+
+void TFormMain::MenuStopClick() {
+    Guarded([this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ProbeLink& link = links_.ForCommands();
+        const bool connected = link.Connect();
+        if (!connected) {
+            link.Release();
+            QApplication::restoreOverrideCursor();
+            dialogs_.Warning(this, tr("Connexion Failed !"));
+            return;
+        }
+        if (link.ReadKind() == 1) {
+            link.Disconnect();
+            QApplication::restoreOverrideCursor();
+            dialogs_.Warning(this, tr("Memory Reader Detected. Cannot Proceed."));
+            return;
+        }
+        link.Stop();
+        link.Disconnect();
+        QApplication::restoreOverrideCursor();
+        dialogs_.Information(this, tr("The probe has been stopped."));
+    });
+}
+
+void TFormMain::MenuCommunicationsClick() {
+    Guarded([this] {
+        CommSettings stored = comm_;
+        try {
+            stored = CommSettings::Load(IniPath());
+        } catch (const Error&) {
+        }
+        stored.mode = comm_.mode;
+        commWindow_->LoadSettings(stored);
+        commWindow_->open();
+    });
+}
+
+void TFormMain::MenuWhatClick() {
+    dialogs_.Information(this, tr("KVO Supervisor Version 1.2.6\nSoftware for the QPX204 radon probe."));
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+}
+
+void TFormMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && pendingCommandLine_) {
+        pendingCommandLine_ = false;
+        const auto file = options_.commandLineFile;
+        QTimer::singleShot(0, this, [this, file] {
+            Guarded([&] {
+                FermerSession();
+                OuvrirSession(file, true);
+            });
+        });
+    }
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    bool close = true;
+    if (session_->State() == SessionState::Unsaved) {
+        const auto answer = dialogs_.AskYesNoCancel(this, tr("Current data have not been saved ! Save before exit ?"));
+        if (answer == UserDialogs::Answer::Cancel) {
+            close = false;
+        } else if (answer == UserDialogs::Answer::Yes) {
+            const QString f = dialogs_.SaveFile(
+                this, tr("Save As"), FromCp1252(session_->ProposedSaveName(ToCp1252(saveDialogFileName))),
+                tr("KVO File (*.kvo)"));
+            if (!f.isEmpty()) {
+                try {
+                    session_->SaveUnchanged(ToPath(f));
+                } catch (const std::exception& e) {
+                    // Not saved: say why and stay, so that nothing is lost.
+                    dialogs_.Error(this, FromCp1252(e.what()));
+                    close = false;
+                }
+            }
+        }
+    }
+    // The parameters are stored on every close request, whatever the answer.
+    try {
+        block_.SaveParameters(IniPath());
+    } catch (const std::exception& e) {
+        dialogs_.Error(this, FromCp1252(e.what()));
+    }
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    try {
+        const QRect g = frameGeometry();
+        SaveGeometry(IniPath(), g.x(), g.y(), g.width(), g.height());
+    } catch (const std::exception&) {
+        // The geometry is a convenience; a read-only folder must not keep the program open.
+    }
+    event->accept();
+}
+
+}  // namespace kvo

@@ -1,0 +1,116 @@
+#pragma once
+// TFormMain: the supervisor's main window: menus, the session of the current data file, the
+// probe commands, and the charts area.
+
+#include <QMainWindow>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "data/measurement_store.h"
+#include "link/comm_settings.h"
+#include "params/parameter_block.h"
+#include "shell/probe_links.h"
+#include "shell/session.h"
+#include "shell/startup.h"
+#include "shell/user_dialogs.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QCustomPlot;
+class QDragEnterEvent;
+class QDropEvent;
+
+namespace kvo {
+
+class TFormRead;
+class TFormCommunication;
+
+struct MainWindowOptions {
+    std::filesystem::path workingDirectory;
+    UserDialogs* dialogs = nullptr;       // required
+    ProbeLinks* links = nullptr;          // required
+    bool demo = false;
+    std::string commandLineFile;          // opened at the first activation
+};
+
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormMain(const MainWindowOptions& options, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // The session rule on the menus.
+    void UpdateMenus();
+    void InitMainScreen(bool disp);
+    void FermerSession();
+    bool OuvrirSession(const std::filesystem::path& fichier, bool controle);
+
+    Session& CurrentSession() { return *session_; }
+    ParameterBlock& Block() { return block_; }
+    MeasurementStore& Store() { return store_; }
+    TFormRead* ReadWindow() const { return readWindow_; }
+    TFormCommunication* CommunicationWindow() const { return commWindow_; }
+    const ShellSettings& Settings() const { return settings_; }
+    QString StatusText() const;
+    QAction* Action(const QString& objectName) const;
+    bool ChartsShown() const;
+    // The dialog's current name that Save As proposes from.
+    QString saveDialogFileName = "results.kvo";
+
+public slots:
+    void MenuOpenClick();
+    void MenuImportClick();
+    void MenuCloseClick();
+    void MenuSaveAsClick();
+    void MenuReadClick();
+    void MenuReadExtClick();
+    void MenuIntervalClick();
+    void MenuIntervalExtClick();
+    void MenuStopClick();
+    void MenuCommunicationsClick();
+    void MenuWhatClick();
+    // Opens the files of a drop: the first one only, and only a ".kvo".
+    void DropFiles(const QStringList& paths);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildMenus();
+    void ReadAllDataFlow(int memory);
+    void ReadIntervalFlow(int memory);
+    void ShowDisplay();
+    void SetCaption();
+    void ApplyCommMode(CommMode mode);
+    // Runs a command; an error that escapes it is shown and the program goes on.
+    template <typename F>
+    void Guarded(F&& command);
+    std::filesystem::path IniPath() const;
+
+    MainWindowOptions options_;
+    UserDialogs& dialogs_;
+    ProbeLinks& links_;
+    ShellSettings settings_;
+    CommSettings comm_;
+    ParameterBlock block_;
+    MeasurementStore store_;
+    std::unique_ptr<Session> session_;
+    TFormRead* readWindow_ = nullptr;
+    TFormCommunication* commWindow_ = nullptr;
+    QLabel* statusComm_ = nullptr;
+    QLabel* logo_ = nullptr;
+    QLabel* link_ = nullptr;
+    QLabel* legend_ = nullptr;
+    QCustomPlot* chart_ = nullptr;
+    QWidget* central_ = nullptr;
+    bool pendingCommandLine_ = false;
+    bool busy_ = false;
+};
+
+}  // namespace kvo

@@ -1,0 +1,98 @@
+#include "shell/session.h"
+
+#include <fstream>
+
+#include "common/errors.h"
+#include "common/safe_file.h"
+#include "data/data_file.h"
+#include "shell/startup.h"
+
+namespace kvo {
+
+namespace {
+
+void CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) throw IoError("Cannot open file " + from.string());
+    SafeFileWriter out(to);
+    std::vector<char> buf(1 << 20);
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        if (in.gcount() > 0) out.Write(std::string_view(buf.data(), static_cast<std::size_t>(in.gcount())));
+    }
+    if (in.bad()) throw IoError("Cannot read file " + from.string());
+    out.Commit();
+}
+
+}  // namespace
+
+std::filesystem::path Session::WorkingCopy() const { return workingDirectory_ / kWorkingCopyName; }
+
+std::string Session::Caption() const {
+    std::string c(kProgramCaption);
+    if (state_ != SessionState::NoData && !currentFile_.empty()) c += " - " + currentFile_.string();
+    return c;
+}
+
+void Session::FermerSession() {
+    state_ = SessionState::NoData;
+    currentFile_.clear();
+    store_.ReleaseMemory();
+}
+
+bool Session::OuvrirSession(const std::filesystem::path& fichier, bool controle) {
+    std::filesystem::path source = fichier;
+    const auto working = WorkingCopy();
+    if (fichier == working) {
+        // Opening the working copy itself: keep it as meas.bak and copy it back from there.
+        const auto bak = workingDirectory_ / "meas.bak";
+        std::error_code ec;
+        std::filesystem::remove(bak, ec);
+        std::filesystem::rename(working, bak, ec);
+        if (ec) throw IoError("Cannot rename " + working.string() + ": " + ec.message());
+        source = bak;
+    }
+    // The copy replaces the working copy only once complete; the user's file is not touched.
+    CopyFileSafely(source, working);
+    std::error_code ec;
+    std::filesystem::permissions(working, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ec);
+    const LoadOutcome outcome = LoadDataFile(working, controle, store_, block_);
+    if (outcome.result != LoadResult::Loaded) return false;
+    internalCount = static_cast<int>(store_.Count());
+    state_ = SessionState::Unsaved;
+    currentFile_ = fichier;
+    return true;
+}
+
+void Session::ReadLoaded(std::size_t /*count*/) {
+    state_ = SessionState::Unsaved;
+    currentFile_.clear();
+}
+
+std::string Session::ProposedSaveName(const std::string& dialogFileName) const {
+    std::string folder;
+    const auto slash = dialogFileName.find_last_of("/\\");
+    if (slash != std::string::npos) folder = dialogFileName.substr(0, slash + 1);
+    return folder + "results_" + block_.Field(0, master_field::kProbeNumber) + ".kvo";
+}
+
+void Session::CopyWorkingCopyTo(const std::filesystem::path& dest) const {
+    CopyFileSafely(WorkingCopy(), dest);
+}
+
+void Session::SaveAs(const std::filesystem::path& dest) {
+    const auto working = WorkingCopy();
+    if (!HasEndMarker(working)) {
+        std::ofstream out(working, std::ios::binary | std::ios::app);
+        out << "END\r\n";
+        if (!out) throw IoError("Cannot write file " + working.string());
+    }
+    CopyWorkingCopyTo(dest);
+    state_ = SessionState::Saved;
+    currentFile_ = dest;
+}
+
+void Session::SaveUnchanged(const std::filesystem::path& dest) { CopyWorkingCopyTo(dest); }
+
+}  // namespace kvo

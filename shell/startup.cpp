@@ -1,0 +1,45 @@
+#include "shell/startup.h"
+
+#include "common/ini_file.h"
+
+namespace kvo {
+
+ShellSettings ShellSettings::Load(const std::filesystem::path& iniPath) {
+    const IniDocument ini = IniDocument::Load(iniPath);
+    ShellSettings s;
+    s.language = ini.ReadString("LANGUAGE", "Langue", s.language);
+    s.defaultDirectory = ini.ReadString("DIRECTORY", "Default", s.defaultDirectory);
+    s.width = static_cast<int>(ini.ReadInteger("SETTINGS", "Width", s.width));
+    s.height = static_cast<int>(ini.ReadInteger("SETTINGS", "Heigth", s.height));
+    s.x = static_cast<int>(ini.ReadInteger("SETTINGS", "X", s.x));
+    s.y = static_cast<int>(ini.ReadInteger("SETTINGS", "Y", s.y));
+    return s;
+}
+
+void SaveGeometry(const std::filesystem::path& iniPath, int x, int y, int width, int height) {
+    IniDocument ini = IniDocument::LoadForUpdate(iniPath);
+    ini.WriteInteger("SETTINGS", "Width", width);
+    ini.WriteInteger("SETTINGS", "Heigth", height);
+    ini.WriteInteger("SETTINGS", "X", x);
+    ini.WriteInteger("SETTINGS", "Y", y);
+    ini.Save(iniPath);
+}
+
+void SaveLanguage(const std::filesystem::path& iniPath, const std::string& language) {
+    IniDocument ini = IniDocument::LoadForUpdate(iniPath);
+    ini.WriteString("LANGUAGE", "Langue", language);
+    ini.Save(iniPath);
+}
+
+bool ScreenLargeEnough(int screenWidth, int screenHeight) {
+    return screenWidth >= kMinScreenWidth && screenHeight >= kMinScreenHeight;
+}
+
+WindowPlacement PlaceMainWindow(const ShellSettings& s, int screenWidth, int screenHeight) {
+    WindowPlacement p{s.x, s.y, s.width, s.height};
+    if (s.x == 0) p.x = (screenWidth - s.width) / 2;
+    if (s.y == 0) p.y = (screenHeight - s.height) / 2;
+    return p;
+}
+
+}  // namespace kvo

@@ -1,0 +1,39 @@
+#pragma once
+// The start-up settings of the supervisor: language, default folder and window geometry from
+// "kvo.ini", the screen check and the window placement.
+
+#include <filesystem>
+#include <string>
+
+namespace kvo {
+
+inline constexpr int kMinScreenWidth = 799;
+inline constexpr int kMinScreenHeight = 599;
+inline constexpr std::string_view kProgramCaption = "KVO Supervisor Version 1.2.6";
+
+struct ShellSettings {
+    std::string language = "English";  // LANGUAGE/Langue
+    std::string defaultDirectory = "C:\\";  // DIRECTORY/Default
+    int width = 800;                   // SETTINGS/Width
+    int height = 580;                  // SETTINGS/Heigth (sic)
+    int x = 0;                         // SETTINGS/X, 0 = centred
+    int y = 0;                         // SETTINGS/Y, 0 = centred
+
+    static ShellSettings Load(const std::filesystem::path& iniPath);
+    // English only for exactly "English"; any other text selects French.
+    bool English() const { return language == "English"; }
+};
+
+// Writes SETTINGS/Width, Heigth, X, Y.
+void SaveGeometry(const std::filesystem::path& iniPath, int x, int y, int width, int height);
+void SaveLanguage(const std::filesystem::path& iniPath, const std::string& language);
+
+bool ScreenLargeEnough(int screenWidth, int screenHeight);
+
+struct WindowPlacement {
+    int x, y, width, height;
+};
+// Stored size; a stored X or Y of 0 centres in that direction (rounded toward zero).
+WindowPlacement PlaceMainWindow(const ShellSettings& s, int screenWidth, int screenHeight);
+
+}  // namespace kvo

@@ -1,0 +1,41 @@
+#include "shell/user_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace kvo {
+
+namespace {
+QString Title() { return QApplication::applicationDisplayName(); }
+}  // namespace
+
+void QtUserDialogs::Information(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, Title(), text, QMessageBox::Ok);
+}
+
+void QtUserDialogs::Warning(QWidget* parent, const QString& text) {
+    QMessageBox::warning(parent, Title(), text, QMessageBox::Ok);
+}
+
+void QtUserDialogs::Error(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, Title(), text, QMessageBox::Ok);
+}
+
+UserDialogs::Answer QtUserDialogs::AskYesNoCancel(QWidget* parent, const QString& text) {
+    const auto b = QMessageBox::information(parent, Title(), text,
+                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    return b == QMessageBox::Yes ? Answer::Yes : b == QMessageBox::No ? Answer::No : Answer::Cancel;
+}
+
+QString QtUserDialogs::OpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                                const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QString QtUserDialogs::SaveFile(QWidget* parent, const QString& caption, const QString& proposed,
+                                const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+}
+
+}  // namespace kvo

@@ -1,0 +1,41 @@
+#pragma once
+// Every message box and file dialog of the windows goes through this seam, so that tests can
+// script the answers and check the exact texts.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace kvo {
+
+class UserDialogs {
+public:
+    enum class Answer { Ok, Yes, No, Cancel };
+    virtual ~UserDialogs() = default;
+    virtual void Information(QWidget* parent, const QString& text) = 0;
+    virtual void Warning(QWidget* parent, const QString& text) = 0;
+    virtual void Error(QWidget* parent, const QString& text) = 0;
+    // Information icon with Yes, No and Cancel.
+    virtual Answer AskYesNoCancel(QWidget* parent, const QString& text) = 0;
+    // Empty when cancelled.
+    virtual QString OpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                             const QString& filter) = 0;
+    virtual QString SaveFile(QWidget* parent, const QString& caption, const QString& proposed,
+                             const QString& filter) = 0;
+};
+
+// The real dialogs.
+class QtUserDialogs : public UserDialogs {
+public:
+    void Information(QWidget* parent, const QString& text) override;
+    void Warning(QWidget* parent, const QString& text) override;
+    void Error(QWidget* parent, const QString& text) override;
+    Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
+    QString OpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                     const QString& filter) override;
+    QString SaveFile(QWidget* parent, const QString& caption, const QString& proposed,
+                     const QString& filter) override;
+};
+
+}  // namespace kvo
