@@ -1,0 +1,53 @@
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace kvo {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+TEST(Startup, NoIniGives800x580CentredEnglish) {
+    TempDir dir;
+    const ShellSettings s = ShellSettings::Load(dir / "kvo.ini");
+    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.height, 580);
+    EXPECT_TRUE(s.English());
+    EXPECT_EQ(s.defaultDirectory, "C:\\");
+    const WindowPlacement p = PlaceMainWindow(s, 1281, 1025);
+    EXPECT_EQ(p.x, 240);  // (1281 - 800) / 2 rounded toward zero
+    EXPECT_EQ(p.y, 222);
+}
+
+TEST(Startup, LanguageIsAnExactComparison) {
+    TempDir dir;
+    for (const char* text : {"english", "ENGLISH", "Francais", "English "}) {
+        WriteFile(dir / "kvo.ini", std::string("[LANGUAGE]\r\nLangue=") + text + "\r\n");
+        EXPECT_FALSE(ShellSettings::Load(dir / "kvo.ini").English()) << text;
+    }
+    WriteFile(dir / "kvo.ini", "[LANGUAGE]\r\nLangue=English\r\n");
+    EXPECT_TRUE(ShellSettings::Load(dir / "kvo.ini").English());
+}
+
+TEST(Startup, StoredPlacementAndScreenCheck) {
+    TempDir dir;
+    WriteFile(dir / "kvo.ini", "[SETTINGS]\r\nWidth=900\r\nHeigth=700\r\nX=0\r\nY=300\r\n");
+    const WindowPlacement p = PlaceMainWindow(ShellSettings::Load(dir / "kvo.ini"), 1920, 1080);
+    EXPECT_EQ(p.x, 510);
+    EXPECT_EQ(p.y, 300);
+    EXPECT_EQ(p.width, 900);
+    EXPECT_EQ(p.height, 700);
+    EXPECT_TRUE(ScreenLargeEnough(799, 599));
+    EXPECT_FALSE(ScreenLargeEnough(798, 600));
+    EXPECT_FALSE(ScreenLargeEnough(800, 598));
+    SaveGeometry(dir / "kvo.ini", 10, 20, 1000, 640);
+    EXPECT_NE(ReadFile(dir / "kvo.ini").find("Heigth=640\r\n"), std::string::npos);
+    EXPECT_EQ(ShellSettings::Load(dir / "kvo.ini").x, 10);
+}
+
+}  // namespace
+}  // namespace kvo
