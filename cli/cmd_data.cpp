@@ -15,6 +15,8 @@
 #include "data/data_file.h"
 #include "data/measurement_store.h"
 #include "data/merge.h"
+#include "display/chart_math.h"
+#include "display/display_config.h"
 
 namespace kvo::cli {
 
@@ -134,6 +136,65 @@ int RunMerge(const std::vector<std::string>& args) {
         std::fprintf(stderr, "%s\n", refused.c_str());
         return kExitFailure;
     }
+    return kExitOk;
+}
+
+}  // namespace kvo::cli
+
+namespace kvo::cli {
+
+int RunSeries(const std::vector<std::string>& args) {
+    const Arguments a(args, {"--channel", "--slot", "--sum", "--smooth", "--from", "--to"}, {"--peak-filter"});
+    if (a.Positional().size() != 1) throw UsageError("expected one data file");
+    auto number = [&](const char* name, std::int64_t dflt, std::int64_t lo, std::int64_t hi) {
+        const auto v = a.Value(name);
+        if (!v) return dflt;
+        std::int64_t n = 0;
+        if (!TryParseInteger(*v, n) || n < lo || n > hi) {
+            throw UsageError(std::string(name) + " takes a whole number from " + std::to_string(lo) + " to " +
+                             std::to_string(hi));
+        }
+        return n;
+    };
+    const int channelNumber = static_cast<int>(number("--channel", 0, 1, kChannelCount));
+    if (channelNumber == 0) throw UsageError("missing option --channel");
+    const int slot = static_cast<int>(number("--slot", 1, 1, MeasurementStore::kSlotCount));
+    const int summed = static_cast<int>(number("--sum", 1, 1, 1'000'000));
+    const int smooth = static_cast<int>(number("--smooth", 1, 1, 1'000'000));
+
+    MeasurementStore store;
+    ParameterBlock block;
+    if (LoadDataFile(a.Positional()[0], true, store, block).result != LoadResult::Loaded) throw Error("Invalid file");
+
+    // As the Display window: a date equal to the first (last) record's date keeps that
+    // record's exact time; any other date means 00:00 of that day.
+    DisplayConfig config;
+    const auto first = store.FirstTimestamp(), last = store.LastTimestamp();
+    config.allFrom = first ? FormatDateTime(FromSeconds(*first), DateTimeFormat::Date) : "";
+    config.allTo = last ? FormatDateTime(FromSeconds(*last), DateTimeFormat::Date) : "";
+    config.displayAll = !a.Value("--from") && !a.Value("--to");
+    config.selectionFrom = a.Value("--from").value_or(config.allFrom);
+    config.selectionTo = a.Value("--to").value_or(config.allTo);
+    const TimeRange range = DisplayRange(config, store);
+
+    const auto values = store.Values(channelNumber, slot);
+    const auto times = store.Timestamps();
+    const std::vector<ChartPoint> points =
+        channelNumber <= channel::kBattery
+            ? LinePoints(values, times, summed, smooth, a.Flag("--peak-filter"), range.start, range.end)
+            : StepPoints(values, times, range.start, range.end);
+    std::string out;
+    for (const ChartPoint& p : points) {
+        AppendDateTime(out, FromSeconds(p.t), DateTimeFormat::DateTimeSeconds);
+        out += '\t';
+        AppendGeneral(out, p.v);
+        out += '\n';
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
     return kExitOk;
 }
 

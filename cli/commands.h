@@ -14,5 +14,6 @@ int RunMerge(const std::vector<std::string>& args);
 int RunRead(const std::vector<std::string>& args);
 int RunProbe(const std::vector<std::string>& args);
 int RunReadInterval(const std::vector<std::string>& args);
+int RunSeries(const std::vector<std::string>& args);
 
 }  // namespace kvo::cli

@@ -28,6 +28,10 @@ const char kHelp[] =
     "  merge [--dest DIR] [--force] FILE...\n"
     "      Merge complete data files (ordered by path, ignoring case) into\n"
     "      DIR/<last name>_all.kvo and print its path. --force replaces an existing result.\n"
+    "  series --channel C --slot S [--sum N] [--smooth L] [--peak-filter] [--from DD/MM/YYYY]\n"
+    "         [--to DD/MM/YYYY] FILE.kvo\n"
+    "      Print the points a chart draws for channel C (1-23) of unit slot S: timestamp, TAB,\n"
+    "      value. Channels 1-8 are grouped by N, filtered and smoothed over L; 9-23 as stored.\n"
     "  read (--usb | --serial PORT) [--memory 0|1] [--workdir DIR]\n"
     "       [--sim | --sim-params FILE.par --sim-dump FILE]\n"
     "      Read All Data: read the probe's parameters and memory, convert and load the result\n"
@@ -59,6 +63,7 @@ const Command kCommands[] = {
     {"read", kvo::cli::RunRead},
     {"probe", kvo::cli::RunProbe},
     {"read-interval", kvo::cli::RunReadInterval},
+    {"series", kvo::cli::RunSeries},
 };
 
 }  // namespace

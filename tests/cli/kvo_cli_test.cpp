@@ -406,3 +406,35 @@ TEST(KvoCliSerial, ReadInterval) {
 
 }  // namespace
 }  // namespace kvo
+
+namespace kvo {
+namespace {
+
+TEST(KvoCliSeries, PointsOfALineAndAStepChart) {
+    test::TempDir dir;
+    std::vector<std::vector<std::string>> blocks;
+    const int counts[] = {60, 60, 240, 60, 60, 120};  // pulses/h at PERIOD 60: 60, 60, 240, ...
+    for (int i = 0; i < 6; ++i)
+        blocks.push_back({test::MasterLine(1 + i / 3, 3, 26, i, 0, 0, 120, i == 2 ? 1 : 0),
+                          test::SensorLine(1, counts[i])});
+    test::WriteFile(dir / "a.kvo", test::DataFileText(test::SampleBlock(1), blocks));
+    CliRun r = RunCli("series --channel 1 --slot 1 " + Q(dir / "a.kvo"), dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 27), "01/03/2026 00:00:00\t60\n01/0");
+    r = RunCli("series --channel 1 --slot 1 --peak-filter --sum 2 " + Q(dir / "a.kvo"), dir);
+    EXPECT_EQ(r.out, "01/03/2026 00:00:00\t60\n01/03/2026 02:00:00\t60\n02/03/2026 04:00:00\t90\n");
+    r = RunCli("series --channel 10 --slot 1 --from 02/03/2026 " + Q(dir / "a.kvo"), dir);
+    // From a date other than the first record's: 00:00 of that day.
+    EXPECT_EQ(r.out, "02/03/2026 03:00:00\t0\n02/03/2026 04:00:00\t0\n02/03/2026 05:00:00\t0\n");
+    r = RunCli("series --channel 10 --slot 1 --to 02/03/2026 " + Q(dir / "a.kvo"), dir);
+    // The last record's date keeps the last record's exact time.
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 6) << r.out;
+    r = RunCli("series --channel 24 --slot 1 " + Q(dir / "a.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 2);
+    r = RunCli("series --channel 1 --from 31/02/2026 " + Q(dir / "a.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("31/02/2026"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kvo

@@ -1,0 +1,199 @@
+#include "display/chart_math.h"
+
+#include <gtest/gtest.h>
+
+#include "common/errors.h"
+#include "display/display_config.h"
+#include "tests/support/data_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace kvo {
+namespace {
+
+std::vector<std::int64_t> Times(std::size_t n) {
+    std::vector<std::int64_t> t(n);
+    for (std::size_t i = 0; i < n; ++i) t[i] = 1000 + static_cast<std::int64_t>(i) * 60;
+    return t;
+}
+
+std::vector<double> Values(const std::vector<ChartPoint>& p) {
+    std::vector<double> v;
+    for (const auto& q : p) v.push_back(q.v);
+    return v;
+}
+
+constexpr std::int64_t kAll0 = INT64_MIN, kAll1 = INT64_MAX;
+
+TEST(LinePoints, Table) {
+    const struct {
+        std::vector<double> x;
+        int n, l;
+        bool peak;
+        std::vector<double> expected;
+    } cases[] = {
+        {{1, 2, 3}, 1, 1, false, {1, 2, 3}},
+        {{5, 5, 20, 5, 5}, 1, 1, true, {5, 5, 5, 5, 5}},
+        {{5, 5, 15, 5, 5}, 1, 1, true, {5, 5, 15, 5, 5}},    // not above 3 x 5
+        {{20, 5, 5, 5, 20}, 1, 1, true, {20, 5, 5, 5, 20}},  // ends never filtered
+        {{1, 2, 6, 2, 1}, 1, 3, false, {1, 3, 10.0 / 3, 3, 1}},
+        {{1, 2, 6, 2, 1}, 1, 4, false, {}},  // a = 2, b = 1: checked below
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 4, 1, false, {2.5, 6.5}},  // 10/4 = 2.5 -> 2 groups
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, 1, false, {2.5, 6.5}},      // 9/4 = 2.25 -> 2
+        {{1, 2, 3, 4, 5, 6, 7}, 4, 1, false, {2.5, 6}},              // 7/4 rounds up: last of 3
+        {{1, 2, 3}, 1, 10, false, {1, 2, 3}},                        // L beyond M: none smoothed
+    };
+    for (const auto& c : cases) {
+        const auto t = Times(c.x.size());
+        auto got = Values(LinePoints(c.x, t, c.n, c.l, c.peak, kAll0, kAll1));
+        if (c.l == 4) {
+            // Recompute the expectation in full for L = 4 over 1, 2, 6, 2, 1.
+            ASSERT_EQ(got.size(), 5u);
+            EXPECT_DOUBLE_EQ(got[0], 1);
+            EXPECT_DOUBLE_EQ(got[1], 2);
+            EXPECT_DOUBLE_EQ(got[2], (1 + 2 + 6 + 2) / 4.0);
+            EXPECT_DOUBLE_EQ(got[3], (2 + 6 + 2 + 1) / 4.0);
+            EXPECT_DOUBLE_EQ(got[4], 1);  // output M
+            continue;
+        }
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_DOUBLE_EQ(got[i], c.expected[i]) << i;
+    }
+}
+
+TEST(LinePoints, TimesAndRange) {
+    const std::vector<double> x{1, 2, 3, 4, 5, 6, 7, 8};
+    const auto t = Times(8);
+    auto p = LinePoints(x, t, 2, 1, false, kAll0, kAll1);
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[1].t, t[2]);  // the group's first record
+    // Grouping and smoothing run over the whole channel; the range only picks points.
+    p = LinePoints(x, t, 1, 3, false, t[2], t[3]);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_DOUBLE_EQ(p[0].v, 3);
+    EXPECT_TRUE(LinePoints(x, t, 1, 1, false, 0, 10).empty());
+    EXPECT_TRUE(LinePoints({}, {}, 1, 1, false, kAll0, kAll1).empty());
+    const auto steps = StepPoints(x, t, t[1], t[2]);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].v, 2);
+}
+
+TEST(ChartInteraction, ReadoutIndexZoomAndScroll) {
+    const std::vector<double> times{10, 20, 30, 40};
+    EXPECT_EQ(ReadoutIndex(times, 45), 2u);  // right of the last point: next-to-last
+    EXPECT_EQ(ReadoutIndex(times, 30), 1u);  // on a point: the one before
+    EXPECT_EQ(ReadoutIndex(times, 25), 1u);
+    EXPECT_EQ(ReadoutIndex(times, 5), 0u);   // before the first
+    EXPECT_EQ(ReadoutIndex({}, 5), 0u);
+
+    const AxisSpan z = ClampZoom({50, 150}, 120);
+    EXPECT_EQ(z.min, 50);
+    EXPECT_EQ(z.max, 120);
+    const AxisSpan s = ClampScroll({-30, 20}, 0, 100, 50);
+    EXPECT_EQ(s.min, 0);
+    EXPECT_EQ(s.max, 50);
+    const AxisSpan e = ClampScroll({80, 130}, 0, 100, 50);
+    EXPECT_EQ(e.min, 50);
+    EXPECT_EQ(e.max, 100);
+}
+
+TEST(ChartLayout, WindowsOneAndThreeAndTheStrips) {
+    ChartLayoutInput in;
+    in.height = 600;
+    in.headerHeight = 40;
+    in.shown = {true, false, true, true, true};
+    const ChartLayout l = LayoutCharts(in);
+    const int top0 = 48;
+    const int free = 600 - top0 - 8 - 2 * 33;
+    const int h = free / 2 - 1;
+    EXPECT_EQ(l.top[0], top0);
+    EXPECT_EQ(l.top[2], top0 + h + 1);  // directly under window 1
+    EXPECT_EQ(l.height[2], h);
+    EXPECT_EQ(l.top[4], 600 - 8 - 32);
+    EXPECT_EQ(l.top[3], l.top[4] - 33);
+    in.shown = {false, false, true, false, false};
+    EXPECT_EQ(LayoutCharts(in).top[2], top0);
+    EXPECT_EQ(LayoutCharts(in).height[2], 600 - top0 - 8 - 1);
+}
+
+TEST(ChartLabels, PeriodAndChannelNames) {
+    EXPECT_EQ(PeriodLabel("15", 1, true), "Period 15 mn (Sum=1)");
+    EXPECT_EQ(PeriodLabel("240", 4, false), "Period 240 mn (Somme=4)");
+    EXPECT_EQ(ChannelByName("Radon (Bq/m3)"), 2);
+    EXPECT_EQ(ChannelByName("Clock Error"), 21);
+    EXPECT_EQ(ChannelByName("radon (bq/m3)"), 0);
+}
+
+TEST(DisplayConfig, ConsistencyRuleNumbersAndStorage) {
+    test::TempDir dir;
+    MeasurementStore store;
+    ParameterBlock block = test::SampleBlock(2);
+    block.SetField(2, sensor_field::kConfigSensor, "1");  // sensor 2: radon only
+    test::WriteFile(dir / "a.kvo", test::DataFileText(block, {{test::MasterLine(1, 1, 26, 0, 0, 0), test::SensorLine(1, 5), test::SensorLine(2, 5)}}));
+    ASSERT_EQ(LoadDataFile(dir / "a.kvo", true, store, block).result, LoadResult::Loaded);
+
+    DisplayConfig c;
+    c.windows[0] = true;
+    c.positions[0] = 3;  // temperature
+    c.remembered[0] = {true, true, true, true, true};
+    c.CheckConfig(1, store);
+    EXPECT_EQ(c.enabled[0], (std::array<bool, 5>{true, false, false, false, false}));
+    EXPECT_EQ(c.checked[0], (std::array<bool, 5>{true, false, false, false, false}));
+    c.positions[0] = 7;  // battery voltage: the master only
+    c.CheckConfig(1, store);
+    EXPECT_EQ(c.enabled[0], (std::array<bool, 5>{false, false, false, false, true}));
+    EXPECT_TRUE(c.Shown(1));
+    c.remembered[0] = {};
+    c.CheckConfig(1, store);
+    EXPECT_FALSE(c.Shown(1));  // window checked, no unit: no chart
+
+    EXPECT_EQ(NormalizeSmoothing("15"), "10");
+    EXPECT_EQ(NormalizeSmoothing("abc"), "1");
+    EXPECT_EQ(NormalizeSmoothing("0"), "1");
+    EXPECT_EQ(NormalizeSummed("25"), "20");
+    c.summed = "4";
+    c.smoothing = {"9", "3", "1"};
+    AppliedNumbers a = ApplyOkNumbers(c, 7);
+    EXPECT_EQ(a.summed, 3);
+    EXPECT_EQ(c.summed, "3");
+    EXPECT_EQ(a.smoothing[0], 6);
+    a = ApplyOkNumbers(c, 1);
+    EXPECT_EQ(a.summed, 1);
+    EXPECT_EQ(a.smoothing, (std::array<int, 3>{1, 1, 1}));
+
+    c.colors[0] = 0x123456;
+    c.checked[1][2] = true;
+    c.Save(dir / "kvo.ini");
+    const DisplayConfig back = DisplayConfig::Load(dir / "kvo.ini");
+    EXPECT_EQ(back.colors[0], 0x123456u);
+    EXPECT_TRUE(back.remembered[1][2]);
+    EXPECT_EQ(back.positions[0], 7);
+    EXPECT_EQ(DisplayConfig::Load(dir / "none.ini").colors[4], 16646401u);
+}
+
+TEST(DisplayConfig, RangeOfTheSelection) {
+    test::TempDir dir;
+    MeasurementStore store;
+    ParameterBlock block = test::SampleBlock(1);
+    test::WriteFile(dir / "a.kvo", test::DataFileText(block, {{test::MasterLine(1, 3, 26, 9, 30, 0), test::SensorLine(1, 5)},
+                                                              {test::MasterLine(3, 3, 26, 18, 0, 0), test::SensorLine(1, 5)}}));
+    ASSERT_EQ(LoadDataFile(dir / "a.kvo", true, store, block).result, LoadResult::Loaded);
+    DisplayConfig c;
+    c.allFrom = "01/03/2026";
+    c.allTo = "03/03/2026";
+    c.displayAll = false;
+    c.selectionFrom = "01/03/2026";  // equal to All From: the first record's exact time
+    c.selectionTo = "03/03/2026";
+    TimeRange r = DisplayRange(c, store);
+    EXPECT_EQ(r.start, *store.FirstTimestamp());
+    EXPECT_EQ(r.end, *store.LastTimestamp());
+    c.selectionFrom = "02/03/2026";
+    c.selectionTo = "02/03/2026";
+    r = DisplayRange(c, store);
+    EXPECT_EQ(r.start, ToSeconds(DateTime{2026, 3, 2, 0, 0, 0}));
+    EXPECT_EQ(r.end, ToSeconds(DateTime{2026, 3, 2, 0, 0, 0}));
+    c.selectionFrom = "2/30/2026";
+    EXPECT_THROW(DisplayRange(c, store), ConversionError);
+}
+
+}  // namespace
+}  // namespace kvo
