@@ -93,6 +93,22 @@ int main(int argc, char** argv) {
     };
     std::unique_ptr<kvo::ProbeLinks> links;
     if (demo) {
+        // A first demo shows radon, temperature and pressure of the three sensors, the shocks
+        // and the pump; the user's own choices are kept from then on.
+        const auto ini = workdir / "kvo.ini";
+        if (!kvo::IniDocument::Load(ini).HasEntry("DISPLAY", "window1")) {
+            kvo::IniDocument doc = kvo::IniDocument::LoadForUpdate(ini);
+            const int channels[5] = {1, 3, 4, 0, 1};
+            for (int w = 1; w <= 5; ++w) {
+                doc.WriteInteger("DISPLAY", "window" + std::to_string(w), 1);
+                doc.WriteInteger("DISPLAY", "courbe" + std::to_string(w), channels[w - 1]);
+                for (int u = 1; u <= 3 && w <= 4; ++u) {
+                    doc.WriteInteger("DISPLAY", "w" + std::to_string(w) + "c" + std::to_string(u), 1);
+                }
+            }
+            doc.WriteString("DISPLAY", "lissage1", "4");
+            doc.Save(ini);
+        }
         links = kvo::ProbeLinks::Demo(clock, workdir, warn);
     } else {
         const kvo::IniDocument ini = kvo::IniDocument::Load(workdir / "kvo.ini");

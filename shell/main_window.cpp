@@ -18,10 +18,11 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
 
 #include "common/cp1252.h"
 #include "common/errors.h"
+#include "display/chart_windows.h"
+#include "display/display_window.h"
 #include "display/formulas.h"
 #include "link/interval_read.h"
 #include "shell/communication_window.h"
@@ -103,11 +104,8 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
     link_ = new QLabel(tr("QPX204 radon probes: read, view, export"));
     link_->setObjectName("LinkLabel");
     link_->setStyleSheet("color: #4a7fb0;");
-    legend_ = new QLabel;
-    legend_->setObjectName("Legend");
-    legend_->setStyleSheet("font-weight: bold;");
-    chart_ = new QCustomPlot;
-    chart_->setObjectName("Chart1");
+    charts_ = new ChartArea(store_, dialogs_);
+    charts_->setObjectName("ChartArea");
     auto* top = new QHBoxLayout;
     top->addStretch();
     auto* brand = new QVBoxLayout;
@@ -115,9 +113,7 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
     brand->addWidget(link_, 0, Qt::AlignRight);
     top->addLayout(brand);
     layout->addLayout(top);
-    layout->addWidget(legend_);
-    layout->addWidget(chart_, 1);
-    layout->addStretch();
+    layout->addWidget(charts_, 1);
     setCentralWidget(central_);
 
     statusComm_ = new QLabel;
@@ -127,6 +123,14 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
     statusBar()->addWidget(new QLabel, 1);
 
     readWindow_ = new TFormRead(this);
+    displayWindow_ = new TFormDisplay(IniPath(), store_, dialogs_, this);
+    displayWindow_->draw = [this](const DisplayConfig& c, const AppliedNumbers& n, const TimeRange& r) {
+        InitMainScreen(false);
+        charts_->show();
+        charts_->DisplayCharts(c, n, r, block_.Field(0, master_field::kProbeNumber),
+                               block_.Field(0, master_field::kPeriod), settings_.English());
+        UpdateMenus();
+    };
     commWindow_ = new TFormCommunication(IniPath(), links_.Usb(), this);
     commWindow_->applied = [this](const CommSettings& s) {
         comm_ = s;
@@ -245,7 +249,9 @@ void TFormMain::SetCaption() {
     setWindowTitle(caption);
 }
 
-bool TFormMain::ChartsShown() const { return chart_->isVisible(); }
+bool TFormMain::ChartsShown() const {
+    return charts_->isVisible() && (charts_->Shown(1) || charts_->Shown(2) || charts_->Shown(3));
+}
 
 void TFormMain::UpdateMenus() {
     const bool hasData = session_->State() != SessionState::NoData;
@@ -261,10 +267,7 @@ void TFormMain::UpdateMenus() {
 void TFormMain::InitMainScreen(bool disp) {
     logo_->setVisible(disp);
     link_->setVisible(disp);
-    if (disp) {
-        legend_->hide();
-        chart_->hide();
-    }
+    if (disp) charts_->hide();
 }
 
 void TFormMain::FermerSession() {
@@ -296,40 +299,9 @@ bool TFormMain::OuvrirSession(const std::filesystem::path& fichier, bool control
 }
 
 void TFormMain::ShowDisplay() {
-    // Until the display configuration arrives: radon of every sensor over the whole file.
-    legend_->setText(tr("Probe #") + FromCp1252(block_.Field(0, master_field::kProbeNumber)));
-    legend_->show();
-    chart_->clearGraphs();
-    static const QColor kColors[] = {QColor("#d62728"), QColor("#1f77b4"), QColor("#2ca02c"),
-                                     QColor("#9467bd"), QColor("#ff7f0e")};
-    const auto times = store_.Timestamps();
-    QVector<double> x(static_cast<qsizetype>(times.size()));
-    for (std::size_t k = 0; k < times.size(); ++k) {
-        // Seconds since 1970 for the date axis.
-        x[static_cast<qsizetype>(k)] = static_cast<double>(times[k]) - 25569.0 * 86400.0;
-    }
-    for (int s = 1; s <= store_.SensorCount() && s <= 5; ++s) {
-        const auto values = store_.Values(channel::kRadonBq, s);
-        if (values.empty()) continue;
-        QCPGraph* g = chart_->addGraph();
-        g->setName(tr("Sensor #%1").arg(s));
-        g->setPen(QPen(kColors[(s - 1) % 5], 1.2));
-        g->setData(x, QVector<double>(values.begin(), values.end()), true);
-    }
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker->setDateTimeFormat("dd/MM/yy\nhh:mm");
-    ticker->setDateTimeSpec(Qt::UTC);
-    chart_->xAxis->setTicker(ticker);
-    chart_->yAxis->setLabel(FromCp1252(DefaultChannelNames()[channel::kRadonBq - 1]));
-    chart_->legend->setVisible(true);
-    chart_->rescaleAxes();
-    chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    chart_->axisRect()->setRangeZoom(Qt::Horizontal);
-    chart_->axisRect()->setRangeDrag(Qt::Horizontal);
-    chart_->setMinimumHeight(300);
-    chart_->show();
-    chart_->replot();
-    InitMainScreen(false);
+    charts_->DeleteCursors();
+    displayWindow_->FormShow();
+    displayWindow_->open();
 }
 
 void TFormMain::MenuOpenClick() {

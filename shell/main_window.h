@@ -13,12 +13,11 @@
 #include "shell/probe_links.h"
 #include "shell/session.h"
 #include "shell/startup.h"
-#include "shell/user_dialogs.h"
+#include "common/user_dialogs.h"
 
 class QAction;
 class QLabel;
 class QMenu;
-class QCustomPlot;
 class QDragEnterEvent;
 class QDropEvent;
 
@@ -26,6 +25,8 @@ namespace kvo {
 
 class TFormRead;
 class TFormCommunication;
+class TFormDisplay;
+class ChartArea;
 
 struct MainWindowOptions {
     std::filesystem::path workingDirectory;
@@ -52,6 +53,8 @@ public:
     MeasurementStore& Store() { return store_; }
     TFormRead* ReadWindow() const { return readWindow_; }
     TFormCommunication* CommunicationWindow() const { return commWindow_; }
+    TFormDisplay* DisplayWindow() const { return displayWindow_; }
+    ChartArea* Charts() const { return charts_; }
     const ShellSettings& Settings() const { return settings_; }
     QString StatusText() const;
     QAction* Action(const QString& objectName) const;
@@ -106,8 +109,8 @@ private:
     QLabel* statusComm_ = nullptr;
     QLabel* logo_ = nullptr;
     QLabel* link_ = nullptr;
-    QLabel* legend_ = nullptr;
-    QCustomPlot* chart_ = nullptr;
+    ChartArea* charts_ = nullptr;
+    TFormDisplay* displayWindow_ = nullptr;
     QWidget* central_ = nullptr;
     bool pendingCommandLine_ = false;
     bool busy_ = false;

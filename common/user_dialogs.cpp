@@ -1,4 +1,4 @@
-#include "shell/user_dialogs.h"
+#include "common/user_dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
