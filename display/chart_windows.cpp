@@ -163,7 +163,7 @@ ChartArea::ChartArea(const MeasurementStore& store, UserDialogs& dialogs, QWidge
             measurement_[wi]->move(4, 2);
             measurement_[wi]->setAttribute(Qt::WA_TransparentForMouseEvents);
             measurement_[wi]->show();
-            close->setParent(frame);
+            close->setParent(chart);
             close->show();
             closeButtons_[wi - 3] = close;
             const int series = w == 4 ? 4 : 1;
@@ -285,7 +285,7 @@ void ChartArea::AlignStrips() {
         strip->axisRect()->setMargins(QMargins(m.left(), 1, m.right(), 1));
         QToolButton* close = closeButtons_[static_cast<std::size_t>(w - 4)];
         strip->replot();
-        close->move(windows_[static_cast<std::size_t>(w - 1)]->width() - close->sizeHint().width() - 6, 2);
+        close->move(strip->width() - close->sizeHint().width() - 2, 0);
         close->show();
         close->raise();
     }

@@ -1,6 +1,7 @@
 // The main window, driven offscreen against the simulated probes with scripted dialogs.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "data/data_file.h"
 #include "link/backends/qt_serial_port.h"
 #include "link/usb_probe_link.h"
+#include "display/display_window.h"
 #include "shell/communication_window.h"
 #include "shell/main_window.h"
 #include "shell/read_window.h"
@@ -25,40 +27,14 @@
 #include "sim/qpx204.h"
 #include "sim/sim_usb_device.h"
 #include "tests/support/data_files.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 
 using namespace kvo;
 
 namespace {
 
-// Records what the windows say and answers as scripted.
-class ScriptedDialogs : public UserDialogs {
-public:
-    QStringList shown;  // "information: text", "warning: text", ...
-    std::deque<QString> files;  // answers of the file dialogs, in order ("" = cancelled)
-    QStringList proposed;       // names the save dialog proposed
-    Answer answer = Answer::No;
-    void Information(QWidget*, const QString& t) override { shown << "information: " + t; }
-    void Warning(QWidget*, const QString& t) override { shown << "warning: " + t; }
-    void Error(QWidget*, const QString& t) override { shown << "error: " + t; }
-    Answer AskYesNoCancel(QWidget*, const QString& t) override {
-        shown << "question: " + t;
-        return answer;
-    }
-    QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override { return Next(); }
-    QString SaveFile(QWidget*, const QString&, const QString& p, const QString&) override {
-        proposed << p;
-        return Next();
-    }
-
-private:
-    QString Next() {
-        if (files.empty()) return {};
-        QString f = files.front();
-        files.pop_front();
-        return f;
-    }
-};
+using test::ScriptedDialogs;
 
 std::string Slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -218,7 +194,12 @@ private slots:
         QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.shown.join("; ")));
         QCOMPARE(f.window->CurrentSession().State(), SessionState::Unsaved);
         QCOMPARE(f.window->Store().Count(), std::size_t{300});
-        QVERIFY(f.window->ChartsShown() || !f.window->isVisible());
+        // The Display window opens after the load; its OK draws the charts.
+        QVERIFY(f.window->DisplayWindow()->isVisible());
+        f.window->DisplayWindow()->WindowBox(1)->setChecked(true);
+        f.window->DisplayWindow()->UnitBox(1, 0)->click();
+        f.window->DisplayWindow()->OkButton()->click();
+        QVERIFY(f.window->ChartsShown());
         QVERIFY(std::filesystem::exists(f.dir / "meas.kvo"));
         QCOMPARE(f.window->ReadWindow()->TotalLabel()->text(), QString("300"));
         QVERIFY(!f.window->ReadWindow()->isVisible());

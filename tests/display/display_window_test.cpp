@@ -1,0 +1,206 @@
+// The Display window and the chart area, offscreen, on a small loaded file.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+#include <qcustomplot.h>
+
+#include "common/date_time.h"
+#include "display/chart_windows.h"
+#include "display/display_window.h"
+#include "tests/support/data_files.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_dir.h"
+
+using namespace kvo;
+
+namespace {
+
+struct Fixture {
+    test::TempDir dir;
+    MeasurementStore store;
+    ParameterBlock block;
+    test::ScriptedDialogs dialogs;
+    std::unique_ptr<TFormDisplay> window;
+    std::unique_ptr<ChartArea> charts;
+
+    explicit Fixture(int records = 12) {
+        block = test::SampleBlock(2);
+        block.SetField(2, sensor_field::kConfigSensor, "1");  // sensor 2: radon only
+        std::vector<std::vector<std::string>> blocks;
+        for (int i = 0; i < records; ++i) {
+            blocks.push_back({test::MasterLine(1 + i / 24, 3, 26, i % 24, 0, 0, 100 + i),
+                              test::SensorLine(1, 60 + i, 0, 1000 + i), test::SensorLine(2, 60)});
+        }
+        test::WriteFile(dir / "a.kvo", test::DataFileText(block, blocks));
+        LoadDataFile(dir / "a.kvo", true, store, block);
+        window = std::make_unique<TFormDisplay>(dir / "kvo.ini", store, dialogs);
+        charts = std::make_unique<ChartArea>(store, dialogs);
+        charts->resize(800, 600);
+        charts->show();
+        window->draw = [this](const DisplayConfig& c, const AppliedNumbers& n, const TimeRange& r) {
+            charts->DisplayCharts(c, n, r, "207", "15", true);
+        };
+    }
+    // Window 1 on channel `position` with sensor 1 and 2 boxes clicked, window 5 on.
+    void ChooseWindow1(int position) {
+        window->FormShow();
+        window->WindowBox(1)->setChecked(true);
+        window->ChannelList(1)->setCurrentIndex(position);
+        for (int u = 0; u < 2; ++u) {
+            QCheckBox* box = window->UnitBox(1, u);
+            if (box->isEnabled() && !box->isChecked()) box->click();
+        }
+        window->WindowBox(5)->setChecked(true);
+    }
+};
+
+}  // namespace
+
+class DisplayWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void unitBoxesFollowTheChannels() {
+        Fixture f;
+        f.ChooseWindow1(3);  // temperature: sensor 2 has none
+        QVERIFY(f.window->UnitBox(1, 0)->isEnabled());
+        QVERIFY(!f.window->UnitBox(1, 1)->isEnabled());
+        QVERIFY(!f.window->UnitBox(1, 1)->isChecked());
+        QVERIFY(!f.window->UnitBox(1, 4)->isEnabled());
+        f.window->ChannelList(1)->setCurrentIndex(7);  // battery voltage: master only
+        for (int u = 0; u < 4; ++u) QVERIFY(!f.window->UnitBox(1, u)->isEnabled());
+        QVERIFY(f.window->UnitBox(1, 4)->isEnabled());
+        f.window->ChannelList(1)->setCurrentIndex(0);  // radon: the remembered sensor 1 comes back
+        QVERIFY(f.window->UnitBox(1, 0)->isChecked());
+    }
+
+    void okDrawsAndSavesAndAWindowWithoutUnitsIsNotShown() {
+        Fixture f;
+        f.ChooseWindow1(0);
+        f.window->WindowBox(2)->setChecked(true);  // no unit box: no window
+        f.window->OkButton()->click();
+        QVERIFY(f.charts->Shown(1));
+        QVERIFY(!f.charts->Shown(2));
+        QVERIFY(f.charts->Shown(5));
+        QCOMPARE(f.charts->PeriodText()->text(), QString("Period 15 mn (Sum=1)"));
+        QCOMPARE(f.charts->Chart(1)->graph(0)->dataCount(), 12);
+        const DisplayConfig stored = DisplayConfig::Load(f.dir / "kvo.ini");
+        QVERIFY(stored.windows[0]);
+        QVERIFY(stored.remembered[0][0]);
+    }
+
+    void numbersAreClampedOnFocusLossAndOnOk() {
+        Fixture f(7);
+        f.ChooseWindow1(0);
+        f.window->SmoothingBox(1)->setText("15");
+        emit f.window->SmoothingBox(1)->editingFinished();
+        QCOMPARE(f.window->SmoothingBox(1)->text(), QString("10"));
+        f.window->SmoothingBox(2)->setText("abc");
+        emit f.window->SmoothingBox(2)->editingFinished();
+        QCOMPARE(f.window->SmoothingBox(2)->text(), QString("1"));
+        f.window->SummedBox()->setText("4");
+        f.window->OkButton()->click();
+        QCOMPARE(f.window->SummedBox()->text(), QString("3"));  // 7 records: N = 7 div 2
+        QCOMPARE(f.window->SmoothingBox(1)->text(), QString("6"));
+    }
+
+    void selectionRangeAndBadDates() {
+        Fixture f(30);
+        f.ChooseWindow1(0);
+        f.window->SelectionButton()->click();
+        f.window->OkButton()->click();  // selection equal to All: the exact first timestamp
+        QCOMPARE(f.charts->RangeStart(), ChartArea::Key(*f.store.FirstTimestamp()));
+        QCOMPARE(f.charts->RangeEnd(), ChartArea::Key(*f.store.LastTimestamp()));
+        f.ChooseWindow1(0);
+        f.window->SelectionButton()->click();
+        f.window->SelectionTo()->setText("01/03/2026");  // not the last record's date: 00:00
+        f.window->OkButton()->click();
+        QCOMPARE(f.charts->RangeEnd(), ChartArea::Key(ToSeconds(DateTime{2026, 3, 1, 0, 0, 0})));
+        QCOMPARE(f.charts->Chart(1)->graph(0)->dataCount(), 1);
+        f.window->open();
+        f.window->SelectionButton()->click();
+        f.window->SelectionFrom()->setText("31/02/2026");
+        f.window->OkButton()->click();
+        QVERIFY(f.dialogs.shown.last().contains("31/02/2026"));
+        QVERIFY(f.window->isVisible());  // stays open, nothing applied
+    }
+
+    void cancelRestoresTheSavedColours() {
+        Fixture f;
+        f.ChooseWindow1(0);
+        f.window->OkButton()->click();
+        const std::uint32_t saved = DisplayConfig::Load(f.dir / "kvo.ini").colors[4];
+        f.window->FormShow();
+        f.window->SetColor(4, 0x00FF00);
+        f.window->reject();
+        f.window->FormShow();
+        QCOMPARE(f.window->Config().colors[4], saved);
+    }
+
+    void readoutZoomScrollAndScale() {
+        Fixture f;
+        f.ChooseWindow1(0);
+        f.window->OkButton()->click();
+        QCustomPlot* chart = f.charts->Chart(1);
+        chart->replot();
+        auto pixel = [&](double key) { return static_cast<int>(std::lround(chart->xAxis->coordToPixel(key))); };
+        QCPGraph* g = chart->graph(0);
+        const double k0 = g->data()->at(0)->key, k3 = g->data()->at(3)->key, kLast = g->data()->at(11)->key;
+        f.charts->MoveCursor(1, pixel(k3));
+        QCOMPARE(f.charts->Readout(1, 0)->text(), QString("62"));  // on a point: the one before
+        QCOMPARE(f.charts->Readout(1, 4)->text(), QString("n.a."));
+        f.charts->MoveCursor(1, pixel(kLast) - 1);
+        QCOMPARE(f.charts->Readout(1, 0)->text(), QString("70"));  // on the last: the next-to-last
+        f.charts->MoveCursor(1, pixel(k0));
+        QCOMPARE(f.charts->Readout(1, 0)->text(), QString("60"));  // on the first point
+        QCOMPARE(f.charts->CursorTime()->text(), QString("01/03/2026 00:00"));
+
+        const double end = f.charts->RangeEnd(), start = f.charts->RangeStart();
+        f.charts->Zoomed(1, k3, end + 7200);
+        QCOMPARE(f.charts->XRange(1)[1], end);
+        QCOMPARE(f.charts->XRange(5)[1], end);  // every chart in step
+        const double span = f.charts->VisibleSpan();
+        f.charts->Scrolled(1, start - 5000, start - 5000 + span);
+        QCOMPARE(f.charts->XRange(1)[0], start);
+        QCOMPARE(f.charts->XRange(1)[1], start + span);
+
+        const auto y = f.charts->YRange(1);
+        QVERIFY(!f.charts->ApplyScale(1, 10, 10, start, end));
+        QCOMPARE(f.dialogs.shown.last(), QString("error: Minimum value is greater than maximum value..."));
+        QCOMPARE(f.charts->YRange(1)[0], y[0]);
+        QVERIFY(f.charts->ApplyScale(1, 0, 100, start - 1e6, end + 1e6));
+        QCOMPARE(f.charts->YRange(1)[1], 100.0);
+        QCOMPARE(f.charts->XRange(1)[0], start);  // clamped to the range
+        f.charts->UndoZoom();
+        QCOMPARE(f.charts->VisibleSpan(), end - start);
+    }
+
+    void closingWindowsAndMarks() {
+        Fixture f;
+        f.window->FormShow();
+        for (int w = 1; w <= 3; ++w) {
+            f.window->WindowBox(w)->setChecked(true);
+            f.window->UnitBox(w, 0)->click();
+        }
+        f.window->OkButton()->click();
+        const int top1 = f.charts->Window(1)->y();
+        f.charts->CloseWindow(1);
+        f.charts->CloseWindow(2);
+        QCOMPARE(f.charts->Window(3)->y(), top1);
+        QVERIFY(!f.charts->Window(1)->isVisible());
+        f.charts->MarksBox()->setChecked(true);
+        QCOMPARE(f.charts->Chart(3)->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssCircle);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    DisplayWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "display_window_test.moc"
