@@ -19,6 +19,7 @@
 #include "data/data_file.h"
 #include "link/backends/qt_serial_port.h"
 #include "link/usb_probe_link.h"
+#include "display/chart_windows.h"
 #include "display/display_window.h"
 #include "shell/communication_window.h"
 #include "shell/main_window.h"
@@ -199,7 +200,7 @@ private slots:
         f.window->DisplayWindow()->WindowBox(1)->setChecked(true);
         f.window->DisplayWindow()->UnitBox(1, 0)->click();
         f.window->DisplayWindow()->OkButton()->click();
-        QVERIFY(f.window->ChartsShown());
+        QVERIFY(f.window->Charts()->Shown(1));
         QVERIFY(std::filesystem::exists(f.dir / "meas.kvo"));
         QCOMPARE(f.window->ReadWindow()->TotalLabel()->text(), QString("300"));
         QVERIFY(!f.window->ReadWindow()->isVisible());
