@@ -94,6 +94,8 @@ ChartArea::ChartArea(const MeasurementStore& store, UserDialogs& dialogs, QWidge
         auto* chart = new QCustomPlot;
         charts_[wi] = chart;
         chart->setNoAntialiasingOnDrag(true);
+        // Lines of hundreds of thousands of points draw far faster without antialiasing.
+        chart->setNotAntialiasedElements(QCP::aePlottables);
         chart->addLayer("cursor", chart->layer("main"), QCustomPlot::limAbove);
         chart->layer("cursor")->setMode(QCPLayer::lmBuffered);  // the cursor moves without a redraw of the data
         measurement_[wi] = new QLabel;
@@ -201,6 +203,8 @@ std::array<double, 2> ChartArea::YRange(int w) const {
 void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers& numbers, const TimeRange& range,
                               const std::string& probeNumber, const std::string& period, bool english) {
     config_ = config;
+    // Axis changes made here are not the user's zoom or scroll.
+    syncing_ = true;
     header_->setTitle(tr("Probe #") + FromCp1252(probeNumber));
     period_->setText(FromCp1252(PeriodLabel(period, numbers.summed, english)));
     rangeStart_ = Key(range.start);
@@ -226,12 +230,15 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
             QVector<double> keys, values;
             keys.reserve(static_cast<qsizetype>(pts.size()));
             values.reserve(static_cast<qsizetype>(pts.size()));
-            for (const ChartPoint& p : pts) {
-                keys.push_back(Key(p.t));
-                values.push_back(p.v);
+            for (std::size_t i = 0; i < pts.size(); ++i) {
+                // A step chart looks the same with only the points where the value changes
+                // (and the last one): a status bit over a million records is a few steps.
+                if (area && i > 0 && i + 1 < pts.size() && pts[i].v == pts[i - 1].v) continue;
+                keys.push_back(Key(pts[i].t));
+                values.push_back(pts[i].v);
             }
             g->setData(keys, values, true);
-            g->setPen(QPen(color, 1.2));
+            g->setPen(QPen(color, 1));
             if (area) {
                 QColor fillColor = color;
                 fillColor.setAlpha(140);
@@ -263,13 +270,14 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
             chart->xAxis->setRange(rangeStart_, rangeEnd_);
         }
     }
-    SetMarks(marks_->isChecked());
-    Display_Windows();
-    syncing_ = true;
-    for (int w = 1; w <= 5; ++w) {
-        Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
-        Chart(w)->replot();
+    for (int w = 1; w <= 5; ++w) Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
+    for (int w = 1; w <= 3; ++w) {
+        for (int g = 0; g < Chart(w)->graphCount(); ++g) {
+            Chart(w)->graph(g)->setScatterStyle(marks_->isChecked() ? QCPScatterStyle(QCPScatterStyle::ssCircle, 4)
+                                                                    : QCPScatterStyle());
+        }
     }
+    Display_Windows();  // lays out and draws
     syncing_ = false;
 }
 
@@ -368,11 +376,14 @@ void ChartArea::MoveCursor(int w, int x) {
         }
     }
     if (reference == nullptr) return;
-    std::vector<double> keys;
-    keys.reserve(static_cast<std::size_t>(reference->data()->size()));
-    for (auto it = reference->data()->constBegin(); it != reference->data()->constEnd(); ++it) keys.push_back(it->key);
-    const std::size_t index = ReadoutIndex(keys, key);
-    cursorTime_->setText(TimeText(keys[index]));
+    // The point before the first one at or after the cursor's time (binary search).
+    const auto points = reference->data();
+    auto it = std::lower_bound(points->constBegin(), points->constEnd(), key,
+                               [](const QCPGraphData& d, double k) { return d.key < k; });
+    std::size_t k = it == points->constEnd() ? static_cast<std::size_t>(points->size()) - 1
+                                             : static_cast<std::size_t>(it - points->constBegin());
+    const std::size_t index = k == 0 ? 0 : k - 1;
+    cursorTime_->setText(TimeText((points->constBegin() + static_cast<int>(index))->key));
     for (int v = 1; v <= 3; ++v) {
         const auto vi = static_cast<std::size_t>(v - 1);
         if (!shown_[vi]) continue;

@@ -1,0 +1,87 @@
+// Charts of 1,000,000 measurements with 5 sensors: the time from the Display window's OK to
+// the five windows drawn with every unit, and the time of one cursor move, as ratios to the
+// time of loading the file. Runs offscreen.
+// Usage: QT_QPA_PLATFORM=offscreen bench_display
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <qcustomplot.h>
+
+#include "bench/dump_generator.h"
+#include "common/user_dialogs.h"
+#include "data/data_file.h"
+#include "display/chart_windows.h"
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+class SilentDialogs : public kvo::UserDialogs {
+public:
+    void Information(QWidget*, const QString&) override {}
+    void Warning(QWidget*, const QString&) override {}
+    void Error(QWidget*, const QString&) override {}
+    Answer AskYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
+    QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    using namespace kvo;
+    const auto dir = std::filesystem::temp_directory_path() / "kvo-bench-display";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "big.kvo";
+    if (!std::filesystem::exists(file)) {
+        bench::GenerateDump(dir / "big.tmp", 1'000'000, 5);
+        ConvertRawDump(dir / "big.tmp", file, bench::BenchParameters(5));
+        std::filesystem::remove(dir / "big.tmp");
+    }
+    MeasurementStore store;
+    ParameterBlock block;
+    LoadDataFile(file, true, store, block);  // warm the page cache and the store's memory
+    auto t0 = std::chrono::steady_clock::now();
+    LoadDataFile(file, true, store, block);
+    const double load = Seconds(std::chrono::steady_clock::now() - t0);
+
+    SilentDialogs dialogs;
+    ChartArea charts(store, dialogs);
+    charts.resize(1200, 900);
+    charts.show();
+    DisplayConfig config;
+    config.windows = {true, true, true, true, true};
+    if (const char* only = std::getenv("KVO_BENCH_ONLY")) {
+        config.windows = {};
+        config.windows[static_cast<std::size_t>(std::atoi(only) - 1)] = true;
+    }
+    config.positions = {1, 3, 4, 0, 6};
+    for (auto& w : config.checked) w = {true, true, true, true, true};
+    config.checked[3][kMasterBox] = false;
+    AppliedNumbers numbers;
+    TimeRange range{*store.FirstTimestamp(), *store.LastTimestamp()};
+    t0 = std::chrono::steady_clock::now();
+    charts.DisplayCharts(config, numbers, range, "207", "15", true);
+    QApplication::processEvents();
+    const double draw = Seconds(std::chrono::steady_clock::now() - t0);
+
+    QCustomPlot* chart = charts.Chart(1);
+    const QRect plot = chart->axisRect()->rect();
+    const int moves = 50;
+    t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < moves; ++i) {
+        charts.MoveCursor(1, plot.left() + (i * 37) % plot.width());
+        QApplication::processEvents();
+    }
+    const double cursor = Seconds(std::chrono::steady_clock::now() - t0) / moves;
+
+    std::printf("measurements %zu, sensors 5\n", store.Count());
+    std::printf("load            %.3f s\n", load);
+    std::printf("charts drawn    %.3f s   ratio draw/load   %.3f (target 0.1)\n", draw, draw / load);
+    std::printf("cursor move     %.2f ms  ratio cursor/load %.4f (target 16 ms)\n", cursor * 1000, cursor / load);
+    return 0;
+}
