@@ -282,17 +282,31 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
 }
 
 void ChartArea::AlignStrips() {
-    // Windows 4 and 5 take the plot margins of the first shown line chart.
-    QCustomPlot* reference = nullptr;
-    for (int w = 1; w <= 3 && !reference; ++w) {
-        if (shown_[static_cast<std::size_t>(w - 1)]) reference = Chart(w);
+    // Every chart gets the widest left and right plot margins of the shown line charts, so
+    // that one time stands at one column in all of them.
+    int left = 50, right = 10;
+    bool any = false;
+    for (int w = 1; w <= 3; ++w) {
+        if (!shown_[static_cast<std::size_t>(w - 1)]) continue;
+        QCPAxisRect* r = Chart(w)->axisRect();
+        r->setAutoMargins(QCP::msAll);
+        Chart(w)->replot();
+        left = any ? std::max(left, r->margins().left()) : r->margins().left();
+        right = any ? std::max(right, r->margins().right()) : r->margins().right();
+        any = true;
+    }
+    for (int w = 1; w <= 3; ++w) {
+        if (!shown_[static_cast<std::size_t>(w - 1)]) continue;
+        QCPAxisRect* r = Chart(w)->axisRect();
+        r->setAutoMargins(QCP::msTop | QCP::msBottom);
+        r->setMargins(QMargins(left, r->margins().top(), right, r->margins().bottom()));
+        Chart(w)->replot();
     }
     for (int w = 4; w <= 5; ++w) {
         QCustomPlot* strip = Chart(w);
-        const QMargins m = reference ? reference->axisRect()->margins() : QMargins(50, 0, 10, 0);
-        strip->axisRect()->setMargins(QMargins(m.left(), 1, m.right(), 1));
-        QToolButton* close = closeButtons_[static_cast<std::size_t>(w - 4)];
+        strip->axisRect()->setMargins(QMargins(left, 1, right, 1));
         strip->replot();
+        QToolButton* close = closeButtons_[static_cast<std::size_t>(w - 4)];
         close->move(strip->width() - close->sizeHint().width() - 2, 0);
         close->show();
         close->raise();
@@ -317,7 +331,6 @@ void ChartArea::Display_Windows() {
         windows_[w]->setGeometry(4, l.top[w], width() - 8, l.height[w]);
         windows_[w]->show();
     }
-    for (int w = 1; w <= 3; ++w) Chart(w)->replot();
     AlignStrips();
 }
 
