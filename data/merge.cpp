@@ -78,12 +78,23 @@ bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
         while (in.Next(line)) {
             if (Contains(line, kMeasurementsMark)) break;
         }
+        bool wroteAny = false, lastBlank = false;
         while (in.Next(line)) {
             const bool end = Contains(line, kEndMark);
-            if (line != kEndMark) out.Line(line);
+            if (line != kEndMark) {
+                out.Line(line);
+                wroteAny = true;
+                lastBlank = line.empty();
+            }
             if (end) break;
         }
-        out.Line(i + 1 == count ? kEndMark : std::string_view{});
+        // One separator between the blocks of two sources: none after a source that gave no
+        // block or already ended with one, so the block structure stays aligned.
+        if (i + 1 == count) {
+            out.Line(kEndMark);
+        } else if (wroteAny && !lastBlank) {
+            out.Line(std::string_view{});
+        }
         if (progress) progress(Percent(i + 2, count + 1));
     }
     out.Flush();

@@ -114,19 +114,31 @@ UsbLink::PipeResult UsbLink::PipeRead(std::uint8_t endpoint, std::uint64_t maxBy
     }
     result.started = true;
     reading_ = true;
+    // Whatever ends the loop (also an exception from a callback), the reading stops here.
+    struct StopGuard {
+        UsbLink& link;
+        ~StopGuard() {
+            if (link.reading_) {
+                link.reading_ = false;
+                link.device_.StopReading();
+            }
+        }
+    } guard{*this};
     std::int64_t lastActivity = clock_.NowMs();
     bool writeFailed = false;
+    int failures = 0;  // failed or empty buffers in a row
     auto completion = [&](UsbStatus status, std::span<const std::uint8_t> data) {
         if (!reading_) return;
         ShowError(status);
-        if (status == kUsbOk) {
-            if (!data.empty() && std::fwrite(data.data(), 1, data.size(), file.get()) != data.size()) {
-                writeFailed = true;
-            }
-            result.bytes += data.size();
-            if (onBuffer) onBuffer(result.bytes);
+        if (status != kUsbOk || data.empty()) {
+            // Dropped; a pipe that only fails (a stalled endpoint) is not a probe talking.
+            ++failures;
+            return;
         }
-        // A failed buffer is dropped but still counts as the probe being alive.
+        failures = 0;
+        if (std::fwrite(data.data(), 1, data.size(), file.get()) != data.size()) writeFailed = true;
+        result.bytes += data.size();
+        if (onBuffer) onBuffer(result.bytes);
         lastActivity = clock_.NowMs();
     };
     status_ = device_.StartReading(endpoint, kPipeBufferSize, kPipeBufferCount, completion);
@@ -139,7 +151,7 @@ UsbLink::PipeResult UsbLink::PipeRead(std::uint8_t endpoint, std::uint64_t maxBy
             result.aborted = true;
             break;
         }
-        if (result.bytes >= maxBytes || writeFailed) break;
+        if (result.bytes >= maxBytes || writeFailed || failures > kPipeMaxErrors) break;
         device_.HandleEvents(clock_, static_cast<int>(std::min<std::int64_t>(50, kPipeSilenceMs - idle)));
         clock_.Pump();
     }

@@ -22,6 +22,8 @@ inline constexpr std::uint8_t kRequestDisconnect = 0x1F;
 inline constexpr int kPipeSilenceMs = 500;
 inline constexpr std::size_t kPipeBufferSize = 64;
 inline constexpr int kPipeBufferCount = 8;
+// Failed (or empty) buffers in a row that end a pipe read.
+inline constexpr int kPipeMaxErrors = 5;
 
 inline constexpr std::string_view kReadStreamFileName = "read.tmp";
 

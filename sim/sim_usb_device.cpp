@@ -95,6 +95,12 @@ void SimUsbDevice::StopReading() {
 }
 
 void SimUsbDevice::HandleEvents(LinkClock& clock, int maxWaitMs) {
+    if (Has(UsbFault::StalledPipe) && readingEndpoint_ != 0 && completion_) {
+        Completion c = completion_;
+        c(kUsbErrorIo, {});
+        clock.WaitMs(1);
+        return;
+    }
     const bool streaming = readingEndpoint_ != 0 && readingEndpoint_ == streamEndpoint_ &&
                            streamPos_ < streamStop_ && completion_;
     if (!streaming) {

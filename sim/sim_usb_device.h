@@ -22,6 +22,7 @@ enum class UsbFault {
     ShortStream,       // the memory stream holds one record fewer than the counter says
     DisconnectMidStream,  // the probe is unplugged halfway through a stream
     Slow,              // one buffer per 20 ms
+    StalledPipe,       // every buffer of a stream completes with an error, without end
 };
 
 class SimUsbDevice : public UsbDevice {

@@ -160,6 +160,12 @@ UsbStatus LibusbDevice::VendorOut(std::uint8_t request, std::span<const std::uin
 void LibusbDevice::TransferDone(libusb_transfer* transfer) {
     auto* t = static_cast<Transfer*>(transfer->user_data);
     LibusbDevice* self = t->owner;
+    if (self == nullptr) {
+        // A transfer whose cancel outlived StopReading: ours to free now.
+        libusb_free_transfer(transfer);
+        delete t;
+        return;
+    }
     --self->inFlight_;
     if (transfer->status == LIBUSB_TRANSFER_CANCELLED || !self->reading_) return;
     if (transfer->status == LIBUSB_TRANSFER_NO_DEVICE) {
@@ -170,7 +176,8 @@ void LibusbDevice::TransferDone(libusb_transfer* transfer) {
     d.status = transfer->status == LIBUSB_TRANSFER_COMPLETED ? kUsbOk : kUsbErrorIo;
     if (d.status == kUsbOk) d.data.assign(transfer->buffer, transfer->buffer + transfer->actual_length);
     self->done_.push_back(std::move(d));
-    if (libusb_submit_transfer(transfer) == 0) ++self->inFlight_;
+    // A failed transfer is not sent again: a stalled pipe would otherwise fail in a loop.
+    if (transfer->status == LIBUSB_TRANSFER_COMPLETED && libusb_submit_transfer(transfer) == 0) ++self->inFlight_;
 }
 
 UsbStatus LibusbDevice::StartReading(std::uint8_t endpoint, std::size_t bufferSize, int buffers,
@@ -237,18 +244,21 @@ void LibusbDevice::StopReading() {
 }
 
 void LibusbDevice::FreeTransfers() {
-    // A transfer still in flight (a device that never completes a cancel) is leaked rather
-    // than freed under the library's feet.
-    for (auto& t : transfers_) {
-        if (inFlight_ == 0 && t->transfer != nullptr) libusb_free_transfer(t->transfer);
-    }
     if (inFlight_ == 0) {
+        for (auto& t : transfers_) {
+            if (t->transfer != nullptr) libusb_free_transfer(t->transfer);
+        }
         transfers_.clear();
-    } else {
-        for (auto& t : transfers_) (void)t.release();
-        transfers_.clear();
-        inFlight_ = 0;
+        return;
     }
+    // Transfers whose cancel has not completed yet are not freed under the library's feet:
+    // each frees itself when it completes.
+    for (auto& t : transfers_) {
+        t->owner = nullptr;
+        (void)t.release();
+    }
+    transfers_.clear();
+    inFlight_ = 0;
 }
 
 void LibusbDevice::HandleEvents(LinkClock& /*clock*/, int maxWaitMs) {

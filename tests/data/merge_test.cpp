@@ -75,3 +75,30 @@ TEST(Merge, FirstSourceWithoutHeaderWritesNothing) {
 
 }  // namespace
 }  // namespace kvo
+
+namespace kvo {
+namespace {
+
+using test::DataFileText;
+
+TEST(Merge, EmptyOrUnfinishedSourcesKeepTheBlocksAligned) {
+    test::TempDir dir;
+    const ParameterBlock p = test::SampleBlock(1);
+    test::WriteFile(dir / "a.kvo", test::DataFileText(p, Blocks(3, 1)));
+    test::WriteFile(dir / "b.kvo", test::DataFileText(p, {}));  // MEASUREMENTS, END only
+    std::string unfinished = test::DataFileText(p, Blocks(2, 2), /*withEnd=*/false);  // ends with a blank
+    unfinished += "END\r\n";
+    test::WriteFile(dir / "c.kvo", unfinished);
+    test::WriteFile(dir / "d.kvo", test::DataFileText(p, Blocks(4, 3)));
+    ASSERT_TRUE(MergeDataFiles({dir / "a.kvo", dir / "b.kvo", dir / "c.kvo", dir / "d.kvo"}, dir / "m.kvo"));
+    MeasurementStore store;
+    ParameterBlock block;
+    ASSERT_EQ(LoadDataFile(dir / "m.kvo", true, store, block).result, LoadResult::Loaded);
+    EXPECT_EQ(store.Count(), 9u);
+    EXPECT_EQ(FromSeconds(store.Timestamp(8)).day, 3);
+    EXPECT_EQ(store.Value(1, 1, 8), 3);  // the last block of d.kvo: count 3 at 60 minutes
+    EXPECT_EQ(store.Value(1, 1, 4), 1);  // the second block of c.kvo
+}
+
+}  // namespace
+}  // namespace kvo

@@ -101,6 +101,18 @@ TEST(UsbTransport, SilentProbeEndsThePipeReadAfter500ms) {
     EXPECT_EQ(ReadFile(r.dir / "read.tmp"), "");
 }
 
+TEST(UsbTransport, AStalledPipeEndsThePipeRead) {
+    Rig r;
+    ASSERT_TRUE(r.link.USB_ProbeConnect());
+    r.device.faults = {UsbFault::StalledPipe};
+    const std::int64_t start = r.clock.NowMs();
+    const auto result = r.link.PipeRead(kHeaderEndpoint, 1 << 20);
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.bytes, 0u);
+    EXPECT_LT(r.clock.NowMs() - start, 600);
+    EXPECT_FALSE(r.link.Reading());
+}
+
 TEST(UsbTransport, ASecondPipeReadIsRefusedAfterItsStartRequest) {
     Rig r;
     r.probe.GenerateCampaign(1, 50, 15, DateTime{2026, 1, 1, 0, 0, 0});
