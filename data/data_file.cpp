@@ -54,13 +54,7 @@ constexpr std::array<ByteText, 256> kByteTable = BuildByteTable();
 
 }  // namespace
 
-std::string HeaderValueText(std::string_view value) {
-    std::string out(value);
-    for (char& c : out) {
-        if (c == ';' || c == '\r' || c == '\n') c = '\t';
-    }
-    return out;
-}
+std::string HeaderValueText(std::string_view value) { return SafeFieldText(value); }
 
 DumpConversionResult ConvertRawDump(const std::filesystem::path& dumpPath,
                                     const std::filesystem::path& outPath,

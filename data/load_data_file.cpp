@@ -255,7 +255,7 @@ bool ParseUnitLine(std::string_view line, std::int64_t (&values)[16]) {
         while (p < end && *p != '\t') {
             const unsigned d = static_cast<unsigned>(*p - '0');
             if (d > 9) digits = false;
-            v = v * 10 + d;
+            if (p - start < 9) v = v * 10 + d;  // longer fields take the general path below
             ++p;
         }
         const std::size_t len = static_cast<std::size_t>(p - start);

@@ -25,7 +25,8 @@ int ExpectedIntervalCount(const DateTime& start, const DateTime& end, double per
                                ToSeconds(DateTime{start.year, start.month, start.day, 0, 0, 0})) /
                               86400;
     const double d = RoundHalfEven(static_cast<double>(days + 1) * 1440.0 / periodMinutes);
-    return d < 0 ? 0 : static_cast<int>(d);
+    if (d < 0) return 0;
+    return d > 2147483647.0 ? 2147483647 : static_cast<int>(d);
 }
 
 int RS_ProbeReadInterval(SerialLink& link, int memory, std::string_view startText,

@@ -167,26 +167,35 @@ void SerialLink::RS_ProbeStop() {
 
 bool SerialLink::RS_ProbeReadParameters(int memory, ProbeParameters& out, ParameterBlock& block,
                                         const ProgressCallback& progress) {
+    // Everything is read into copies and handed over only when the whole exchange worked, so
+    // a probe that stops half-way leaves no mixture of old and new fields.
+    ProbeParameters got = out;
+    ParameterBlock read = block;
     Delay(500);
     ComPortFlush();
     ComPortWriteStr("RV");
     ComPortReadStr(2);
     const std::string v = ComPortReadStr(2);
     ComPortReadStr(2);
-    out.version = std::string(v.substr(0, 1)) + "." + (v.size() > 1 ? v.substr(1, 1) : "");
+    got.version = std::string(v.substr(0, 1)) + "." + (v.size() > 1 ? v.substr(1, 1) : "");
     for (int m = 0; m <= 1; ++m) {
         ComPortWriteStr("RN");
         ComPortReadStr(2);
         ComPortWriteStr(m == 0 ? "0" : "1");
         std::string line;
         if (!ReadUntil('\n', kCountLineBound, line, /*skipCrLf=*/true)) return false;
-        if (!line.empty()) (m == 0 ? out.internalCount : out.externalCount) = static_cast<int>(ParseInteger(line));
+        if (!line.empty()) {
+            const std::int64_t count = ParseInteger(line);
+            if (count < 0 || count > kMaxSerialCount) {
+                throw ConversionError("'" + line + "' is not a number of measurements");
+            }
+            (m == 0 ? got.internalCount : got.externalCount) = static_cast<int>(count);
+        }
     }
     ComPortWriteStr(std::string("RH") + (memory == 0 ? "0" : "1"));
     ComPortReadStr(5);
     std::string key, value;
     for (int q = 0; q < kFieldCount; ++q) {
-        block.SetField(0, q, "");
         ReadUntil(';', kKeyBound, key);  // after 32 bytes without ";" go on regardless
         value.clear();
         std::size_t reads = 0;
@@ -201,20 +210,22 @@ bool SerialLink::RS_ProbeReadParameters(int memory, ProbeParameters& out, Parame
             }
             value += c[0];
         }
-        block.SetField(0, q, value);
+        read.SetField(0, q, value);
         ComPortReadStr(2);
         if (reads >= kMasterValueReads || !ended) return false;
     }
-    const int n = block.SensorCount();
+    const int n = read.SensorCount();
     for (int j = 1; j <= n; ++j) {
         for (int q = 0; q < kFieldCount; ++q) {
             if (!ReadUntil(';', kKeyBound + 8, key)) return false;
             if (!ReadUntil(';', kSensorValueBound, value)) return false;
-            block.SetField(j, q, value);
+            read.SetField(j, q, value);
             ComPortReadStr(2);
             if (progress) progress(static_cast<int>(RoundHalfEven(((j - 1) + (q + 1) / 64.0) * 100.0 / n)));
         }
     }
+    out = got;
+    block = std::move(read);
     return true;
 }
 
@@ -276,6 +287,9 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
 
 DateTime SerialProbeLink::ReadClock() {
     const SerialClockTexts t = link_.RS_ProbeReadClock();
+    if (t.date.size() != 8 || t.time.size() != 5) {
+        throw ConversionError("'" + t.date + " " + t.time + "' is not a valid date and time");
+    }
     DateTime dt;
     const auto date = ParseDate(t.date.substr(0, 6) + "20" + t.date.substr(6));
     int h = -1, m = -1;

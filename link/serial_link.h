@@ -23,6 +23,8 @@ inline constexpr std::size_t kCountLineBound = 16;
 inline constexpr std::size_t kKeyBound = 32;
 inline constexpr std::size_t kMasterValueReads = 245;  // a master value holds at most 243
 inline constexpr std::size_t kSensorValueBound = 245;
+// A probe counts its measurements in 16 bits.
+inline constexpr std::int64_t kMaxSerialCount = 65535;
 // The erase waits end after these, as on USB.
 inline constexpr int kSerialDeleteHeaderBoundMs = 12000;
 inline constexpr int kSerialDeleteMemoryBoundMs = 180000;

@@ -13,11 +13,7 @@ namespace kvo {
 
 std::vector<std::vector<std::uint8_t>> HeaderPackets(const ParameterBlock& block, int unit,
                                                      int index) {
-    std::string text(KeyOf(unit, index));
-    if (unit > 0) text += std::to_string(unit);
-    text += ';';
-    text += block.Field(unit, index);
-    text += ';';
+    const std::string text = block.LinkFieldText(unit, index);
     std::vector<std::vector<std::uint8_t>> packets;
     // The master's text goes out in as many chunks as it needs, always ending with a chunk
     // that holds a zero; a sensor's in one packet, cut after 61 bytes.
@@ -223,6 +219,7 @@ bool UsbProbe::USB_ProbeReadMemory(int /*memory*/, int count, int sensors,
     const auto pipe = link_.PipeRead(
         kMemoryEndpoint, expected + 64 * 1024,
         [&](std::uint64_t received) {
+            if (received == 0) return;
             const auto r = static_cast<std::int64_t>((received - 1) / s);
             if (r == lastShown) return;
             lastShown = r;

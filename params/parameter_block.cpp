@@ -247,11 +247,19 @@ void ParameterBlock::SaveParameterFile(const std::filesystem::path& path) const 
     doc.Save(path);
 }
 
+std::string SafeFieldText(std::string_view value) {
+    std::string out(value);
+    for (char& c : out) {
+        if (c == ';' || c == '\r' || c == '\n') c = '\t';
+    }
+    return out;
+}
+
 std::string ParameterBlock::LinkFieldText(int unit, int index) const {
     std::string text(KeyOf(unit, index));
     if (unit > 0) text += std::to_string(unit);
     text += ';';
-    text += Field(unit, index);
+    text += SafeFieldText(Field(unit, index));
     text += ';';
     return text;
 }

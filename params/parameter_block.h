@@ -81,7 +81,8 @@ public:
     void LoadParameterFile(const std::filesystem::path& path);
     void SaveParameterFile(const std::filesystem::path& path) const;
 
-    // Field text for the probe links: "KEY;value;" for the master, "KEYs;value;" for sensor s.
+    // Field text for the probe links: "KEY;value;" for the master, "KEYs;value;" for sensor s;
+    // ";", CR and LF in the value become TAB so that the framing holds.
     std::string LinkFieldText(int unit, int index) const;
 
     friend bool operator==(const ParameterBlock& a, const ParameterBlock& b) {
@@ -91,6 +92,10 @@ public:
 private:
     std::array<Unit, kUnitCount> units_;
 };
+
+// A field value as written into framed text (probe links, data file headers): ";", CR and LF
+// become TAB.
+std::string SafeFieldText(std::string_view value);
 
 // Section of `unit` in "kvo.ini" and parameter files: "Master", "Sensor1".."Sensor15".
 std::string SectionName(int unit);

@@ -1,5 +1,6 @@
 #include "shell/read_all_data.h"
 
+#include "common/errors.h"
 #include "data/data_file.h"
 
 namespace kvo {
@@ -79,7 +80,10 @@ ReadAllDataResult ReadAllData(ProbeLink& link, const ReadAllDataRequest& request
         return result;
     }
     sink.SetOperation(kReadingProbeText);
-    link.ReadParameters(request.memory, /*withVersion=*/true, result.parameters, block);
+    if (!link.ReadParameters(request.memory, /*withVersion=*/true, result.parameters, block)) {
+        // Nothing is read or converted on the strength of a parameter block that did not arrive.
+        throw IoError("The probe's parameter block could not be read");
+    }
     result.counter = request.memory == 0 ? result.parameters.internalCount
                                          : result.parameters.externalCount;
     sink.SetNextMaintenance(NextMaintenanceText(block.Field(0, 8), request.englishMonths));

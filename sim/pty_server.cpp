@@ -26,14 +26,19 @@ void MakeRaw(int fd) {
 
 PtyServer::PtyServer() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    char name[128];
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+        ptsname_r(master_, name, sizeof name) != 0) {
+        if (master_ >= 0) close(master_);
         throw std::runtime_error("cannot open a pseudo-terminal");
     }
-    char name[128];
-    if (ptsname_r(master_, name, sizeof name) != 0) throw std::runtime_error("cannot name the pseudo-terminal");
     slavePath_ = name;
     // Holding the slave open keeps the master usable while the program closes and reopens it.
     slaveKeepAlive_ = open(name, O_RDWR | O_NOCTTY);
+    if (slaveKeepAlive_ < 0) {
+        close(master_);
+        throw std::runtime_error("cannot open " + slavePath_);
+    }
     MakeRaw(slaveKeepAlive_);
     MakeRaw(master_);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -48,6 +53,7 @@ PtyServer::~PtyServer() {
 }
 
 void PtyServer::Start() {
+    if (thread_.joinable()) return;
     stop_ = false;
     thread_ = std::thread([this] { Run(stop_); });
 }

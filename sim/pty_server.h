@@ -40,7 +40,7 @@ private:
     int master_ = -1;
     int slaveKeepAlive_ = -1;
     std::string slavePath_;
-    int baud_ = 0;
+    std::atomic<int> baud_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

@@ -108,11 +108,10 @@ void Qpx204Serial::StartIntervalStream(int memory, const DateTime& from, const D
 }
 
 void Qpx204Serial::Abort() {
-    // ESC: the records not yet sent are dropped; the closing bytes still follow.
+    // ESC: the records not yet sent are dropped; the closing bytes queued after them follow.
     if (streamEnd_ > 0) {
         output_.erase(sent_, streamEnd_);
         streamEnd_ = 0;
-        Reply("\r\nOK\r");
     }
 }
 

@@ -90,11 +90,13 @@ TEST(LoadDataFile, DropsImpossibleDatesAndUnconvertibleValues) {
                            // A bad sensor value drops that line and the ones after it.
                            {MasterLine(1, 2, 26, 4, 0, 0), "1\t0\tabc\t100", SensorLine(2, 95)},
                            {MasterLine(1, 2, 26, 25, 0, 0), SensorLine(1, 1), SensorLine(2, 1)},
+                           // A 25-digit value does not convert (and overflows nothing).
+                           {MasterLine(1, 2, 26, 6, 0, 0) + "1234567890123456789012345", SensorLine(1, 1), SensorLine(2, 1)},
                            {MasterLine(1, 2, 26, 5, 0, 0), SensorLine(1, 99), SensorLine(2, 99)}}));
     ASSERT_EQ(l.outcome.result, LoadResult::Loaded);
     const MeasurementStore& s = l.store;
     ASSERT_EQ(s.Count(), 4u);
-    EXPECT_EQ(s.Length(), 7u);  // one element per block
+    EXPECT_EQ(s.Length(), 8u);  // one element per block
     const int hours[] = {0, 2, 4, 5};
     const double counts[] = {60, 80, 0, 99};
     for (std::size_t k = 0; k < 4; ++k) {

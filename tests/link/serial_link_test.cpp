@@ -141,6 +141,7 @@ TEST(SerialLink, CountLinesAndHeaderValueBounds) {
     params.internalCount = 5;
     EXPECT_FALSE(r.link.RS_ProbeReadParameters(0, params, block));
     EXPECT_EQ(params.internalCount, 5);
+    EXPECT_EQ(block.Field(0, 63), std::string(243, 'c'));  // nothing half-read reaches the block
     EXPECT_EQ(params.externalCount, 123);  // from the first read
 }
 

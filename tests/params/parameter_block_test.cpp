@@ -141,6 +141,8 @@ TEST(ParameterBlock, LinkFieldText) {
     EXPECT_EQ(b.LinkFieldText(12, 0), "#SENSOR12;7;");
     EXPECT_EQ(b.LinkFieldText(0, 4), "PERIOD;15;");
     EXPECT_EQ(b.LinkFieldText(3, 40), "RESERVED3;;");
+    b.SetField(0, 63, "Site A; cellar\r\nsecond");  // would end the field early on the wire
+    EXPECT_EQ(b.LinkFieldText(0, 63), "COMMENTS;Site A\t cellar\t\tsecond;");
 }
 
 TEST(ParameterBlock, SensorCountRefusesBadValues) {
