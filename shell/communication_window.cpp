@@ -23,6 +23,16 @@ QStringList SerialPorts() {
     return ports;
 }
 
+}  // namespace
+
+std::string ResolveSerialPort(const std::string& stored) {
+    const QStringList ports = SerialPorts();
+    if (stored == "COM1" && !ports.isEmpty() && !ports.contains("COM1")) return ToCp1252(ports.front());
+    return stored;
+}
+
+namespace {
+
 const QStringList kBaudRates = {"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"};
 
 }  // namespace

@@ -17,6 +17,10 @@ namespace kvo {
 
 class UsbLink;
 
+// The port the serial link opens for a stored name: the name itself, except a fresh
+// installation's "COM1" on a system without it, which means the first port there is.
+std::string ResolveSerialPort(const std::string& stored);
+
 class TFormCommunication : public QDialog {
     Q_OBJECT
 public:

@@ -235,7 +235,7 @@ QString TFormMain::StatusText() const { return statusComm_->text(); }
 
 void TFormMain::ApplyCommMode(CommMode mode) {
     links_.mode = mode;
-    links_.Serial().SetPortName(comm_.serialPort);
+    links_.Serial().SetPortName(ResolveSerialPort(comm_.serialPort));
     QString text = FromCp1252(CommStatusText(mode));
     if (options_.demo) text += tr("(demo)");
     statusComm_->setText(text);
