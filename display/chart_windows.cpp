@@ -1,6 +1,7 @@
 #include "display/chart_windows.h"
 
 #include <QCheckBox>
+#include <future>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -217,6 +218,27 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
         for (auto& row : squares_) row[static_cast<std::size_t>(u)]->setStyleSheet(legend_[static_cast<std::size_t>(u)]->styleSheet());
     }
     const auto times = store_.Timestamps();
+    // The line series are computed on both cores: with a million records each takes a while.
+    std::array<std::array<std::future<QVector<QCPGraphData>>, 5>, 3> lineSeries;
+    for (int w = 1; w <= 3; ++w) {
+        const auto wi = static_cast<std::size_t>(w - 1);
+        if (!config.Shown(w)) continue;
+        const int c = config.Channel(w);
+        for (int u = 0; u < 5; ++u) {
+            if (!config.checked[wi][static_cast<std::size_t>(u)]) continue;
+            const auto values = store_.Values(c, u == kMasterBox ? 1 : u + 1);
+            lineSeries[wi][static_cast<std::size_t>(u)] =
+                std::async(std::launch::async, [=, &config, &numbers] {
+                    const std::vector<ChartPoint> pts = LinePoints(values, times, numbers.summed,
+                                                                   numbers.smoothing[wi], config.peakFilter,
+                                                                   range.start, range.end);
+                    QVector<QCPGraphData> series;
+                    series.reserve(static_cast<qsizetype>(pts.size()));
+                    for (const ChartPoint& p : pts) series.push_back(QCPGraphData(Key(p.t), p.v));
+                    return series;
+                });
+        }
+    }
     for (int w = 1; w <= 5; ++w) {
         const auto wi = static_cast<std::size_t>(w - 1);
         shown_[wi] = config.Shown(w);
@@ -250,11 +272,8 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
             decimals_[wi] = std::max(0, ReadoutDecimals(c));
             for (int u = 0; u < 5; ++u) {
                 if (!config.checked[wi][static_cast<std::size_t>(u)]) continue;
-                const int slot = u == kMasterBox ? 1 : u + 1;
-                fill(chart->graph(u),
-                     LinePoints(store_.Values(c, slot), times, numbers.summed, numbers.smoothing[wi], config.peakFilter,
-                                range.start, range.end),
-                     ColorFromBgr(config.UnitColor(u)), false);
+                chart->graph(u)->data()->set(lineSeries[wi][static_cast<std::size_t>(u)].get(), true);
+                chart->graph(u)->setPen(QPen(ColorFromBgr(config.UnitColor(u)), 1));
             }
             chart->rescaleAxes();
         } else if (w == 4) {
