@@ -35,7 +35,14 @@ QString QtUserDialogs::OpenFile(QWidget* parent, const QString& caption, const Q
 
 QString QtUserDialogs::SaveFile(QWidget* parent, const QString& caption, const QString& proposed,
                                 const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+    QFileDialog dialog(parent, caption, proposed, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The extension is added before the overwrite question, so the question is about the
+    // file that will really be written.
+    const int star = filter.indexOf("*.");
+    if (star >= 0) dialog.setDefaultSuffix(filter.mid(star + 2).section(')', 0, 0).section(' ', 0, 0));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
 }
 
 }  // namespace kvo

@@ -35,11 +35,19 @@ std::vector<ChartPoint> LinePoints(std::span<const double> x, std::span<const st
         s[g] = sum / static_cast<double>(last - first);
     }
     out.reserve(m);
+    // Window sums from prefix sums: a long smoothing costs no more than a short one.
+    std::vector<double> prefix(m + 1, 0.0);
+    for (std::size_t g = 0; g < m; ++g) prefix[g + 1] = prefix[g] + s[g];
     for (std::size_t j = 1; j <= m; ++j) {
         double v = s[j - 1];
         if (static_cast<std::int64_t>(j) > a && static_cast<std::int64_t>(j) <= static_cast<std::int64_t>(m) - b) {
             double sum = 0;
-            for (std::size_t k = j - static_cast<std::size_t>(a); k <= j + static_cast<std::size_t>(b); ++k) sum += s[k - 1];
+            if (l <= 16) {
+                // Short windows summed directly, so that the result is the plain mean.
+                for (std::size_t k = j - static_cast<std::size_t>(a); k <= j + static_cast<std::size_t>(b); ++k) sum += s[k - 1];
+            } else {
+                sum = prefix[j + static_cast<std::size_t>(b)] - prefix[j - static_cast<std::size_t>(a) - 1];
+            }
             v = sum / l;
         }
         const std::int64_t at = t[(j - 1) * static_cast<std::size_t>(n)];

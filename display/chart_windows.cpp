@@ -442,12 +442,14 @@ void ChartArea::Sync(int from, double min, double max) {
 }
 
 void ChartArea::Zoomed(int w, double min, double max) {
+    if (!(rangeEnd_ > rangeStart_)) return;  // a selection that holds nothing
     const AxisSpan s = ClampZoom({min, max}, rangeEnd_);
     span_ = s.max - s.min;
     Sync(w, s.min, s.max);
 }
 
 void ChartArea::Scrolled(int w, double min, double max) {
+    if (!(rangeEnd_ > rangeStart_)) return;
     const AxisSpan s = ClampScroll({min, max}, rangeStart_, rangeEnd_, span_);
     Sync(w, s.min, s.max);
 }

@@ -1,5 +1,7 @@
 #include "display/display_config.h"
 
+#include <algorithm>
+
 #include "common/date_time.h"
 #include "common/errors.h"
 #include "common/ini_file.h"
@@ -33,7 +35,10 @@ DisplayConfig DisplayConfig::Load(const std::filesystem::path& iniPath) {
     DisplayConfig c;
     for (int w = 1; w <= kChartWindows; ++w) {
         c.windows[static_cast<std::size_t>(w - 1)] = ini.ReadInteger(kSection, Key("window", w), 0) != 0;
-        c.positions[static_cast<std::size_t>(w - 1)] = static_cast<int>(ini.ReadInteger(kSection, Key("courbe", w), 0));
+        // Within the window's list: 8 channels, 1, or 12 status bits.
+        const int last = w <= 3 ? 7 : w == 4 ? 0 : 11;
+        c.positions[static_cast<std::size_t>(w - 1)] =
+            static_cast<int>(std::clamp<std::int64_t>(ini.ReadInteger(kSection, Key("courbe", w), 0), 0, last));
     }
     for (int w = 1; w <= 4; ++w)
         for (int u = 1; u <= kUnitBoxes; ++u)

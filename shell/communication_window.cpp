@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPortInfo>
@@ -147,7 +148,12 @@ void TFormCommunication::ButtonOKClick() {
         usb_.USB_Free();
         if (!found) return;
     }
-    s.Save(iniPath_);
+    try {
+        s.Save(iniPath_);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, windowTitle(), FromCp1252(e.what()));
+        return;
+    }
     settings_ = s;
     if (applied) applied(s);
     accept();

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
         if (a == "--demo") {
             demo = true;
         } else if (file.empty() && !a.startsWith("--")) {
-            file = a.toStdString();  // only the first file argument counts
+            // Only the first file argument counts; made absolute before the folder changes.
+            file = QFileInfo(a).absoluteFilePath().toStdString();
         }
     }
 
@@ -125,7 +127,12 @@ int main(int argc, char** argv) {
     options.commandLineFile = file;
     kvo::TFormMain window(options);
     warnParent = &window;
-    const kvo::WindowPlacement p = kvo::PlaceMainWindow(window.Settings(), screen.width(), screen.height());
+    kvo::WindowPlacement p = kvo::PlaceMainWindow(window.Settings(), screen.width(), screen.height());
+    // A position saved on a screen that is no longer there would put the window out of sight.
+    if (p.x < 0 || p.y < 0 || p.x + 100 > screen.width() || p.y + 100 > screen.height()) {
+        p.x = std::max(0, (screen.width() - p.width) / 2);
+        p.y = std::max(0, (screen.height() - p.height) / 2);
+    }
     window.resize(p.width, p.height);
     window.move(p.x, p.y);
     window.show();

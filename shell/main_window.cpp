@@ -21,6 +21,7 @@
 
 #include "common/cp1252.h"
 #include "common/errors.h"
+#include "data/data_file.h"
 #include "display/chart_windows.h"
 #include "display/display_window.h"
 #include "display/formulas.h"
@@ -36,19 +37,26 @@ namespace {
 std::filesystem::path ToPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
 
 // Keeps the reading window up for the length of a flow, and restores the cursor.
+// While a probe command runs (it lets the user interface breathe), no other command starts:
+// the menus are off and every command slot checks the flag.
 class BusyScope {
 public:
-    BusyScope(TFormRead* window, bool& busy) : window_(window), busy_(busy) {
+    BusyScope(QMainWindow* main, TFormRead* window, bool& busy) : main_(main), window_(window), busy_(busy) {
         busy_ = true;
+        main_->menuBar()->setEnabled(false);
+        main_->setAcceptDrops(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~BusyScope() {
         window_->hide();
         QApplication::restoreOverrideCursor();
+        main_->menuBar()->setEnabled(true);
+        main_->setAcceptDrops(true);
         busy_ = false;
     }
 
 private:
+    QMainWindow* main_;
     TFormRead* window_;
     bool& busy_;
 };
@@ -224,7 +232,9 @@ void TFormMain::BuildMenus() {
         return a;
     };
     QAction* display = top("MenuDisplay", tr(" Display "));
-    connect(display, &QAction::triggered, this, [this] { ShowDisplay(); });
+    connect(display, &QAction::triggered, this, [this] {
+        if (!busy_) ShowDisplay();
+    });
     top("MenuParameters", tr(" Parameters "));
     top("MenuMaintenance", tr(" Maintenance "))->setEnabled(false);
     QAction* what = top("MenuWhat", tr("   ?   "));
@@ -244,7 +254,10 @@ void TFormMain::ApplyCommMode(CommMode mode) {
 }
 
 void TFormMain::SetCaption() {
-    QString caption = FromCp1252(session_->Caption());
+    QString caption = QString::fromLatin1(kProgramCaption.data(), static_cast<qsizetype>(kProgramCaption.size()));
+    if (session_->State() != SessionState::NoData && !session_->CurrentFile().empty()) {
+        caption += " - " + QString::fromStdString(session_->CurrentFile().string());
+    }
     if (options_.demo) caption += tr(" (demo)");
     setWindowTitle(caption);
 }
@@ -305,28 +318,43 @@ void TFormMain::ShowDisplay() {
 }
 
 void TFormMain::MenuOpenClick() {
+    if (busy_) return;
     Guarded([this] {
         const QString f = dialogs_.OpenFile(this, tr("Open"), FromCp1252(settings_.defaultDirectory),
                                             tr("KVO File (*.kvo)"));
         if (f.isEmpty()) return;
+        KeepUnsavedRead();
         FermerSession();
         OuvrirSession(ToPath(f), true);
     });
 }
 
 void TFormMain::MenuImportClick() {
+    if (busy_) return;
     Guarded([this] {
         const QString f = dialogs_.OpenFile(this, tr("Import"), FromCp1252(settings_.defaultDirectory),
                                             tr("KVO File (*.kvo)"));
         if (f.isEmpty()) return;
+        KeepUnsavedRead();
         FermerSession();
         OuvrirSession(ToPath(f), false);
     });
 }
 
-void TFormMain::MenuCloseClick() { FermerSession(); }
+void TFormMain::MenuCloseClick() {
+    if (!busy_) FermerSession();
+}
+
+void TFormMain::KeepUnsavedRead() {
+    // The working copy of a read not yet saved is its only converted copy: before another
+    // file takes its place it becomes meas1.kvo, as before a read.
+    if (session_->State() == SessionState::Unsaved && session_->CurrentFile().empty()) {
+        RotateBackups(options_.workingDirectory);
+    }
+}
 
 void TFormMain::MenuSaveAsClick() {
+    if (busy_) return;
     Guarded([this] {
         const QString proposed = FromCp1252(session_->ProposedSaveName(ToCp1252(saveDialogFileName)));
         const QString f = dialogs_.SaveFile(this, tr("Save As"), proposed, tr("KVO File (*.kvo)"));
@@ -343,8 +371,9 @@ void TFormMain::MenuSaveAsClick() {
 void TFormMain::DropFiles(const QStringList& paths) {
     if (paths.isEmpty()) return;
     const QString first = paths.front();
-    if (!first.endsWith(".kvo", Qt::CaseSensitive)) return;
+    if (busy_ || !first.endsWith(".kvo", Qt::CaseSensitive)) return;
     Guarded([&] {
+        KeepUnsavedRead();
         FermerSession();
         OuvrirSession(ToPath(first), true);
     });
@@ -365,9 +394,10 @@ void TFormMain::MenuReadExtClick() { ReadAllDataFlow(1); }
 
 void TFormMain::ReadAllDataFlow(int memory) {
     if (busy_) return;
+    KeepUnsavedRead();
     FermerSession();
     Guarded([&] {
-        BusyScope scope(readWindow_, busy_);
+        BusyScope scope(this, readWindow_, busy_);
         readWindow_->FormShow();
         ShowingSink sink(readWindow_);
         ReadAllDataRequest request;
@@ -408,22 +438,35 @@ void TFormMain::MenuIntervalExtClick() { ReadIntervalFlow(1); }
 
 void TFormMain::ReadIntervalFlow(int memory) {
     if (busy_) return;
+    KeepUnsavedRead();
     FermerSession();
     Guarded([&] {
         ProbeLink& link = links_.ForCommands();
         ProbeParameters params;
-        if (!link.Connect()) {
-            link.Release();
-            dialogs_.Warning(this, tr("Connexion Failed !"));
-            return;
+        {
+            BusyScope scope(this, readWindow_, busy_);
+            if (!link.Connect()) {
+                link.Release();
+                QApplication::restoreOverrideCursor();
+                dialogs_.Warning(this, tr("Connexion Failed !"));
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                return;
+            }
+            struct Disconnect {
+                ProbeLink& link;
+                ~Disconnect() { link.Disconnect(); }
+            } disconnect{link};
+            if (memory == 0 && link.ReadKind() == 1) {
+                QApplication::restoreOverrideCursor();
+                dialogs_.Warning(this, tr("Memory Reader Detected. Cannot Proceed."));
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                return;
+            }
+            if (LinkForHeaderReads(comm_.mode) != LinkKind::None &&
+                !link.ReadParameters(memory, false, params, block_)) {
+                throw IoError("The probe's parameter block could not be read");
+            }
         }
-        if (memory == 0 && link.ReadKind() == 1) {
-            link.Disconnect();
-            dialogs_.Warning(this, tr("Memory Reader Detected. Cannot Proceed."));
-            return;
-        }
-        if (LinkForHeaderReads(comm_.mode) != LinkKind::None) link.ReadParameters(memory, false, params, block_);
-        link.Disconnect();
         const int counter = memory == 0 ? params.internalCount : params.externalCount;
         if (counter == 1) return dialogs_.Information(this, tr("Not enough measurements !"));
         if (counter <= 0) return dialogs_.Information(this, tr("The probe memory is empty !"));
@@ -449,18 +492,20 @@ void TFormMain::ReadIntervalFlow(int memory) {
         form->addRow(buttons);
         if (dialog.exec() != QDialog::Accepted) return;
 
-        BusyScope scope(readWindow_, busy_);
-        readWindow_->FormShow();
-        ShowingSink sink(readWindow_);
-        IntervalRequest request;
-        request.mode = comm_.mode;
-        request.memory = memory;
-        request.start = from->date().toString("dd/MM/yyyy").toStdString();
-        request.end = to->date().toString("dd/MM/yyyy").toStdString();
-        request.workingDirectory = options_.workingDirectory;
-        const IntervalOutcome outcome = ReadInterval(link, &links_.Serial(), request, block_, store_, sink,
-                                                     [this] { return readWindow_->AbortRequested(); });
-        readWindow_->hide();
+        IntervalOutcome outcome;
+        {
+            BusyScope scope(this, readWindow_, busy_);
+            readWindow_->FormShow();
+            ShowingSink sink(readWindow_);
+            IntervalRequest request;
+            request.mode = comm_.mode;
+            request.memory = memory;
+            request.start = from->date().toString("dd/MM/yyyy").toStdString();
+            request.end = to->date().toString("dd/MM/yyyy").toStdString();
+            request.workingDirectory = options_.workingDirectory;
+            outcome = ReadInterval(link, &links_.Serial(), request, block_, store_, sink,
+                                   [this] { return readWindow_->AbortRequested(); });
+        }
         switch (outcome) {
             case IntervalOutcome::Loaded:
                 session_->ReadLoaded(store_.Count());
@@ -477,30 +522,40 @@ void TFormMain::ReadIntervalFlow(int memory) {
 }
 
 void TFormMain::MenuStopClick() {
+    if (busy_) return;
     Guarded([this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        BusyScope scope(this, readWindow_, busy_);
         ProbeLink& link = links_.ForCommands();
-        const bool connected = link.Connect();
-        if (!connected) {
+        if (!link.Connect()) {
             link.Release();
             QApplication::restoreOverrideCursor();
             dialogs_.Warning(this, tr("Connexion Failed !"));
+            QApplication::setOverrideCursor(Qt::WaitCursor);  // balanced by the scope
             return;
         }
-        if (link.ReadKind() == 1) {
-            link.Disconnect();
-            QApplication::restoreOverrideCursor();
-            dialogs_.Warning(this, tr("Memory Reader Detected. Cannot Proceed."));
-            return;
-        }
-        link.Stop();
+        struct Disconnect {
+            ProbeLink& link;
+            bool done = false;
+            ~Disconnect() {
+                if (!done) link.Disconnect();
+            }
+        } disconnect{link};
+        const bool reader = link.ReadKind() == 1;
+        if (!reader) link.Stop();
+        disconnect.done = true;
         link.Disconnect();
         QApplication::restoreOverrideCursor();
-        dialogs_.Information(this, tr("The probe has been stopped."));
+        if (reader) {
+            dialogs_.Warning(this, tr("Memory Reader Detected. Cannot Proceed."));
+        } else {
+            dialogs_.Information(this, tr("The probe has been stopped."));
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);  // balanced by the scope
     });
 }
 
 void TFormMain::MenuCommunicationsClick() {
+    if (busy_) return;
     Guarded([this] {
         CommSettings stored = comm_;
         try {

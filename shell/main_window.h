@@ -90,6 +90,7 @@ private:
     void ReadIntervalFlow(int memory);
     void ShowDisplay();
     void SetCaption();
+    void KeepUnsavedRead();
     void ApplyCommMode(CommMode mode);
     // Runs a command; an error that escapes it is shown and the program goes on.
     template <typename F>

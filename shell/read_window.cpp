@@ -1,6 +1,7 @@
 #include "shell/read_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +76,15 @@ void TFormRead::ButtonCancelClick() {
     cancel_->setEnabled(false);
     operation_->setText(tr("Aborting Operation... Please Wait !"));
     abort_ = true;
+}
+
+void TFormRead::reject() {
+    if (cancel_->isEnabled()) ButtonCancelClick();
+}
+
+void TFormRead::closeEvent(QCloseEvent* event) {
+    reject();
+    event->ignore();
 }
 
 void TFormRead::SetOperation(std::string_view text) {

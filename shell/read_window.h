@@ -43,6 +43,12 @@ public:
 
 public slots:
     void ButtonCancelClick();
+    // Esc means Cancel while Cancel is offered, and nothing otherwise: the window stays up
+    // as long as its transfer runs.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QLabel* operation_;

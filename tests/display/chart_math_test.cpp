@@ -60,6 +60,26 @@ TEST(LinePoints, Table) {
     }
 }
 
+TEST(LinePoints, LongSmoothingIsTheMeanOfItsWindow) {
+    std::vector<double> x(200);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>((i * 37) % 101);
+    const auto t = Times(x.size());
+    for (int l : {16, 17, 20, 51}) {
+        const auto got = Values(LinePoints(x, t, 1, l, false, kAll0, kAll1));
+        const int a = l / 2, b = l % 2 ? a : a - 1;
+        ASSERT_EQ(got.size(), x.size());
+        for (std::size_t j = 1; j <= x.size(); ++j) {
+            double expected = x[j - 1];
+            if (static_cast<int>(j) > a && static_cast<int>(j) <= static_cast<int>(x.size()) - b) {
+                double sum = 0;
+                for (std::size_t k = j - a; k <= j + b; ++k) sum += x[k - 1];
+                expected = sum / l;
+            }
+            EXPECT_NEAR(got[j - 1], expected, 1e-9) << "L=" << l << " j=" << j;
+        }
+    }
+}
+
 TEST(LinePoints, TimesAndRange) {
     const std::vector<double> x{1, 2, 3, 4, 5, 6, 7, 8};
     const auto t = Times(8);

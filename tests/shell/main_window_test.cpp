@@ -206,6 +206,33 @@ private slots:
         QVERIFY(!f.window->ReadWindow()->isVisible());
     }
 
+    void openingAFileAfterAnUnsavedReadKeepsTheRead() {
+        Fixture f;
+        f.window->MenuReadClick();
+        const std::string read = Slurp(f.dir / "meas.kvo");
+        QVERIFY(!read.empty());
+        f.WriteDataFile(f.dir / "other.kvo");
+        f.dialogs.files = {Q(f.dir / "other.kvo")};
+        f.window->MenuOpenClick();
+        QCOMPARE(Slurp(f.dir / "meas1.kvo"), read);  // the read's only copy, kept
+        QCOMPARE(f.window->CurrentSession().CurrentFile(), f.dir / "other.kvo");
+    }
+
+    void theReadingWindowStaysUpOnEscape() {
+        Fixture f;
+        TFormRead* read = f.window->ReadWindow();
+        read->FormShow();
+        read->show();
+        QTest::keyClick(read, Qt::Key_Escape);
+        QVERIFY(read->isVisible());
+        QVERIFY(!read->AbortRequested());
+        read->EnableCancel(true);
+        QTest::keyClick(read, Qt::Key_Escape);  // with Cancel offered, Esc cancels
+        QVERIFY(read->AbortRequested());
+        QVERIFY(read->isVisible());
+        read->hide();
+    }
+
     void oneMeasurementAndTheMaintenanceMonth() {
         Fixture f;
         f.probe.GenerateCampaign(1, 1, 15, DateTime{2026, 1, 1, 0, 0, 0});
