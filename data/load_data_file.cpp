@@ -3,6 +3,11 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "common/errors.h"
@@ -79,6 +84,110 @@ struct SensorColumns {
     double* shocks = nullptr;
 };
 
+// One unit line, split and converted.
+struct ParsedLine {
+    enum Kind : std::uint8_t { kSkip, kOk, kBad };
+    Kind kind = kSkip;  // empty, "END" or missing; all values; a value that did not convert
+    std::int64_t values[16];
+};
+
+struct ParsedBatch {
+    std::vector<ParsedLine> lines;  // blocks x (N + 1)
+    std::size_t blocks = 0;
+};
+
+// Reads the measurement blocks (N + 1 unit lines, then a separator line, by position) on a
+// thread of its own and hands them over in batches. An error on that thread comes out of
+// NextBatch; leaving scope stops the thread.
+class BlockParser {
+public:
+    BlockParser(LineReader& in, int sensors) : in_(in), units_(static_cast<std::size_t>(sensors + 1)) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~BlockParser() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    BlockParser(const BlockParser&) = delete;
+    BlockParser& operator=(const BlockParser&) = delete;
+
+    // The next batch into `out`; false at the end. Rethrows the reading thread's error.
+    bool NextBatch(ParsedBatch& out) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_.empty() || done_; });
+        if (ready_.empty()) {
+            if (error_) std::rethrow_exception(error_);
+            return false;
+        }
+        out = std::move(ready_.front());
+        ready_.pop_front();
+        changed_.notify_all();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kBlocksPerBatch = 4096;
+    static constexpr std::size_t kBatchesAhead = 4;
+
+    void Run() {
+        try {
+            ParsedBatch batch;
+            std::string_view line;
+            bool more = true;
+            while (more) {
+                batch.lines.resize(kBlocksPerBatch * units_);
+                batch.blocks = 0;
+                while (batch.blocks < kBlocksPerBatch) {
+                    // End of file before a block starts: done.
+                    if (!in_.Next(line)) {
+                        more = false;
+                        break;
+                    }
+                    ParsedLine* out = &batch.lines[batch.blocks * units_];
+                    for (std::size_t u = 0; u < units_; ++u) {
+                        if (u > 0 && !in_.Next(line)) line = {};
+                        ParsedLine& pl = out[u];
+                        if (line.empty() || line == kEndMark) {
+                            pl.kind = ParsedLine::kSkip;
+                        } else {
+                            pl.kind = ParseUnitLine(line, pl.values) ? ParsedLine::kOk : ParsedLine::kBad;
+                        }
+                    }
+                    in_.Next(line);  // the separator line, not examined
+                    ++batch.blocks;
+                }
+                batch.lines.resize(batch.blocks * units_);
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this] { return ready_.size() < kBatchesAhead || stop_; });
+                if (stop_) return;
+                if (batch.blocks > 0) ready_.push_back(std::move(batch));
+                batch = ParsedBatch{};
+                changed_.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            error_ = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+        changed_.notify_all();
+    }
+
+    LineReader& in_;
+    std::size_t units_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<ParsedBatch> ready_;
+    bool done_ = false;
+    bool stop_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;
+};
+
 int IntegerField(const ParameterBlock& block, int unit, int index) {
     const std::int64_t v = ParseInteger(block.Field(unit, index));
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
@@ -137,86 +246,82 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     std::int64_t k = -1;
     bool bad = false;
     std::optional<std::int64_t> first, last;
-    std::int64_t values[16];
-    std::string_view line;
     int lastPercent = -1;
     std::uint64_t blocks = 0;
 
-    while (true) {
-        std::string_view peek;
-        // End of file before a block starts: done.
-        if (!in.Next(peek)) break;
-        store.AppendRecord();
-        // Sequences may have been reallocated by AppendRecord only when the estimate was
-        // short; take the pointers again then.
-        if (store.Length() > static_cast<std::size_t>(estimate) + 1) {
-            battery = store.MutableValues(channel::kBattery, 1);
-            for (int b = 0; b < 12; ++b)
-                status[b] = store.MutableValues(channel::kFirstStatusBit + b, 1);
-            reset = store.MutableValues(channel::kReset, 1);
-            ftp = store.MutableValues(channel::kFtpError, 1);
-            takeSensorColumns();
-        }
-        // Sensor lines belong to the master line of their own block only.
-        bool masterStored = false;
-        for (int u = 0; u <= n; ++u) {
-            if (u == 0) {
-                line = peek;
-            } else if (!in.Next(line)) {
-                line = {};
+    // A second thread splits and converts the lines while this one computes and stores the
+    // physical values; blocks travel between them in batches.
+    BlockParser parser(in, n);
+    ParsedBatch batch;
+    while (parser.NextBatch(batch)) {
+        for (std::size_t bi = 0; bi < batch.blocks; ++bi) {
+            store.AppendRecord();
+            // Sequences may have been reallocated by AppendRecord only when the estimate was
+            // short; take the pointers again then.
+            if (store.Length() > static_cast<std::size_t>(estimate) + 1) {
+                battery = store.MutableValues(channel::kBattery, 1);
+                for (int b = 0; b < 12; ++b) status[b] = store.MutableValues(channel::kFirstStatusBit + b, 1);
+                reset = store.MutableValues(channel::kReset, 1);
+                ftp = store.MutableValues(channel::kFtpError, 1);
+                takeSensorColumns();
             }
-            if (line.empty() || line == kEndMark) continue;
-            const bool ok = ParseUnitLine(line, values);
-            if (u == 0) {
-                const std::optional<DateTime> dt = MasterLineTime(values);
-                if (!ok || !dt) {
-                    bad = true;
+            // Sensor lines belong to the master line of their own block only.
+            bool masterStored = false;
+            for (int u = 0; u <= n; ++u) {
+                const ParsedLine& pl = batch.lines[bi * static_cast<std::size_t>(n + 1) + static_cast<std::size_t>(u)];
+                if (pl.kind == ParsedLine::kSkip) continue;
+                const bool ok = pl.kind == ParsedLine::kOk;
+                const std::int64_t (&values)[16] = pl.values;
+                if (u == 0) {
+                    const std::optional<DateTime> dt = MasterLineTime(values);
+                    if (!ok || !dt) {
+                        bad = true;
+                        continue;
+                    }
+                    ++k;
+                    const auto idx = static_cast<std::size_t>(k);
+                    const std::int64_t t = ToSeconds(*dt);
+                    store.SetTimestamp(idx, t);
+                    if (k == 0) first = t;
+                    last = t;
+                    battery[idx] = formulas.CalcBattery(values[8]);
+                    const std::int64_t word = values[9] * 256 + values[10];
+                    for (int b = 0; b < 12; ++b) status[b][idx] = static_cast<double>((word >> b) & 1);
+                    reset[idx] = static_cast<double>(values[11]);
+                    ftp[idx] = static_cast<double>(values[12] * 256 + values[13]);
+                    bad = false;
+                    masterStored = true;
                     continue;
                 }
-                ++k;
+                if (!ok) bad = true;
+                if (bad || !masterStored) continue;
                 const auto idx = static_cast<std::size_t>(k);
-                const std::int64_t t = ToSeconds(*dt);
-                store.SetTimestamp(idx, t);
-                if (k == 0) first = t;
-                last = t;
-                battery[idx] = formulas.CalcBattery(values[8]);
-                const std::int64_t word = values[9] * 256 + values[10];
-                for (int b = 0; b < 12; ++b) status[b][idx] = static_cast<double>((word >> b) & 1);
-                reset[idx] = static_cast<double>(values[11]);
-                ftp[idx] = static_cast<double>(values[12] * 256 + values[13]);
-                bad = false;
-                masterStored = true;
-                continue;
+                SensorColumns& col = sensorColumns[static_cast<std::size_t>(u)];
+                const std::int64_t count = values[0] * 65536 + values[1] * 256 + values[2];
+                col.pulses[idx] = formulas.CalcRadonPulses(count);
+                col.bq[idx] = formulas.CalcRadonBq(count, u);
+                col.pluvio[idx] = static_cast<double>(values[3] * 256 + values[4]);
+                const std::int64_t rawT = values[5] * 256 + values[6];
+                const double t = (rawT >= 0 && rawT < 65536) ? temperature[rawT] : CalcTemperature(rawT);
+                col.temperature[idx] = t;
+                col.pressure[idx] = formulas.CalcPressure(values[7] * 256 + values[8], u, t);
+                col.humidity[idx] = static_cast<double>(values[10] * 256 + values[11]);
+                col.supply[idx] = (values[9] >= 0 && values[9] < 256) ? supply[values[9]] : CalcSupply(values[9]);
+                col.shocks[idx] = (values[12] & 2) ? u : 0;
             }
-            if (!ok) bad = true;
-            if (bad || !masterStored) continue;
-            const auto idx = static_cast<std::size_t>(k);
-            SensorColumns& col = sensorColumns[static_cast<std::size_t>(u)];
-            const std::int64_t count = values[0] * 65536 + values[1] * 256 + values[2];
-            col.pulses[idx] = formulas.CalcRadonPulses(count);
-            col.bq[idx] = formulas.CalcRadonBq(count, u);
-            col.pluvio[idx] = static_cast<double>(values[3] * 256 + values[4]);
-            const std::int64_t rawT = values[5] * 256 + values[6];
-            const double t = (rawT >= 0 && rawT < 65536) ? temperature[rawT] : CalcTemperature(rawT);
-            col.temperature[idx] = t;
-            col.pressure[idx] = formulas.CalcPressure(values[7] * 256 + values[8], u, t);
-            col.humidity[idx] = static_cast<double>(values[10] * 256 + values[11]);
-            col.supply[idx] = (values[9] >= 0 && values[9] < 256) ? supply[values[9]] : CalcSupply(values[9]);
-            col.shocks[idx] = (values[12] & 2) ? u : 0;
-        }
-        in.Next(line);  // the separator line, not examined
-        ++blocks;
-        if (progress || cancel) {
-            const int percent =
-                estimate == 0 ? 0
-                              : static_cast<int>(std::clamp<std::int64_t>(
-                                    k * 100 / static_cast<std::int64_t>(estimate), 0, 100));
-            if (percent != lastPercent || blocks % 8192 == 0) {
-                lastPercent = percent;
-                if (progress) progress(percent);
-                if (cancel && cancel()) {
-                    outcome.result = LoadResult::Cancelled;
-                    return outcome;
+            ++blocks;
+            if (progress || cancel) {
+                const int percent =
+                    estimate == 0 ? 0
+                                  : static_cast<int>(std::clamp<std::int64_t>(
+                                        k * 100 / static_cast<std::int64_t>(estimate), 0, 100));
+                if (percent != lastPercent || blocks % 8192 == 0) {
+                    lastPercent = percent;
+                    if (progress) progress(percent);
+                    if (cancel && cancel()) {
+                        outcome.result = LoadResult::Cancelled;
+                        return outcome;  // the parser stops when it goes out of scope
+                    }
                 }
             }
         }
