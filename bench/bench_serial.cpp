@@ -87,14 +87,28 @@ int main(int argc, char** argv) {
     std::vector<double> reads, floors;
     bool ok = true;
     const std::size_t bytes = static_cast<std::size_t>(records) * kvo::RecordLength(kSensors) + 2 + 5;
+    std::vector<double> streams;
     for (int i = 0; i < runs; ++i) {
         if (i > 0 && !link.RS_ProbeConnect()) return 1;
         const auto t0 = std::chrono::steady_clock::now();
         ok = link.RS_ProbeReadMemory(0, records, kSensors, dir / "meas.tmp", sink, {}) && ok;
         reads.push_back(Seconds(std::chrono::steady_clock::now() - t0));
+        if (!paced) {
+            // The same stream from the same simulated probe taken in large reads, without the
+            // record-by-record protocol.
+            link.ComPortWriteStr("RM");
+            link.ComPortReadStr(2);
+            link.ComPortWriteStr("00");
+            const auto s0 = std::chrono::steady_clock::now();
+            std::size_t got = 0;
+            while (got < bytes - 2) got += port.Read(std::min<std::size_t>(1 << 16, bytes - 2 - got), kvo::SerialTimeouts{}, 0).size();
+            streams.push_back(Seconds(std::chrono::steady_clock::now() - s0));
+        }
         link.RS_ProbeDisconnect();
         floors.push_back(PtyFloor(bytes));
     }
+    std::sort(streams.begin(), streams.end());
+    const double stream = streams.empty() ? 0 : streams[streams.size() / 2];
     server.Stop();
     std::sort(reads.begin(), reads.end());
     std::sort(floors.begin(), floors.end());
@@ -106,5 +120,8 @@ int main(int argc, char** argv) {
     std::printf("memory read      %.3f s\n", read);
     std::printf("wire at 19200    %.3f s   ratio read/wire  %.3f\n", wire, read / wire);
     std::printf("pty floor        %.3f s   ratio read/floor %.3f\n", floor, read / floor);
+    if (stream > 0) {
+        std::printf("same stream raw  %.3f s   ratio read/raw   %.3f (the protocol's own share)\n", stream, read / stream);
+    }
     return ok ? 0 : 1;
 }

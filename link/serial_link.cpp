@@ -261,6 +261,7 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
     ComPortWriteStr(memory == 0 ? "00" : "10");
     const std::int64_t start = clock_.NowMs();
     bool cancelled = false;
+    int shownPercent = -1;
     for (int i = 0; i < count; ++i) {
         if (abort && abort()) {
             cancelled = true;
@@ -273,10 +274,16 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
                           std::to_string(count) + " measurements");
         }
         buffer += record;
-        sink.SetProgress(MemoryReadPercent(i, count));
-        sink.SetRead(std::to_string(i));
-        clock_.Pump();
-        sink.SetTimeLeft(TimeLeftText(i + 1, count, clock_.NowMs() - start));
+        // The figures change faster than anyone reads them: refreshed every 32 records, at
+        // each new percent and at the last record.
+        const int percent = MemoryReadPercent(i, count);
+        if (percent != shownPercent || i % 32 == 0 || i + 1 == count) {
+            shownPercent = percent;
+            sink.SetProgress(percent);
+            sink.SetRead(std::to_string(i));
+            sink.SetTimeLeft(TimeLeftText(i + 1, count, clock_.NowMs() - start));
+            clock_.Pump();
+        }
     }
     if (cancelled) ComPortWriteStr(std::string(1, kEscape));
     ComPortReadStr(5);

@@ -66,6 +66,14 @@ std::string Qpx204Serial::TakeOutput(std::size_t max) {
 
 void Qpx204Serial::Reply(std::string_view bytes, bool stream) {
     if (Has(SerialFault::Silent)) return;
+    if (!stream || (!Has(SerialFault::DropBytes) && !Has(SerialFault::CorruptBytes))) {
+        output_.append(bytes);
+        if (stream) {
+            streamBytes_ += bytes.size();
+            streamEnd_ = output_.size() - sent_;
+        }
+        return;
+    }
     for (char c : bytes) {
         if (stream) {
             ++streamBytes_;

@@ -33,12 +33,14 @@ bool QtSerialPort::Open(const std::string& name) {
     port_->setRequestToSend(false);
     port_->clearError();
     pending_.clear();
+    pendingPos_ = 0;
     return true;
 }
 
 void QtSerialPort::Close() {
     if (port_->isOpen()) port_->close();
     pending_.clear();
+    pendingPos_ = 0;
 }
 
 bool QtSerialPort::IsOpen() const { return port_->isOpen(); }
@@ -74,6 +76,12 @@ std::string QtSerialPort::Read(std::size_t count, const SerialTimeouts& timeouts
         failed_ = true;
         return out;
     }
+    // Fast path: everything asked for is already here.
+    if (pending_.size() - pendingPos_ >= static_cast<qsizetype>(count)) {
+        out.assign(pending_.constData() + pendingPos_, count);
+        pendingPos_ += static_cast<qsizetype>(count);
+        return out;
+    }
     const bool none = timeouts.interval == 0 && timeouts.multiplier == 0 && timeouts.constant == 0;
     const qint64 total = none ? boundMs
                               : static_cast<qint64>(timeouts.multiplier) * static_cast<qint64>(count) + timeouts.constant;
@@ -81,11 +89,16 @@ std::string QtSerialPort::Read(std::size_t count, const SerialTimeouts& timeouts
     all.start();
     gap.start();
     while (out.size() < count) {
-        if (pending_.isEmpty()) pending_ = port_->readAll();
-        if (!pending_.isEmpty()) {
-            const auto take = std::min<std::size_t>(count - out.size(), static_cast<std::size_t>(pending_.size()));
-            out.append(pending_.constData(), take);
-            pending_.remove(0, static_cast<qsizetype>(take));
+        if (pendingPos_ >= pending_.size()) {
+            pending_ = port_->readAll();
+            pendingPos_ = 0;
+        }
+        if (pendingPos_ < pending_.size()) {
+            // Taken from an offset: no shifting of what remains.
+            const auto take = std::min<std::size_t>(count - out.size(),
+                                                    static_cast<std::size_t>(pending_.size() - pendingPos_));
+            out.append(pending_.constData() + pendingPos_, take);
+            pendingPos_ += static_cast<qsizetype>(take);
             gap.restart();
             continue;
         }
@@ -104,9 +117,15 @@ std::string QtSerialPort::Read(std::size_t count, const SerialTimeouts& timeouts
 
 std::size_t QtSerialPort::BytesWaiting(int waitMs) {
     if (!port_->isOpen()) return 0;
-    if (pending_.isEmpty()) pending_ = port_->readAll();
-    if (pending_.isEmpty() && waitMs > 0 && port_->waitForReadyRead(waitMs)) pending_ = port_->readAll();
-    return static_cast<std::size_t>(pending_.size());
+    if (pendingPos_ >= pending_.size()) {
+        pending_ = port_->readAll();
+        pendingPos_ = 0;
+    }
+    if (pendingPos_ >= pending_.size() && waitMs > 0 && port_->waitForReadyRead(waitMs)) {
+        pending_ = port_->readAll();
+        pendingPos_ = 0;
+    }
+    return static_cast<std::size_t>(pending_.size() - pendingPos_);
 }
 
 }  // namespace kvo

@@ -28,7 +28,8 @@ public:
 private:
     void NoteError();
     std::unique_ptr<QSerialPort> port_;
-    QByteArray pending_;
+    QByteArray pending_;      // read from the port, not yet handed out from pendingPos_ on
+    qsizetype pendingPos_ = 0;
     bool failed_ = false;
     std::string error_;
 };
