@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 TARGET=${1:-load_data_file_fuzz}
 SECONDS_TO_RUN=${2:-120}
 bash scripts/install-deps.sh
+# Every library is instrumented, so that the fuzzer sees the coverage of the code it tests.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKVO_FUZZ=ON -DKVO_BUILD_BENCH=OFF >/dev/null
+  -DKVO_FUZZ=ON -DKVO_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
 cmake --build build-fuzz --target "$TARGET"
 mkdir -p "build-fuzz/corpus/$TARGET"
 "build-fuzz/tests/fuzz/$TARGET" "build-fuzz/corpus/$TARGET" "tests/fuzz/corpus/$TARGET" \
