@@ -18,10 +18,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-bool Contains(std::string_view line, std::string_view what) {
-    return line.find(what) != std::string_view::npos;
-}
-
 // Integer at `p` (room for 21 bytes); returns the end.
 char* PutInt(char* p, std::int64_t v) { return std::to_chars(p, p + 21, v).ptr; }
 
@@ -49,41 +45,24 @@ void WriteLabelledHeader(BufferedOutput& out, const ParameterBlock& block, int n
 void ExportRawText(const std::filesystem::path& source, const std::filesystem::path& dest,
                    const FieldLabels& labels) {
     LineReader in(source);
-    // Layout as the loader sees it.
-    int m = 64;
-    {
-        std::string_view line, last;
-        for (int i = 0; i < 33 && in.Next(line); ++i) last = line;
-        if (Contains(last, kCommentsKey)) m = 32;
-        in.Rewind();
-    }
+    const int m = DetectHeaderLines(in);  // the layout as the loader sees it
     std::string_view line;
     std::string headerLine;
     while (true) {
         if (!in.Next(line)) throw Error("File " + source.string() + " has no HEADER line");
-        if (Contains(line, kHeaderMark)) break;
+        if (LineContains(line, kHeaderMark)) break;
     }
     headerLine = std::string(line);
 
     ParameterBlock block;
-    auto readUnit = [&](int unit) {
-        for (int i = 0; i < kFieldCount; ++i) {
-            std::string_view l;
-            if (i < m && in.Next(l)) block.SetField(unit, i, std::string(FieldValue(l)));
-        }
-        if (m == 32 && unit == 0) {
-            block.SetField(0, master_field::kComments, block.Field(0, 31));
-            block.SetField(0, 31, std::string());
-        }
-    };
-    readUnit(0);
+    ReadHeaderUnit(in, block, 0, m);
     const int n = block.SensorCount();
-    for (int s = 1; s <= n; ++s) readUnit(s);
+    for (int s = 1; s <= n; ++s) ReadHeaderUnit(in, block, s, m);
 
     std::string measurementsLine;
     while (true) {
         if (!in.Next(line)) throw Error("File " + source.string() + " has no MEASUREMENTS line");
-        if (Contains(line, kMeasurementsMark)) break;
+        if (LineContains(line, kMeasurementsMark)) break;
     }
     measurementsLine = std::string(line);
 

@@ -127,4 +127,12 @@ std::uint64_t LineReader::CountRemainingLines() {
     return lines;
 }
 
+int DetectHeaderLines(LineReader& in) {
+    std::string_view line, last;
+    for (int i = 0; i < 33 && in.Next(line); ++i) last = line;
+    const bool older = LineContains(last, "COMMENTS");
+    in.Rewind();
+    return older ? 32 : 64;
+}
+
 }  // namespace kvo

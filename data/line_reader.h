@@ -48,4 +48,13 @@ private:
     std::uint64_t size_ = 0;
 };
 
+// True when `what` occurs anywhere in `line`: how data file readers find their marks.
+inline bool LineContains(std::string_view line, std::string_view what) {
+    return line.find(what) != std::string_view::npos;
+}
+
+// Header lines per unit of a data file: 32 when the 33rd line (or the last of a shorter file)
+// holds "COMMENTS", else 64. Leaves the reader at the start.
+int DetectHeaderLines(LineReader& in);
+
 }  // namespace kvo

@@ -21,15 +21,11 @@ namespace kvo {
 
 namespace {
 
-bool Contains(std::string_view line, std::string_view what) {
-    return line.find(what) != std::string_view::npos;
-}
-
 // Reads until a line contains `mark`; false at the end of the file.
 bool SkipTo(LineReader& in, std::string_view mark) {
     std::string_view line;
     while (in.Next(line)) {
-        if (Contains(line, mark)) return true;
+        if (LineContains(line, mark)) return true;
     }
     return false;
 }
@@ -42,24 +38,6 @@ const double* TemperatureTable() {
         return t;
     }();
     return table.get();
-}
-
-// Reads `lines` header lines of `unit` into the block; the fields after them become empty.
-void ReadHeaderBlock(LineReader& in, ParameterBlock& block, int unit, int lines) {
-    std::string_view line;
-    for (int i = 0; i < kFieldCount; ++i) {
-        if (i < lines) {
-            if (!in.Next(line)) line = {};
-            block.SetField(unit, i, std::string(FieldValue(line)));
-        } else {
-            block.SetField(unit, i, std::string());
-        }
-    }
-    if (lines == 32 && unit == 0) {
-        // The older layout keeps the comment in field 31.
-        block.SetField(0, master_field::kComments, block.Field(0, 31));
-        block.SetField(0, 31, std::string());
-    }
 }
 
 // The sequences one sensor line writes.
@@ -203,22 +181,16 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     store.ClearStore();
     LineReader in(path);
 
-    // Layout: the 33rd line holds "COMMENTS" in the 32-field layout.
-    {
-        std::string_view line, last;
-        for (int i = 0; i < 33 && in.Next(line); ++i) last = line;
-        if (Contains(last, kCommentsKey)) outcome.headerLines = 32;
-    }
+    outcome.headerLines = DetectHeaderLines(in);
     const int m = outcome.headerLines;
     if (m == 64 && checkEnd && !HasEndMarker(path)) return outcome;
 
-    in.Rewind();
     if (!SkipTo(in, kHeaderMark)) return outcome;
-    ReadHeaderBlock(in, block, 0, m);
+    ReadHeaderUnit(in, block, 0, m);
     IntegerField(block, 0, master_field::kConfigProbe);
     const int n = block.SensorCount();
     for (int s = 1; s <= n; ++s) {
-        ReadHeaderBlock(in, block, s, m);
+        ReadHeaderUnit(in, block, s, m);
         store.SetSensorConfiguration(s, IntegerField(block, s, sensor_field::kConfigSensor));
     }
     for (int s = n + 1; s <= MeasurementStore::kSlotCount; ++s) store.SetSensorConfiguration(s, 0);
@@ -334,6 +306,23 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
 }
 
 }  // namespace
+
+void ReadHeaderUnit(LineReader& in, ParameterBlock& block, int unit, int lines) {
+    std::string_view line;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (i < lines) {
+            if (!in.Next(line)) line = {};
+            block.SetField(unit, i, std::string(FieldValue(line)));
+        } else {
+            block.SetField(unit, i, std::string());
+        }
+    }
+    if (lines == 32 && unit == 0) {
+        // The older layout keeps the comment in field 31.
+        block.SetField(0, master_field::kComments, block.Field(0, 31));
+        block.SetField(0, 31, std::string());
+    }
+}
 
 std::optional<DateTime> MasterLineTime(const std::int64_t (&v)[16]) {
     for (int i = 2; i <= 7; ++i) {

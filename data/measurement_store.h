@@ -115,6 +115,11 @@ inline constexpr std::string_view kMeasurementsMark = "MEASUREMENTS";
 inline constexpr std::string_view kEndMark = "END";
 inline constexpr std::string_view kCommentsKey = "COMMENTS";
 
+class LineReader;
+// Reads the `lines` header lines of `unit` (fields 0..lines-1) into the block; the fields after
+// them become empty, and in the older layout the master's comment moves from field 31 to 63.
+void ReadHeaderUnit(LineReader& in, ParameterBlock& block, int unit, int lines);
+
 // Values of one unit line: the unit number dropped, then 16 decimal integers separated by TAB.
 // False when any of the 16 is missing or not an integer.
 bool ParseUnitLine(std::string_view line, std::int64_t (&values)[16]);

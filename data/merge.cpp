@@ -12,10 +12,6 @@ namespace kvo {
 
 namespace {
 
-bool Contains(std::string_view line, std::string_view what) {
-    return line.find(what) != std::string_view::npos;
-}
-
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 int Percent(std::size_t done, std::size_t total) {
@@ -55,7 +51,7 @@ bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
         LineReader in(sources.front());
         bool found = false;
         while (in.Next(line)) {
-            if (Contains(line, kHeaderMark)) {
+            if (LineContains(line, kHeaderMark)) {
                 found = true;
                 break;
             }
@@ -64,7 +60,7 @@ bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
         header.emplace_back(line);
         while (in.Next(line)) {
             header.emplace_back(line);
-            if (Contains(line, kMeasurementsMark)) break;
+            if (LineContains(line, kMeasurementsMark)) break;
         }
     }
 
@@ -76,11 +72,11 @@ bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
     for (std::size_t i = 0; i < count; ++i) {
         LineReader in(sources[i]);
         while (in.Next(line)) {
-            if (Contains(line, kMeasurementsMark)) break;
+            if (LineContains(line, kMeasurementsMark)) break;
         }
         bool wroteAny = false, lastBlank = false;
         while (in.Next(line)) {
-            const bool end = Contains(line, kEndMark);
+            const bool end = LineContains(line, kEndMark);
             if (line != kEndMark) {
                 out.Line(line);
                 wroteAny = true;
