@@ -55,22 +55,6 @@ struct Device {
     std::unique_ptr<UsbDevice> usb;
 };
 
-std::optional<std::uint16_t> HexSetting(const IniDocument& ini, const char* key) {
-    const std::string text = ini.ReadString("USB", key, "");
-    if (text.empty()) return std::nullopt;
-    std::size_t used = 0;
-    unsigned long v = 0;
-    try {
-        v = std::stoul(text, &used, 16);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || v > 0xFFFF) {
-        throw ConversionError("USB setting " + std::string(key) + " '" + text + "' is not a hexadecimal id");
-    }
-    return static_cast<std::uint16_t>(v);
-}
-
 Device MakeDevice(const Arguments& a, const std::filesystem::path& workdir, LinkClock& clock) {
     Device d;
     const auto params = a.Value("--sim-params");
@@ -96,9 +80,7 @@ Device MakeDevice(const Arguments& a, const std::filesystem::path& workdir, Link
         d.usb = std::make_unique<sim::SimUsbDevice>(*d.probe);
         return d;
     }
-    const IniDocument ini = IniDocument::Load(workdir / "kvo.ini");
-    UsbDeviceFilter filter{HexSetting(ini, "VendorId"), HexSetting(ini, "ProductId")};
-    d.usb = std::make_unique<LibusbDevice>(filter);
+    d.usb = std::make_unique<LibusbDevice>(LoadUsbFilter(workdir / "kvo.ini"));
     return d;
 }
 

@@ -40,13 +40,6 @@ public:
     }
 };
 
-std::optional<std::uint16_t> HexId(const kvo::IniDocument& ini, const char* key) {
-    bool ok = false;
-    const uint v = QString::fromStdString(ini.ReadString("USB", key, "")).toUInt(&ok, 16);
-    if (!ok || v > 0xFFFF) return std::nullopt;
-    return static_cast<std::uint16_t>(v);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,9 +106,14 @@ int main(int argc, char** argv) {
         }
         links = kvo::ProbeLinks::Demo(clock, workdir, warn);
     } else {
-        const kvo::IniDocument ini = kvo::IniDocument::Load(workdir / "kvo.ini");
+        kvo::UsbDeviceFilter filter;
+        try {
+            filter = kvo::LoadUsbFilter(workdir / "kvo.ini");
+        } catch (const std::exception& e) {
+            dialogs.Error(nullptr, kvo::FromCp1252(e.what()));  // and look for any probe
+        }
         links = std::make_unique<kvo::ProbeLinks>(
-            std::make_unique<kvo::LibusbDevice>(kvo::UsbDeviceFilter{HexId(ini, "VendorId"), HexId(ini, "ProductId")}),
+            std::make_unique<kvo::LibusbDevice>(filter),
             std::make_unique<kvo::QtSerialPort>(), clock, workdir, warn);
     }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +24,10 @@ struct UsbDeviceFilter {
     std::optional<std::uint16_t> vendorId;
     std::optional<std::uint16_t> productId;
 };
+
+// The filter of the "USB" section of the settings file ("VendorId", "ProductId", hexadecimal);
+// a value that is not a 16-bit hexadecimal id throws ConversionError naming it.
+UsbDeviceFilter LoadUsbFilter(const std::filesystem::path& iniPath);
 
 class LibusbDevice : public UsbDevice {
 public:
