@@ -169,6 +169,17 @@ private:
     int percent_ = 0;
 };
 
+// The end of a read: the data file and its measurements, or the outcome's message.
+int ReportRead(bool loaded, bool cancelled, std::string_view message, const std::filesystem::path& workdir,
+               const MeasurementStore& store) {
+    if (loaded) {
+        std::printf("%s\t%zu measurements\n", (workdir / kWorkingCopyName).string().c_str(), store.Count());
+        return kExitOk;
+    }
+    std::fprintf(stderr, "%s\n", cancelled ? "Read cancelled" : std::string(message).c_str());
+    return kExitFailure;
+}
+
 }  // namespace
 
 int RunRead(const std::vector<std::string>& args) {
@@ -189,17 +200,8 @@ int RunRead(const std::vector<std::string>& args) {
         ReadAllData(session.Link(), request, block, store, sink, [] { return gInterrupted.load(); });
     sink.Finish();
     if (r.outcome == ReadOutcome::ConnectionFailed) session.ReportConnectionFailure();
-    switch (r.outcome) {
-        case ReadOutcome::Loaded:
-            std::printf("%s\t%zu measurements\n", (workdir / kWorkingCopyName).string().c_str(), store.Count());
-            return kExitOk;
-        case ReadOutcome::Cancelled:
-            std::fprintf(stderr, "Read cancelled\n");
-            return kExitFailure;
-        default:
-            std::fprintf(stderr, "%s\n", std::string(ReadOutcomeMessage(r.outcome)).c_str());
-            return kExitFailure;
-    }
+    return ReportRead(r.outcome == ReadOutcome::Loaded, r.outcome == ReadOutcome::Cancelled,
+                      ReadOutcomeMessage(r.outcome), workdir, store);
 }
 
 int RunReadInterval(const std::vector<std::string>& args) {
@@ -247,18 +249,9 @@ int RunReadInterval(const std::vector<std::string>& args) {
     const IntervalOutcome outcome = ReadInterval(link, session.serial.get(), request, block, store, sink,
                                                  [] { return gInterrupted.load(); }, &records);
     sink.Finish();
-    switch (outcome) {
-        case IntervalOutcome::Loaded:
-            std::printf("%s\t%zu measurements\n", (workdir / kWorkingCopyName).string().c_str(), store.Count());
-            return kExitOk;
-        case IntervalOutcome::Cancelled:
-            std::fprintf(stderr, "Read cancelled\n");
-            return kExitFailure;
-        default:
-            if (outcome == IntervalOutcome::ConnectionFailed) session.ReportConnectionFailure();
-            std::fprintf(stderr, "%s\n", std::string(IntervalOutcomeMessage(outcome)).c_str());
-            return kExitFailure;
-    }
+    if (outcome == IntervalOutcome::ConnectionFailed) session.ReportConnectionFailure();
+    return ReportRead(outcome == IntervalOutcome::Loaded, outcome == IntervalOutcome::Cancelled,
+                      IntervalOutcomeMessage(outcome), workdir, store);
 }
 
 int RunProbe(const std::vector<std::string>& args) {

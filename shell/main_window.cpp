@@ -317,27 +317,20 @@ void TFormMain::ShowDisplay() {
     displayWindow_->open();
 }
 
-void TFormMain::MenuOpenClick() {
-    if (busy_) return;
-    Guarded([this] {
-        const QString f = dialogs_.OpenFile(this, tr("Open"), FromCp1252(settings_.defaultDirectory),
-                                            tr("KVO File (*.kvo)"));
-        if (f.isEmpty()) return;
-        KeepUnsavedRead();
-        FermerSession();
-        OuvrirSession(ToPath(f), true);
-    });
-}
+void TFormMain::MenuOpenClick() { OpenCommand(tr("Open"), /*controle=*/true); }
 
-void TFormMain::MenuImportClick() {
+// Import accepts a file without its END line.
+void TFormMain::MenuImportClick() { OpenCommand(tr("Import"), /*controle=*/false); }
+
+void TFormMain::OpenCommand(const QString& caption, bool controle) {
     if (busy_) return;
-    Guarded([this] {
-        const QString f = dialogs_.OpenFile(this, tr("Import"), FromCp1252(settings_.defaultDirectory),
+    Guarded([&] {
+        const QString f = dialogs_.OpenFile(this, caption, FromCp1252(settings_.defaultDirectory),
                                             tr("KVO File (*.kvo)"));
         if (f.isEmpty()) return;
         KeepUnsavedRead();
         FermerSession();
-        OuvrirSession(ToPath(f), false);
+        OuvrirSession(ToPath(f), controle);
     });
 }
 

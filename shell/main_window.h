@@ -91,6 +91,7 @@ private:
     void ShowDisplay();
     void SetCaption();
     void KeepUnsavedRead();
+    void OpenCommand(const QString& caption, bool controle);
     void ApplyCommMode(CommMode mode);
     // Runs a command; an error that escapes it is shown and the program goes on.
     template <typename F>
