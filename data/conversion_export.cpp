@@ -100,7 +100,7 @@ void ExportRawText(const std::filesystem::path& source, const std::filesystem::p
                 break;
             }
             if (line.empty() || line == kEndMark) continue;
-            if (!ParseUnitLine(line, v)) fail("a value is not an integer: " + std::string(line));
+            if (!ParseUnitLinePadded(line, v)) fail("a value is not an integer: " + std::string(line));
             if (any) *p++ = '\t';
             any = true;
             if (u == 0) {

@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "common/errors.h"
 #include "common/safe_file.h"
 
@@ -11,9 +15,17 @@ namespace kvo {
 
 namespace {
 constexpr std::size_t kChunk = 1u << 20;
-}
 
-LineReader::LineReader(const std::filesystem::path& path) : path_(path), buffer_(kChunk) {
+int SeekTo(std::FILE* f, std::uint64_t offset) {
+#ifdef _WIN32
+    return _fseeki64(f, static_cast<__int64>(offset), SEEK_SET);
+#else
+    return fseeko(f, static_cast<off_t>(offset), SEEK_SET);
+#endif
+}
+}  // namespace
+
+LineReader::LineReader(const std::filesystem::path& path) : path_(path), buffer_(kChunk + kPadding) {
     file_ = std::fopen(path.string().c_str(), "rb");
     if (file_ == nullptr) {
         const int err = errno;
@@ -42,13 +54,14 @@ bool LineReader::Fill() {
         begin_ = 0;
         end_ = tail;
     }
-    if (end_ == buffer_.size()) {
-        if (buffer_.size() >= kMaxLineLength) {
+    const std::size_t capacity = buffer_.size() - kPadding;
+    if (end_ == capacity) {
+        if (capacity >= kMaxLineLength) {
             throw IoError("File " + path_.string() + " is not a data file (line too long)");
         }
-        buffer_.resize(buffer_.size() * 2);
+        buffer_.resize(capacity * 2 + kPadding);
     }
-    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - kPadding - end_, file_);
     if (got == 0) {
         if (std::ferror(file_)) {
             const int err = errno;
@@ -91,6 +104,63 @@ bool LineReader::Next(std::string_view& line) {
     }
 }
 
+void LineReader::Seek(std::uint64_t offset) {
+    if (SeekTo(file_, offset) != 0) {
+        const int err = errno;
+        throw IoError("Cannot read file " + path_.string() + ": " + SystemErrorText(err));
+    }
+    std::clearerr(file_);
+    begin_ = end_ = 0;
+    eof_ = false;
+    consumed_ = offset;
+}
+
+std::size_t CountByte(const char* p, std::size_t n, char c) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi8(c);
+    for (; i + 64 <= n; i += 64) {
+        const auto at = [&](std::size_t k) {
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k)), needle)));
+        };
+        const std::uint64_t bits = static_cast<std::uint64_t>(at(0)) | (static_cast<std::uint64_t>(at(16)) << 16) |
+                                   (static_cast<std::uint64_t>(at(32)) << 32) |
+                                   (static_cast<std::uint64_t>(at(48)) << 48);
+        count += static_cast<std::size_t>(__builtin_popcountll(bits));
+    }
+#endif
+    for (; i < n; ++i) count += p[i] == c;
+    return count;
+}
+
+std::uint64_t CountLineFeeds(const std::filesystem::path& path, std::uint64_t begin, std::uint64_t end) {
+    if (end <= begin) return 0;
+    std::FILE* f = std::fopen(path.string().c_str(), "rb");
+    if (f == nullptr || SeekTo(f, begin) != 0) {
+        const int err = errno;
+        if (f != nullptr) std::fclose(f);
+        throw IoError("Cannot read file " + path.string() + ": " + SystemErrorText(err));
+    }
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    std::vector<char> buffer(kChunk);
+    std::uint64_t count = 0;
+    std::uint64_t left = end - begin;
+    while (left > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+        const std::size_t got = std::fread(buffer.data(), 1, want, f);
+        if (got == 0) break;  // the file became shorter
+        count += CountByte(buffer.data(), got, '\n');
+        left -= got;
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed) throw IoError("Cannot read file " + path.string() + ": " + SystemErrorText(err));
+    return count;
+}
+
 void LineReader::Rewind() {
     std::rewind(file_);
     std::clearerr(file_);
@@ -105,7 +175,7 @@ std::uint64_t LineReader::CountRemainingLines() {
     std::uint64_t lines = 0;
     char last = '\n';
     auto count = [&](const char* p, std::size_t n) {
-        lines += static_cast<std::uint64_t>(std::count(p, p + n, '\n'));
+        lines += CountByte(p, n, '\n');
         if (n > 0) last = p[n - 1];
     };
     count(buffer_.data() + begin_, end_ - begin_);

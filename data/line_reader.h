@@ -20,20 +20,25 @@ public:
     LineReader& operator=(const LineReader&) = delete;
 
     // The next line, valid until the next call; false at the end of the file. Throws IoError
-    // on a read error or on a line longer than kMaxLineLength.
+    // on a read error or on a line longer than kMaxLineLength. At least kPadding readable
+    // bytes (of unspecified value) follow every line returned.
     bool Next(std::string_view& line);
     // Back to the first line.
     void Rewind();
+    // Continues reading at byte `offset` of the file (which need not start a line).
+    void Seek(std::uint64_t offset);
     // Lines from the current position to the end, without consuming them; as cheap as
     // counting line feeds.
     std::uint64_t CountRemainingLines();
-    // Bytes consumed so far, and the file size at opening: for progress.
+    // Byte offset of the next line (bytes consumed so far after a Rewind), and the file size
+    // at opening.
     std::uint64_t Position() const { return consumed_; }
     std::uint64_t Size() const { return size_; }
     const std::filesystem::path& Path() const { return path_; }
 
     // A data file line is a few hundred bytes; anything this long is not one.
     static constexpr std::size_t kMaxLineLength = 16u << 20;
+    static constexpr std::size_t kPadding = 64;
 
 private:
     bool Fill();  // reads more bytes after the unconsumed tail; false at end of file
@@ -47,6 +52,11 @@ private:
     std::uint64_t consumed_ = 0;
     std::uint64_t size_ = 0;
 };
+
+// Line feeds in bytes [begin, end) of the file at `path`; reads with a buffer of its own.
+std::uint64_t CountLineFeeds(const std::filesystem::path& path, std::uint64_t begin, std::uint64_t end);
+// Occurrences of `c` in [p, p + n).
+std::size_t CountByte(const char* p, std::size_t n, char c);
 
 // True when `what` occurs anywhere in `line`: how data file readers find their marks.
 inline bool LineContains(std::string_view line, std::string_view what) {

@@ -1,6 +1,9 @@
 // LoadDataFile: a data file into the measurement store and the parameter block.
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <condition_variable>
@@ -9,6 +12,10 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "common/errors.h"
 #include "common/number_format.h"
@@ -62,109 +69,166 @@ struct SensorColumns {
     double* shocks = nullptr;
 };
 
-// One unit line, split and converted.
-struct ParsedLine {
-    enum Kind : std::uint8_t { kSkip, kOk, kBad };
-    Kind kind = kSkip;  // empty, "END" or missing; all values; a value that did not convert
-    std::int64_t values[16];
+// Where a block's values go; indexed by block, compacted once every part is done.
+struct Targets {
+    std::int64_t* timestamps = nullptr;
+    std::uint8_t* valid = nullptr;  // 1 when the block's master line gave a measurement
+    double* battery = nullptr;
+    double* status[12] = {};
+    double* reset = nullptr;
+    double* ftp = nullptr;
+    std::vector<SensorColumns> sensors;  // 1..N
 };
 
-struct ParsedBatch {
-    std::vector<ParsedLine> lines;  // blocks x (N + 1)
-    std::size_t blocks = 0;
+constexpr std::uint64_t kNoError = std::numeric_limits<std::uint64_t>::max();
+
+// What the parts of one load share.
+struct LoadContext {
+    std::filesystem::path path;
+    int sensors = 0;
+    std::uint64_t linesPerBlock = 0;  // N + 1 unit lines and the separator
+    std::uint64_t blocks = 0;         // counted before the parts start
+    const Formulas* formulas = nullptr;
+    const double* temperature = nullptr;
+    double supply[256] = {};
+    Targets targets;
+    std::atomic<std::uint64_t> done{0};  // blocks processed, for progress
+    std::atomic<bool> stop{false};       // cancelled
+    std::atomic<std::uint64_t> errorBlock{kNoError};
 };
 
-// Reads the measurement blocks (N + 1 unit lines, then a separator line, by position) on a
-// thread of its own and hands them over in batches. An error on that thread comes out of
-// NextBatch; leaving scope stops the thread.
-class BlockParser {
-public:
-    BlockParser(LineReader& in, int sensors) : in_(in), units_(static_cast<std::size_t>(sensors + 1)) {
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~BlockParser() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
+// A part of the measurements: the blocks whose first line starts in [begin, end).
+struct Part {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    std::uint64_t lineFeedsBefore = 0;  // line feeds between the first measurement line and begin
+    std::uint64_t lineFeeds = 0;        // line feeds in [begin, end)
+    std::uint64_t errorAt = kNoError;
+    std::exception_ptr error;
+};
+
+bool IsSkipped(std::string_view line) { return line.empty() || line == kEndMark; }
+
+// One block, its first line already read: the master line, N sensor lines (missing ones
+// empty), the separator line. A sensor line belongs to the master line of its own block only;
+// after a sensor line that does not convert, the block's later sensor lines are dropped.
+void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::uint64_t b) {
+    const Formulas& f = *ctx.formulas;
+    Targets& t = ctx.targets;
+    std::int64_t v[16];
+    bool masterOk = false;
+    if (!IsSkipped(line) && ParseUnitLinePadded(line, v)) {
+        if (const std::optional<DateTime> dt = MasterLineTime(v)) {
+            t.timestamps[b] = ToSeconds(*dt);
+            t.battery[b] = f.CalcBattery(v[8]);
+            const std::int64_t word = v[9] * 256 + v[10];
+            for (int bit = 0; bit < 12; ++bit) t.status[bit][b] = static_cast<double>((word >> bit) & 1);
+            t.reset[b] = static_cast<double>(v[11]);
+            t.ftp[b] = static_cast<double>(v[12] * 256 + v[13]);
+            masterOk = true;
         }
-        changed_.notify_all();
-        thread_.join();
     }
-    BlockParser(const BlockParser&) = delete;
-    BlockParser& operator=(const BlockParser&) = delete;
-
-    // The next batch into `out`; false at the end. Rethrows the reading thread's error.
-    bool NextBatch(ParsedBatch& out) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return !ready_.empty() || done_; });
-        if (ready_.empty()) {
-            if (error_) std::rethrow_exception(error_);
-            return false;
-        }
-        out = std::move(ready_.front());
-        ready_.pop_front();
-        changed_.notify_all();
-        return true;
-    }
-
-private:
-    static constexpr std::size_t kBlocksPerBatch = 4096;
-    static constexpr std::size_t kBatchesAhead = 4;
-
-    void Run() {
-        try {
-            ParsedBatch batch;
-            std::string_view line;
-            bool more = true;
-            while (more) {
-                batch.lines.resize(kBlocksPerBatch * units_);
-                batch.blocks = 0;
-                while (batch.blocks < kBlocksPerBatch) {
-                    // End of file before a block starts: done.
-                    if (!in_.Next(line)) {
-                        more = false;
-                        break;
-                    }
-                    ParsedLine* out = &batch.lines[batch.blocks * units_];
-                    for (std::size_t u = 0; u < units_; ++u) {
-                        if (u > 0 && !in_.Next(line)) line = {};
-                        ParsedLine& pl = out[u];
-                        if (line.empty() || line == kEndMark) {
-                            pl.kind = ParsedLine::kSkip;
-                        } else {
-                            pl.kind = ParseUnitLine(line, pl.values) ? ParsedLine::kOk : ParsedLine::kBad;
-                        }
-                    }
-                    in_.Next(line);  // the separator line, not examined
-                    ++batch.blocks;
-                }
-                batch.lines.resize(batch.blocks * units_);
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [this] { return ready_.size() < kBatchesAhead || stop_; });
-                if (stop_) return;
-                if (batch.blocks > 0) ready_.push_back(std::move(batch));
-                batch = ParsedBatch{};
-                changed_.notify_all();
+    t.valid[b] = masterOk ? 1 : 0;
+    bool bad = false;
+    for (int u = 1; u <= ctx.sensors; ++u) {
+        if (!in.Next(line)) line = {};
+        if (!masterOk) continue;
+        SensorColumns& col = t.sensors[static_cast<std::size_t>(u)];
+        if (!bad && !IsSkipped(line)) {
+            if (ParseUnitLinePadded(line, v)) {
+                const std::int64_t count = v[0] * 65536 + v[1] * 256 + v[2];
+                col.pulses[b] = f.FastRadonPulses(count);
+                col.bq[b] = f.FastRadonBq(count, u);
+                col.pluvio[b] = static_cast<double>(v[3] * 256 + v[4]);
+                const std::int64_t rawT = v[5] * 256 + v[6];
+                const double temp = (rawT >= 0 && rawT < 65536) ? ctx.temperature[rawT] : CalcTemperature(rawT);
+                col.temperature[b] = temp;
+                col.pressure[b] = f.FastPressure(v[7] * 256 + v[8], u, temp);
+                col.humidity[b] = static_cast<double>(v[10] * 256 + v[11]);
+                col.supply[b] = (v[9] >= 0 && v[9] < 256) ? ctx.supply[v[9]] : CalcSupply(v[9]);
+                col.shocks[b] = (v[12] & 2) ? u : 0;
+                continue;
             }
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            error_ = std::current_exception();
+            bad = true;
         }
-        std::lock_guard<std::mutex> lock(mutex_);
-        done_ = true;
-        changed_.notify_all();
+        col.pulses[b] = col.bq[b] = col.pluvio[b] = col.temperature[b] = 0.0;
+        col.pressure[b] = col.humidity[b] = col.supply[b] = col.shocks[b] = 0.0;
     }
+    in.Next(line);  // the separator line, not examined
+}
 
-    LineReader& in_;
-    std::size_t units_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<ParsedBatch> ready_;
-    bool done_ = false;
-    bool stop_ = false;
-    std::exception_ptr error_;
-    std::thread thread_;
-};
+// Loads one part. `poll` (the calling thread's part only) reports progress and checks cancel.
+void LoadPart(LoadContext& ctx, Part& part, bool first, const std::function<void()>& poll) {
+    std::uint64_t b = 0;
+    std::uint64_t sinceTick = 0;
+    try {
+        LineReader in(ctx.path);
+        std::string_view line;
+        std::uint64_t index = part.lineFeedsBefore;  // of the first line starting at or after begin
+        if (first) {
+            in.Seek(part.begin);
+        } else {
+            in.Seek(part.begin - 1);
+            if (!in.Next(line)) return;
+            if (in.Position() > part.begin) ++index;
+        }
+        const std::uint64_t l = ctx.linesPerBlock;
+        for (std::uint64_t skip = (l - index % l) % l; skip > 0; --skip, ++index) {
+            if (!in.Next(line)) return;
+        }
+        b = index / l;
+        while (in.Position() < part.end) {
+            if (ctx.stop.load(std::memory_order_relaxed) || b > ctx.errorBlock.load(std::memory_order_relaxed)) break;
+            if (!in.Next(line) || b >= ctx.blocks) break;  // the file changed since it was counted
+            StoreBlock(ctx, in, line, b);
+            ++b;
+            if (++sinceTick == 1024) {
+                ctx.done.fetch_add(sinceTick, std::memory_order_relaxed);
+                sinceTick = 0;
+                if (poll) poll();
+            }
+        }
+        ctx.done.fetch_add(sinceTick, std::memory_order_relaxed);
+    } catch (...) {
+        part.error = std::current_exception();
+        part.errorAt = b;
+        std::uint64_t current = ctx.errorBlock.load();
+        while (b < current && !ctx.errorBlock.compare_exchange_weak(current, b)) {
+        }
+    }
+}
+
+// Moves the measurements of the valid blocks to the front of every sequence, in order, and
+// zeroes what is left behind; returns their number.
+std::size_t Compact(MeasurementStore& store, std::int64_t* timestamps, const std::uint8_t* valid,
+                    std::size_t blocks) {
+    std::size_t count = 0;
+    for (std::size_t b = 0; b < blocks; ++b) count += valid[b];
+    if (count == blocks) return count;
+    auto compact = [&](auto* v) {
+        std::size_t w = 0;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            if (valid[b]) v[w++] = v[b];
+        }
+        std::fill(v + w, v + blocks, 0);
+    };
+    compact(timestamps);
+    for (int c = 1; c <= kChannelCount; ++c) {
+        for (int s = 1; s <= MeasurementStore::kSlotCount; ++s) {
+            if (double* v = store.MutableValues(c, s)) compact(v);
+        }
+    }
+    return count;
+}
+
+// The byte at `offset`; a line feed when there is none.
+char ByteAt(const std::filesystem::path& path, std::uint64_t offset) {
+    LineReader in(path);
+    in.Seek(offset);
+    std::string_view line;
+    if (!in.Next(line)) return '\n';
+    return line.empty() ? '\n' : line.front();
+}
 
 int IntegerField(const ParameterBlock& block, int unit, int index) {
     const std::int64_t v = ParseInteger(block.Field(unit, index));
@@ -174,9 +238,16 @@ int IntegerField(const ParameterBlock& block, int unit, int index) {
     return static_cast<int>(v);
 }
 
+// Parts for `bytes` of measurements: one per core, none smaller than a few megabytes.
+int AutomaticParts(std::uint64_t bytes) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint64_t bySize = bytes / (4u << 20) + 1;
+    return static_cast<int>(std::min<std::uint64_t>({cores, bySize, 8}));
+}
+
 LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementStore& store,
                  ParameterBlock& block, const ProgressCallback& progress,
-                 const CancelCheck& cancel) {
+                 const CancelCheck& cancel, int parts) {
     LoadOutcome outcome;
     store.ClearStore();
     LineReader in(path);
@@ -196,111 +267,138 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     for (int s = n + 1; s <= MeasurementStore::kSlotCount; ++s) store.SetSensorConfiguration(s, 0);
     if (!SkipTo(in, kMeasurementsMark)) return outcome;
 
-    const std::uint64_t estimate = in.CountRemainingLines() / static_cast<std::uint64_t>(n + 2);
-    store.Configure(n);
-    store.Reserve(static_cast<std::size_t>(estimate) + 1);
-
-    const Formulas formulas(block);
-    const double* temperature = TemperatureTable();
-    double* battery = store.MutableValues(channel::kBattery, 1);
-    double* status[12];
-    for (int b = 0; b < 12; ++b) status[b] = store.MutableValues(channel::kFirstStatusBit + b, 1);
-    double* reset = store.MutableValues(channel::kReset, 1);
-    double* ftp = store.MutableValues(channel::kFtpError, 1);
-    std::vector<SensorColumns> sensorColumns(static_cast<std::size_t>(n + 1));
-    auto takeSensorColumns = [&] {
-        for (int u = 1; u <= n; ++u) sensorColumns[static_cast<std::size_t>(u)] = SensorColumns(store, u);
+    // The measurements are split into parts of about equal size, loaded side by side. Blocks
+    // are found by position (N + 2 lines each), so every part first needs the number of lines
+    // before it: a cheap count of line feeds, also run side by side.
+    const std::uint64_t dataStart = in.Position();
+    const std::uint64_t size = std::max(in.Size(), dataStart);
+    const std::uint64_t bytes = size - dataStart;
+    if (parts <= 0) parts = AutomaticParts(bytes);
+    std::vector<Part> split(static_cast<std::size_t>(parts));
+    for (int p = 0; p < parts; ++p) {
+        split[static_cast<std::size_t>(p)].begin = dataStart + bytes * static_cast<std::uint64_t>(p) / static_cast<std::uint64_t>(parts);
+        split[static_cast<std::size_t>(p)].end = dataStart + bytes * static_cast<std::uint64_t>(p + 1) / static_cast<std::uint64_t>(parts);
+    }
+    auto sideBySide = [&](const std::function<void(Part&, bool)>& work) {
+        std::vector<std::thread> threads;
+        std::exception_ptr error;
+        std::mutex errorMutex;
+        try {
+            for (std::size_t p = 1; p < split.size(); ++p) {
+                threads.emplace_back([&, p] {
+                    try {
+                        work(split[p], false);
+                    } catch (...) {
+                        std::lock_guard<std::mutex> lock(errorMutex);
+                        if (!error) error = std::current_exception();
+                    }
+                });
+            }
+            work(split[0], true);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(errorMutex);
+            if (!error) error = std::current_exception();
+        }
+        for (auto& t : threads) t.join();
+        if (error) std::rethrow_exception(error);
     };
-    takeSensorColumns();
-    double supply[256];
-    for (int raw = 0; raw < 256; ++raw) supply[raw] = CalcSupply(raw);
+    sideBySide([&](Part& part, bool) { part.lineFeeds = CountLineFeeds(path, part.begin, part.end); });
+    std::uint64_t lines = 0;
+    for (Part& part : split) {
+        part.lineFeedsBefore = lines;
+        lines += part.lineFeeds;
+    }
+    if (bytes > 0 && ByteAt(path, size - 1) != '\n') ++lines;  // a last line without a line end
 
-    std::int64_t k = -1;
-    bool bad = false;
-    std::optional<std::int64_t> first, last;
+    auto ctx = std::make_unique<LoadContext>();
+    ctx->path = path;
+    ctx->sensors = n;
+    ctx->linesPerBlock = static_cast<std::uint64_t>(n + 2);
+    ctx->blocks = (lines + ctx->linesPerBlock - 1) / ctx->linesPerBlock;
+    const Formulas formulas(block);
+    ctx->formulas = &formulas;
+    ctx->temperature = TemperatureTable();
+    for (int raw = 0; raw < 256; ++raw) ctx->supply[raw] = CalcSupply(raw);
+
+    store.Configure(n);
+    const auto blocks = static_cast<std::size_t>(ctx->blocks);
+    store.SetLengthForFill(blocks);
+    std::vector<std::uint8_t> valid(blocks, 0);
+    Targets& t = ctx->targets;
+    t.timestamps = store.MutableTimestamps();
+    t.valid = valid.data();
+    t.battery = store.MutableValues(channel::kBattery, 1);
+    for (int b = 0; b < 12; ++b) t.status[b] = store.MutableValues(channel::kFirstStatusBit + b, 1);
+    t.reset = store.MutableValues(channel::kReset, 1);
+    t.ftp = store.MutableValues(channel::kFtpError, 1);
+    t.sensors.resize(static_cast<std::size_t>(n + 1));
+    for (int u = 1; u <= n; ++u) t.sensors[static_cast<std::size_t>(u)] = SensorColumns(store, u);
+
     int lastPercent = -1;
-    std::uint64_t blocks = 0;
-
-    // A second thread splits and converts the lines while this one computes and stores the
-    // physical values; blocks travel between them in batches.
-    BlockParser parser(in, n);
-    ParsedBatch batch;
-    while (parser.NextBatch(batch)) {
-        for (std::size_t bi = 0; bi < batch.blocks; ++bi) {
-            store.AppendRecord();
-            // Sequences may have been reallocated by AppendRecord only when the estimate was
-            // short; take the pointers again then.
-            if (store.Length() > static_cast<std::size_t>(estimate) + 1) {
-                battery = store.MutableValues(channel::kBattery, 1);
-                for (int b = 0; b < 12; ++b) status[b] = store.MutableValues(channel::kFirstStatusBit + b, 1);
-                reset = store.MutableValues(channel::kReset, 1);
-                ftp = store.MutableValues(channel::kFtpError, 1);
-                takeSensorColumns();
-            }
-            // Sensor lines belong to the master line of their own block only.
-            bool masterStored = false;
-            for (int u = 0; u <= n; ++u) {
-                const ParsedLine& pl = batch.lines[bi * static_cast<std::size_t>(n + 1) + static_cast<std::size_t>(u)];
-                if (pl.kind == ParsedLine::kSkip) continue;
-                const bool ok = pl.kind == ParsedLine::kOk;
-                const std::int64_t (&values)[16] = pl.values;
-                if (u == 0) {
-                    const std::optional<DateTime> dt = MasterLineTime(values);
-                    if (!ok || !dt) {
-                        bad = true;
-                        continue;
-                    }
-                    ++k;
-                    const auto idx = static_cast<std::size_t>(k);
-                    const std::int64_t t = ToSeconds(*dt);
-                    store.SetTimestamp(idx, t);
-                    if (k == 0) first = t;
-                    last = t;
-                    battery[idx] = formulas.CalcBattery(values[8]);
-                    const std::int64_t word = values[9] * 256 + values[10];
-                    for (int b = 0; b < 12; ++b) status[b][idx] = static_cast<double>((word >> b) & 1);
-                    reset[idx] = static_cast<double>(values[11]);
-                    ftp[idx] = static_cast<double>(values[12] * 256 + values[13]);
-                    bad = false;
-                    masterStored = true;
-                    continue;
-                }
-                if (!ok) bad = true;
-                if (bad || !masterStored) continue;
-                const auto idx = static_cast<std::size_t>(k);
-                SensorColumns& col = sensorColumns[static_cast<std::size_t>(u)];
-                const std::int64_t count = values[0] * 65536 + values[1] * 256 + values[2];
-                col.pulses[idx] = formulas.CalcRadonPulses(count);
-                col.bq[idx] = formulas.CalcRadonBq(count, u);
-                col.pluvio[idx] = static_cast<double>(values[3] * 256 + values[4]);
-                const std::int64_t rawT = values[5] * 256 + values[6];
-                const double t = (rawT >= 0 && rawT < 65536) ? temperature[rawT] : CalcTemperature(rawT);
-                col.temperature[idx] = t;
-                col.pressure[idx] = formulas.CalcPressure(values[7] * 256 + values[8], u, t);
-                col.humidity[idx] = static_cast<double>(values[10] * 256 + values[11]);
-                col.supply[idx] = (values[9] >= 0 && values[9] < 256) ? supply[values[9]] : CalcSupply(values[9]);
-                col.shocks[idx] = (values[12] & 2) ? u : 0;
-            }
-            ++blocks;
-            if (progress || cancel) {
-                const int percent =
-                    estimate == 0 ? 0
-                                  : static_cast<int>(std::clamp<std::int64_t>(
-                                        k * 100 / static_cast<std::int64_t>(estimate), 0, 100));
-                if (percent != lastPercent || blocks % 8192 == 0) {
-                    lastPercent = percent;
-                    if (progress) progress(percent);
-                    if (cancel && cancel()) {
-                        outcome.result = LoadResult::Cancelled;
-                        return outcome;  // the parser stops when it goes out of scope
-                    }
-                }
-            }
+    bool cancelled = false;
+    auto poll = [&] {
+        if (!progress && !cancel) return;
+        const std::uint64_t done = ctx->done.load(std::memory_order_relaxed);
+        const int percent = blocks == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(100, done * 100 / blocks));
+        if (percent != lastPercent) {
+            lastPercent = percent;
+            if (progress) progress(percent);
+        }
+        if (cancel && cancel()) {
+            cancelled = true;
+            ctx->stop = true;
+        }
+    };
+    // The calling thread loads the first part and then keeps reporting until the others end.
+    std::atomic<int> running{parts - 1};
+    std::mutex waitMutex;
+    std::condition_variable finished;
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t p = 1; p < split.size(); ++p) {
+            threads.emplace_back([&, p] {
+                LoadPart(*ctx, split[p], false, {});
+                std::lock_guard<std::mutex> lock(waitMutex);
+                --running;
+                finished.notify_all();
+            });
+        }
+    } catch (...) {
+        // No thread to be had: stop the ones that started and give up.
+        ctx->stop = true;
+        for (auto& th : threads) th.join();
+        throw;
+    }
+    LoadPart(*ctx, split[0], true, poll);
+    {
+        std::unique_lock<std::mutex> lock(waitMutex);
+        while (running > 0) {
+            finished.wait_for(lock, std::chrono::milliseconds(20));
+            lock.unlock();
+            poll();
+            lock.lock();
         }
     }
-    store.SetCount(static_cast<std::size_t>(k + 1));
-    store.SetFirstTimestamp(first);
-    store.SetLastTimestamp(last);
+    for (auto& th : threads) th.join();
+
+    // The first error in the file's order is the one a reading from the top would meet.
+    const Part* failed = nullptr;
+    for (const Part& part : split) {
+        if (part.error && (failed == nullptr || part.errorAt < failed->errorAt)) failed = &part;
+    }
+    if (failed != nullptr) std::rethrow_exception(failed->error);
+    if (cancelled) {
+        outcome.result = LoadResult::Cancelled;
+        return outcome;
+    }
+    if (progress && lastPercent != 100) progress(100);
+
+    const std::size_t count = Compact(store, t.timestamps, valid.data(), blocks);
+    store.SetCount(count);
+    if (count > 0) {
+        store.SetFirstTimestamp(store.Timestamp(0));
+        store.SetLastTimestamp(store.Timestamp(count - 1));
+    }
     outcome.result = LoadResult::Loaded;
     return outcome;
 }
@@ -334,9 +432,23 @@ std::optional<DateTime> MasterLineTime(const std::int64_t (&v)[16]) {
     return dt;
 }
 
-bool ParseUnitLine(std::string_view line, std::int64_t (&values)[16]) {
-    // One pass over the line; the same fields as taking the text up to each next TAB after
-    // the unit number: a missing field is empty and does not convert.
+namespace {
+
+// A field that is not 1 to 8 plain digits: the general integer rules, within 32 bits.
+bool ParseOtherField(std::string_view field, std::int64_t& value) {
+    std::int64_t parsed = 0;
+    if (!TryParseInteger(field, parsed) || parsed < std::numeric_limits<std::int32_t>::min() ||
+        parsed > std::numeric_limits<std::int32_t>::max()) {
+        value = 0;
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+// One pass over the line; the same fields as taking the text up to each next TAB after the
+// unit number: a missing field is empty and does not convert.
+bool ParseUnitLineScalar(std::string_view line, std::int64_t (&values)[16]) {
     const char* p = line.data();
     const char* const end = p + line.size();
     while (p < end && *p != '\t') ++p;  // the unit number
@@ -349,33 +461,105 @@ bool ParseUnitLine(std::string_view line, std::int64_t (&values)[16]) {
         while (p < end && *p != '\t') {
             const unsigned d = static_cast<unsigned>(*p - '0');
             if (d > 9) digits = false;
-            if (p - start < 9) v = v * 10 + d;  // longer fields take the general path below
+            if (p - start < 8) v = v * 10 + d;  // longer fields take the general path below
             ++p;
         }
         const std::size_t len = static_cast<std::size_t>(p - start);
-        if (digits && len >= 1 && len <= 9) {
+        if (digits && len >= 1 && len <= 8) {
             values[i] = v;
             continue;
         }
-        // Signs, blanks and long texts: the general integer rules, within 32 bits.
-        std::int64_t parsed = 0;
-        if (!TryParseInteger(std::string_view(start, len), parsed) ||
-            parsed < std::numeric_limits<std::int32_t>::min() ||
-            parsed > std::numeric_limits<std::int32_t>::max()) {
-            values[i] = 0;
-            ok = false;
-            continue;
-        }
-        values[i] = parsed;
+        ok = ParseOtherField(std::string_view(start, len), values[i]) && ok;
     }
     return ok;
 }
 
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define KVO_FAST_UNIT_LINES 1
+
+// Bit i set when p[i] is a TAB, for 64 bytes.
+inline std::uint64_t TabBits(const char* p) {
+    const __m128i tab = _mm_set1_epi8('\t');
+    auto bits = [&](int k) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), tab))));
+    };
+    return bits(0) | (bits(16) << 16) | (bits(32) << 32) | (bits(48) << 48);
+}
+
+// The value of 1 to 8 decimal digits at p (8 bytes readable); false when one is not a digit.
+inline bool EightDigits(const char* p, unsigned len, std::int64_t& value) {
+    std::uint64_t raw;
+    std::memcpy(&raw, p, 8);
+    const std::uint64_t mask = ~std::uint64_t{0} >> (64 - 8 * len);
+    const std::uint64_t high = 0xF0F0F0F0F0F0F0F0ull & mask;
+    const std::uint64_t zeros = 0x3030303030303030ull & mask;
+    // Every byte 0x30..0x39: its high half is 3, and adding 6 does not change that.
+    if ((raw & high) != zeros || ((raw + 0x0606060606060606ull) & high) != zeros) return false;
+    // Digit values, the last one in the top byte and zeros in front.
+    std::uint64_t x = (raw - 0x3030303030303030ull) << (64 - 8 * len);
+    x = x * 10 + (x >> 8);
+    x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+    value = static_cast<std::int64_t>(static_cast<std::uint32_t>(x));
+    return true;
+}
+#endif
+
+}  // namespace
+
+bool ParseUnitLinePadded(std::string_view line, std::int64_t (&values)[16]) {
+#ifdef KVO_FAST_UNIT_LINES
+    const char* const p = line.data();
+    const auto len = static_cast<unsigned>(std::min<std::size_t>(line.size(), 1u << 30));
+    if (line.size() != len) return ParseUnitLineScalar(line, values);
+    // The first 17 TABs: after the unit number and after each of the 16 fields. Every
+    // position from the line end on counts as one, so that a missing field is empty.
+    unsigned tabs[17];
+    unsigned found = 0;
+    for (unsigned base = 0; found < 17; base += 64) {
+        std::uint64_t bits = base < len ? TabBits(p + base) : 0;
+        if (len < base + 64) bits |= ~std::uint64_t{0} << (len > base ? len - base : 0);
+        while (bits != 0 && found < 17) {
+            tabs[found++] = base + static_cast<unsigned>(__builtin_ctzll(bits));
+            bits &= bits - 1;
+        }
+    }
+    bool ok = true;
+    for (int i = 0; i < 16; ++i) {
+        const unsigned start = tabs[i] + 1;
+        const unsigned end = std::max(start, tabs[i + 1]);
+        const unsigned n = end - start;
+        if (n - 1u < 8u && EightDigits(p + start, n, values[i])) continue;
+        ok = ParseOtherField(start < len ? std::string_view(p + start, std::min(end, len) - start)
+                                         : std::string_view(),
+                             values[i]) &&
+             ok;
+    }
+    return ok;
+#else
+    return ParseUnitLineScalar(line, values);
+#endif
+}
+
+bool ParseUnitLine(std::string_view line, std::int64_t (&values)[16]) {
+#ifdef KVO_FAST_UNIT_LINES
+    // Room for the word-at-a-time reads after the line.
+    constexpr std::size_t kCopy = 192;
+    if (line.size() <= kCopy) {
+        char buf[kCopy + LineReader::kPadding];
+        std::memcpy(buf, line.data(), line.size());
+        return ParseUnitLinePadded(std::string_view(buf, line.size()), values);
+    }
+#endif
+    return ParseUnitLineScalar(line, values);
+}
+
 LoadOutcome LoadDataFile(const std::filesystem::path& path, bool checkEnd, MeasurementStore& store,
                          ParameterBlock& block, const ProgressCallback& progress,
-                         const CancelCheck& cancel) {
+                         const CancelCheck& cancel, int parts) {
     try {
-        LoadOutcome outcome = Load(path, checkEnd, store, block, progress, cancel);
+        LoadOutcome outcome = Load(path, checkEnd, store, block, progress, cancel, parts);
         if (outcome.result != LoadResult::Loaded) {
             store.ClearStore();
             store.SetCount(0);

@@ -22,8 +22,8 @@ void MeasurementStore::ClearStore() {
 
 void MeasurementStore::ReleaseMemory() {
     ClearStore();
-    std::vector<std::int64_t>().swap(timestamps_);
-    for (auto& v : values_) std::vector<double>().swap(v);
+    Sequence<std::int64_t>().swap(timestamps_);
+    for (auto& v : values_) Sequence<double>().swap(v);
 }
 
 void MeasurementStore::Configure(int sensors) {
@@ -42,9 +42,10 @@ void MeasurementStore::Configure(int sensors) {
 namespace {
 
 // Sizes `v` to `n` zeros, reusing its memory unless that is far more than needed.
-template <typename T>
-void Resize(std::vector<T>& v, std::size_t oldSize, std::size_t n) {
-    if (v.capacity() > 2 * n + 4096) std::vector<T>().swap(v);
+template <typename V>
+void Resize(V& v, std::size_t oldSize, std::size_t n) {
+    using T = typename V::value_type;
+    if (v.capacity() > 2 * n + 4096) V().swap(v);
     if (v.capacity() >= n && oldSize <= n) {
         // Keep the first oldSize elements (already valid), zero the rest.
         v.resize(n);
@@ -63,7 +64,7 @@ void MeasurementStore::Grow(std::size_t capacity) {
         if (present_[i]) {
             Resize(values_[i], length_, capacity);
         } else if (!values_[i].empty()) {
-            std::vector<double>().swap(values_[i]);  // a slot this file does not fill
+            Sequence<double>().swap(values_[i]);  // a slot this file does not fill
         }
     }
     Resize(timestamps_, length_, capacity);
@@ -72,6 +73,23 @@ void MeasurementStore::Grow(std::size_t capacity) {
 
 void MeasurementStore::Reserve(std::size_t records) {
     if (records > capacity_) Grow(records);
+}
+
+void MeasurementStore::SetLengthForFill(std::size_t records) {
+    auto size = [records](auto& v) {
+        using V = std::remove_reference_t<decltype(v)>;
+        if (v.capacity() > 2 * records + 4096) V().swap(v);
+        v.resize(records);  // no zeroing: see NoInitAllocator
+    };
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        if (present_[i]) {
+            size(values_[i]);
+        } else if (!values_[i].empty()) {
+            Sequence<double>().swap(values_[i]);
+        }
+    }
+    size(timestamps_);
+    length_ = capacity_ = records;
 }
 
 void MeasurementStore::AppendRecord() {

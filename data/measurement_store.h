@@ -5,6 +5,9 @@
 // fill hold memory; any other slot reads as 0.
 
 #include <array>
+#include <memory>
+#include <new>
+#include <utility>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,6 +36,9 @@ public:
     void Reserve(std::size_t records);
     // Grows every sequence by one element of value 0.
     void AppendRecord();
+    // Sets the length of every sequence to `records` for a writer that fills every element
+    // itself: what stands above the old length is unspecified until written.
+    void SetLengthForFill(std::size_t records);
 
     // Length of the sequences; can exceed Count() by dropped measurements.
     std::size_t Length() const { return length_; }
@@ -45,6 +51,8 @@ public:
     std::int64_t Timestamp(std::size_t k) const { return timestamps_[k]; }
     void SetTimestamp(std::size_t k, std::int64_t seconds) { timestamps_[k] = seconds; }
     std::span<const std::int64_t> Timestamps() const { return {timestamps_.data(), count_}; }
+    // Writable timestamps, Length() elements.
+    std::int64_t* MutableTimestamps() { return timestamps_.data(); }
     std::optional<std::int64_t> FirstTimestamp() const { return first_; }
     std::optional<std::int64_t> LastTimestamp() const { return last_; }
     void SetFirstTimestamp(std::optional<std::int64_t> t) { first_ = t; }
@@ -66,6 +74,30 @@ public:
     }
 
 private:
+    // A vector whose growth leaves new elements uninitialised: the loader writes every one,
+    // so zeroing hundreds of megabytes first would only cost time.
+    template <typename T>
+    struct NoInitAllocator : std::allocator<T> {
+        using value_type = T;
+        template <typename U>
+        struct rebind {
+            using other = NoInitAllocator<U>;
+        };
+        NoInitAllocator() = default;
+        template <typename U>
+        NoInitAllocator(const NoInitAllocator<U>&) noexcept {}
+        template <typename U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    template <typename T>
+    using Sequence = std::vector<T, NoInitAllocator<T>>;
+
     static std::size_t Index(int channelNumber, int slot);
     void Grow(std::size_t capacity);
 
@@ -73,8 +105,8 @@ private:
     std::size_t capacity_ = 0;
     std::size_t count_ = 0;
     int sensors_ = 0;
-    std::vector<std::int64_t> timestamps_;
-    std::array<std::vector<double>, kChannelCount * kSlotCount> values_;
+    Sequence<std::int64_t> timestamps_;
+    std::array<Sequence<double>, kChannelCount * kSlotCount> values_;
     std::array<bool, kChannelCount * kSlotCount> present_{};
     std::optional<std::int64_t> first_, last_;
     std::array<int, kSlotCount + 1> sensorConfig_{};
@@ -102,12 +134,13 @@ struct LoadOutcome {
 // Reads the data file at `path` into `store` and `block` (units 0..N from its HEADER; fields
 // beyond the file's header lines empty). `checkEnd` demands the END marker (not for files in
 // the 32-field layout). Measurements with an impossible date or a value that is not a number
-// are dropped; see the .cpp for the exact rules.
+// are dropped; see the .cpp for the exact rules. The measurements are read in `parts` pieces
+// side by side (0: one per core for a large file); the result does not depend on it.
 // Throws ConversionError (CONFIG_PROBE, N_SLAVES, CONFIG_SENSOR, coefficients), ArithmeticError
 // (PERIOD 0) and IoError; after a throw or a cancel the store is empty, never half-loaded.
 LoadOutcome LoadDataFile(const std::filesystem::path& path, bool checkEnd, MeasurementStore& store,
                          ParameterBlock& block, const ProgressCallback& progress = {},
-                         const CancelCheck& cancel = {});
+                         const CancelCheck& cancel = {}, int parts = 0);
 
 // Text the loader looks for; also used by the exports and the merge.
 inline constexpr std::string_view kHeaderMark = "HEADER";
@@ -123,6 +156,9 @@ void ReadHeaderUnit(LineReader& in, ParameterBlock& block, int unit, int lines);
 // Values of one unit line: the unit number dropped, then 16 decimal integers separated by TAB.
 // False when any of the 16 is missing or not an integer.
 bool ParseUnitLine(std::string_view line, std::int64_t (&values)[16]);
+// The same for a line followed by at least LineReader::kPadding readable bytes (a line from
+// LineReader::Next), without copying it.
+bool ParseUnitLinePadded(std::string_view line, std::int64_t (&values)[16]);
 
 // The timestamp of a master line's values (day 2, month 3, year-2000 4, hour 5, minute 6,
 // second 7); nullopt for an impossible date or time.

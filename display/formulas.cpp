@@ -119,6 +119,7 @@ double Coefficient::Required() const {
 Formulas::Formulas(const ParameterBlock& block)
     : period_(Coefficient::From(block.Field(0, master_field::kPeriod))),
       coefBatt_(Coefficient::From(block.Field(0, master_field::kCoefBatt))) {
+    periodReady_ = period_.kind == Coefficient::Kind::Number && period_.value != 0.0;
     for (int s = 1; s < kUnitCount; ++s) {
         SensorCoefficients& c = sensors_[static_cast<std::size_t>(s)];
         c.rnC = Coefficient::From(block.Field(s, sensor_field::kRnC));
@@ -128,6 +129,7 @@ Formulas::Formulas(const ParameterBlock& block)
             c.press[static_cast<std::size_t>(i)] =
                 Coefficient::From(block.Field(s, sensor_field::kPressA0 + i));
         }
+        c.radonReady = c.rnC.kind == Coefficient::Kind::Number && c.rnBckg.kind == Coefficient::Kind::Number;
         c.pressureReady = c.pressOffset.kind != Coefficient::Kind::Bad;
         for (const Coefficient& k : c.press) c.pressureReady &= k.kind != Coefficient::Kind::Bad;
         if (c.pressureReady) {
@@ -148,15 +150,7 @@ double Formulas::CalcPressure(std::int64_t raw, int sensor, double temperature) 
         c.pressOffset.ValueOrZero();
         for (const Coefficient& coef : c.press) coef.ValueOrZero();
     }
-    const double offset = c.offset;
-    const std::array<double, 12>& k = c.k;
-    const double t = temperature;
-    const double pa = k[0] + k[1] * t + k[2] * t * t + k[3] * t * t * t;
-    const double pb = k[4] + k[5] * t + k[6] * t * t + k[7] * t * t * t;
-    const double pc = k[8] + k[9] * t + k[10] * t * t + k[11] * t * t * t;
-    const double x = static_cast<double>(raw) * 2500.0 / 2097152.0;
-    const double y = 1.0 + pa + pb * x + pc * x * x;
-    return RoundToStep(1000.0 * y + offset, 100.0);
+    return PressureOf(c, raw, temperature);
 }
 
 double Formulas::PeriodDivisor() const {

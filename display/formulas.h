@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/rounding.h"
 #include "params/parameter_block.h"
 
 namespace kvo {
@@ -68,16 +69,50 @@ public:
     double CalcRadonPulses(std::int64_t raw) const;                   // F5
     double CalcRadonBq(std::int64_t raw, int sensor) const;           // F6
 
+    // The same for a loader's inner loop: inline when every coefficient involved is a number
+    // (and PERIOD is not 0), the functions above otherwise (which raise their errors).
+    double FastRadonPulses(std::int64_t raw) const {
+        if (!periodReady_) return CalcRadonPulses(raw);
+        if (raw == kMissingRadonCount) return 0.0;
+        return RoundHalfEven(static_cast<double>(raw * 60) / period_.value);
+    }
+    double FastRadonBq(std::int64_t raw, int sensor) const {
+        const SensorCoefficients& c = sensors_[static_cast<std::size_t>(sensor)];
+        if (!periodReady_ || !c.radonReady) return CalcRadonBq(raw, sensor);
+        if (raw == 0 || raw == kMissingRadonCount) return 0.0;
+        const double rate = static_cast<double>(raw * 60) / period_.value;
+        double v = (rate - c.rnBckg.value) * c.rnC.value;
+        if (v < 0) v = 0;
+        return RoundHalfEven(v);
+    }
+    double FastPressure(std::int64_t raw, int sensor, double temperature) const {
+        const SensorCoefficients& c = sensors_[static_cast<std::size_t>(sensor)];
+        if (!c.pressureReady) return CalcPressure(raw, sensor, temperature);
+        return PressureOf(c, raw, temperature);
+    }
+
 private:
     struct SensorCoefficients {
         Coefficient rnC, rnBckg, pressOffset;
         std::array<Coefficient, 12> press;  // A0..A3, B0..B3, C0..C3
         // The thirteen pressure values when none of them is a bad text.
         bool pressureReady = false;
+        bool radonReady = false;  // RN_C and RN_BCKG are numbers
         double offset = 0.0;
         std::array<double, 12> k{};
     };
     double PeriodDivisor() const;
+    static double PressureOf(const SensorCoefficients& c, std::int64_t raw, double temperature) {
+        const std::array<double, 12>& k = c.k;
+        const double t = temperature;
+        const double pa = k[0] + k[1] * t + k[2] * t * t + k[3] * t * t * t;
+        const double pb = k[4] + k[5] * t + k[6] * t * t + k[7] * t * t * t;
+        const double pc = k[8] + k[9] * t + k[10] * t * t + k[11] * t * t * t;
+        const double x = static_cast<double>(raw) * 2500.0 / 2097152.0;
+        const double y = 1.0 + pa + pb * x + pc * x * x;
+        return RoundToStep(1000.0 * y + c.offset, 100.0);
+    }
+    bool periodReady_ = false;  // PERIOD is a number other than 0
 
     Coefficient period_;
     Coefficient coefBatt_;

@@ -1,3 +1,4 @@
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
@@ -115,6 +116,117 @@ TEST(LoadDataFile, SensorLinesNeverAttachToAnEarlierMeasurement) {
                                                {"", SensorLine(1, 600)}}));
     ASSERT_EQ(l.store.Count(), 1u);
     EXPECT_EQ(l.store.Value(1, 1, 0), 60);
+}
+
+// The measurements are read in parts side by side; where the parts meet must not matter:
+// blocks cut at any byte, drops on either side, LF and CR LF endings, a last block cut short.
+TEST(LoadDataFile, ReadingInPartsGivesTheSameStore) {
+    TempDir dir;
+    std::vector<std::vector<std::string>> blocks;
+    for (int i = 0; i < 240; ++i) {
+        const int h = i % 24, day = 1 + (i / 24) % 28;
+        std::vector<std::string> b = {MasterLine(day, 3, 26, h, i % 60, 0, 100 + i % 50, i * 37 % 4096),
+                                      SensorLine(1, i * 11, i % 7, 30000 + i, 1000 + i, 150, 4000 + i, i % 4),
+                                      SensorLine(2, i == 77 ? 0xFFFFFF : i * 3, 0, 31000 - i, 2000, 140, 0, 2)};
+        if (i % 41 == 0) b[0] = MasterLine(31, 2, 26, h, 0, 0);   // impossible date
+        if (i % 53 == 7) b[1] = "1\t0\tabc\t100";                  // bad sensor value
+        if (i % 67 == 5) b[0].clear();                             // lost master line
+        if (i % 29 == 3) b[2] = "END";
+        blocks.push_back(b);
+    }
+    std::string text = DataFileText(SampleBlock(2), blocks, false);
+    // Every third line end without its CR.
+    std::string mixed;
+    int ends = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' && ++ends % 3 == 0) continue;
+        mixed += text[i];
+    }
+    // The last block cut short, its last line without a line end.
+    mixed.resize(mixed.size() - 30);
+    WriteFile(dir / "parts.kvo", mixed);
+
+    auto load = [&](int parts) {
+        auto l = std::make_unique<Loaded>();
+        l->outcome = LoadDataFile(dir / "parts.kvo", false, l->store, l->block, {}, {}, parts);
+        return l;
+    };
+    const auto one = load(1);
+    ASSERT_EQ(one->outcome.result, LoadResult::Loaded);
+    ASSERT_GT(one->store.Count(), 200u);
+    ASSERT_LT(one->store.Count(), 240u);
+    for (const int parts : {2, 3, 7, 64, 1000}) {
+        const auto many = load(parts);
+        ASSERT_EQ(many->outcome.result, LoadResult::Loaded) << parts;
+        const MeasurementStore& a = one->store;
+        const MeasurementStore& b = many->store;
+        ASSERT_EQ(a.Count(), b.Count()) << parts;
+        ASSERT_EQ(a.Length(), b.Length()) << parts;
+        EXPECT_EQ(a.FirstTimestamp(), b.FirstTimestamp());
+        EXPECT_EQ(a.LastTimestamp(), b.LastTimestamp());
+        for (std::size_t k = 0; k < a.Length(); ++k) {
+            if (k < a.Count()) ASSERT_EQ(a.Timestamp(k), b.Timestamp(k)) << parts << " " << k;
+            for (int c = 1; c <= kChannelCount; ++c) {
+                for (int slot = 1; slot <= 2; ++slot) {
+                    ASSERT_EQ(a.Value(c, slot, k), b.Value(c, slot, k))
+                        << "parts " << parts << " channel " << c << " slot " << slot << " k " << k;
+                }
+            }
+        }
+    }
+}
+
+TEST(ParseUnitLine, FieldsOfEveryShape) {
+    // Every field is read from the text up to the next TAB after the unit number.
+    auto line = [](const std::vector<std::string>& fields) {
+        std::string s = "3";
+        for (const auto& f : fields) s += "\t" + f;
+        return s;
+    };
+    std::vector<std::string> sixteen(16, "7");
+    struct Case {
+        std::string field;  // put in position 5
+        bool ok;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},          {"9", true, 9},
+        {"255", true, 255},      {"12345678", true, 12345678},
+        {"123456789", true, 123456789},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},  // beyond 32 bits
+        {"-2147483648", true, -2147483648LL},
+        {"00000042", true, 42},  {"+5", true, 5},
+        {" 6", true, 6},         {"-0", true, 0},
+        {"", false, 0},          {"1a", false, 0},
+        {"a1", false, 0},        {"1.5", false, 0},
+        {":", false, 0},         {"/", false, 0},
+        {"\xff", false, 0},      {"1\r", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> f = sixteen;
+        f[5] = c.field;
+        std::int64_t v[16];
+        const std::string text = line(f);
+        EXPECT_EQ(ParseUnitLine(text, v), c.ok) << "'" << c.field << "'";
+        EXPECT_EQ(v[5], c.value) << "'" << c.field << "'";
+        EXPECT_EQ(v[4], 7);
+        EXPECT_EQ(v[15], 7);
+    }
+    std::int64_t v[16];
+    // Missing fields are empty; extra ones are ignored.
+    EXPECT_FALSE(ParseUnitLine("1\t2\t3", v));
+    EXPECT_EQ(v[0], 2);
+    EXPECT_EQ(v[1], 3);
+    EXPECT_EQ(v[2], 0);
+    EXPECT_FALSE(ParseUnitLine("", v));
+    std::vector<std::string> seventeen(17, "1");
+    seventeen[16] = "x";
+    EXPECT_TRUE(ParseUnitLine(line(seventeen), v));
+    // A line far longer than usual: long blanks before the numbers.
+    std::vector<std::string> wide(16, std::string(30, ' ') + "12");
+    EXPECT_TRUE(ParseUnitLine(line(wide), v));
+    EXPECT_EQ(v[15], 12);
 }
 
 TEST(LoadDataFile, OlderLayoutWith32HeaderLines) {
