@@ -119,16 +119,19 @@ std::size_t CountByte(const char* p, std::size_t n, char c) {
     std::size_t count = 0;
     std::size_t i = 0;
 #ifdef __SSE2__
+    // Per-byte counters (a match subtracts -1), summed before any of them can overflow.
     const __m128i needle = _mm_set1_epi8(c);
-    for (; i + 64 <= n; i += 64) {
-        const auto at = [&](std::size_t k) {
-            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k)), needle)));
-        };
-        const std::uint64_t bits = static_cast<std::uint64_t>(at(0)) | (static_cast<std::uint64_t>(at(16)) << 16) |
-                                   (static_cast<std::uint64_t>(at(32)) << 32) |
-                                   (static_cast<std::uint64_t>(at(48)) << 48);
-        count += static_cast<std::size_t>(__builtin_popcountll(bits));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        __m128i counters = zero;
+        const std::size_t stop = std::min(n - 15, i + 255 * 16);
+        for (; i < stop; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(v, needle));
+        }
+        const __m128i sums = _mm_sad_epu8(counters, zero);
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
     }
 #endif
     for (; i < n; ++i) count += p[i] == c;

@@ -137,8 +137,7 @@ void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::ui
         if (!bad && !IsSkipped(line)) {
             if (ParseUnitLinePadded(line, v)) {
                 const std::int64_t count = v[0] * 65536 + v[1] * 256 + v[2];
-                col.pulses[b] = f.FastRadonPulses(count);
-                col.bq[b] = f.FastRadonBq(count, u);
+                f.FastRadon(count, u, col.pulses[b], col.bq[b]);
                 col.pluvio[b] = static_cast<double>(v[3] * 256 + v[4]);
                 const std::int64_t rawT = v[5] * 256 + v[6];
                 const double temp = (rawT >= 0 && rawT < 65536) ? ctx.temperature[rawT] : CalcTemperature(rawT);
@@ -477,32 +476,49 @@ bool ParseUnitLineScalar(std::string_view line, std::int64_t (&values)[16]) {
 #if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define KVO_FAST_UNIT_LINES 1
 
-// Bit i set when p[i] is a TAB, for 64 bytes.
-inline std::uint64_t TabBits(const char* p) {
-    const __m128i tab = _mm_set1_epi8('\t');
-    auto bits = [&](int k) {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), tab))));
-    };
-    return bits(0) | (bits(16) << 16) | (bits(32) << 32) | (bits(48) << 48);
+// Set bits, without relying on a population-count instruction.
+inline int BitCount(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
 }
 
-// The value of 1 to 8 decimal digits at p (8 bytes readable); false when one is not a digit.
-inline bool EightDigits(const char* p, unsigned len, std::int64_t& value) {
+// For 64 bytes at p: bit i of `tabs` set when p[i] is a TAB, of `digits` when it is 0-9.
+inline void ClassifyBytes(const char* p, std::uint64_t& tabs, std::uint64_t& digits) {
+    const __m128i tab = _mm_set1_epi8('\t');
+    // '0'..'9' become -128..-119, the ten smallest signed bytes.
+    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 10));
+    tabs = digits = 0;
+    for (int k = 0; k < 64; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        tabs |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)))) << k;
+        digits |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                      _mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(v, shift), limit))))
+                  << k;
+    }
+}
+
+// The value of the n (1..8) decimal digits at p, 8 bytes readable; meaningless for other n.
+inline std::int64_t DigitsValue(const char* p, unsigned n) {
     std::uint64_t raw;
     std::memcpy(&raw, p, 8);
-    const std::uint64_t mask = ~std::uint64_t{0} >> (64 - 8 * len);
-    const std::uint64_t high = 0xF0F0F0F0F0F0F0F0ull & mask;
-    const std::uint64_t zeros = 0x3030303030303030ull & mask;
-    // Every byte 0x30..0x39: its high half is 3, and adding 6 does not change that.
-    if ((raw & high) != zeros || ((raw + 0x0606060606060606ull) & high) != zeros) return false;
     // Digit values, the last one in the top byte and zeros in front.
-    std::uint64_t x = (raw - 0x3030303030303030ull) << (64 - 8 * len);
+    std::uint64_t x = (raw - 0x3030303030303030ull) << ((64 - 8 * n) & 63);
     x = x * 10 + (x >> 8);
     x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
          (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
-    value = static_cast<std::int64_t>(static_cast<std::uint32_t>(x));
-    return true;
+    return static_cast<std::int64_t>(static_cast<std::uint32_t>(x));
+}
+
+// The same for n = 1..4 digits, 4 bytes readable.
+inline std::int64_t ShortDigitsValue(const char* p, unsigned n) {
+    std::uint32_t raw;
+    std::memcpy(&raw, p, 4);
+    std::uint32_t x = (raw - 0x30303030u) << ((32 - 8 * n) & 31);
+    x = x * 10 + (x >> 8);  // tens and units in bytes 0 and 2
+    return static_cast<std::int64_t>((((x & 0x00FF00FFu) * (1u + (100u << 16))) >> 16) & 0xFFFFu);
 }
 #endif
 
@@ -510,42 +526,55 @@ inline bool EightDigits(const char* p, unsigned len, std::int64_t& value) {
 
 bool ParseUnitLinePadded(std::string_view line, std::int64_t (&values)[16]) {
 #ifdef KVO_FAST_UNIT_LINES
-    const char* const p = line.data();
-    const auto len = static_cast<unsigned>(std::min<std::size_t>(line.size(), 1u << 30));
-    if (line.size() != len) return ParseUnitLineScalar(line, values);
-    // The first 17 TABs: after the unit number and after each of the 16 fields. Every
-    // position from the line end on counts as one, so that a missing field is empty.
-    unsigned tabs[17];
-    unsigned found = 0;
-    for (unsigned base = 0; found < 17; base += 64) {
-        std::uint64_t bits = base < len ? TabBits(p + base) : 0;
-        if (len < base + 64) bits |= ~std::uint64_t{0} << (len > base ? len - base : 0);
-        while (bits != 0 && found < 17) {
-            tabs[found++] = base + static_cast<unsigned>(__builtin_ctzll(bits));
-            bits &= bits - 1;
+    // The usual line: shorter than 64 bytes, 16 fields of 1 to 8 digits. Anything else takes
+    // the general path.
+    const std::size_t len = line.size();
+    if (len < 64) {
+        const char* const p = line.data();
+        std::uint64_t tabs, digits;
+        ClassifyBytes(p, tabs, digits);
+        const std::uint64_t inside = (std::uint64_t{1} << len) - 1;
+        // Field ends: the TABs and the line end.
+        std::uint64_t ends = (tabs & inside) | (std::uint64_t{1} << len);
+        if (BitCount(ends) >= 17) {
+            unsigned start = static_cast<unsigned>(__builtin_ctzll(ends)) + 1;  // after the unit number
+            const unsigned first = start;
+            ends &= ends - 1;
+            bool odd = false;
+            unsigned end = start;
+            // Runs of five digits or more are rare: bytes of raw data have three at most.
+            if ((digits & (digits >> 1) & (digits >> 2) & (digits >> 3) & (digits >> 4)) == 0) {
+                for (int i = 0; i < 16; ++i) {
+                    end = static_cast<unsigned>(__builtin_ctzll(ends));
+                    ends &= ends - 1;
+                    const unsigned n = end - start;
+                    odd |= n == 0;
+                    values[i] = ShortDigitsValue(p + start, n);
+                    start = end + 1;
+                }
+            } else {
+                for (int i = 0; i < 16; ++i) {
+                    end = static_cast<unsigned>(__builtin_ctzll(ends));
+                    ends &= ends - 1;
+                    const unsigned n = end - start;
+                    odd |= n - 1u > 7u;  // empty, or too long for one word
+                    values[i] = DigitsValue(p + start, n);
+                    start = end + 1;
+                }
+            }
+            // Between the first field and the end of the sixteenth: only digits and TABs.
+            const std::uint64_t span = ((std::uint64_t{1} << end) - 1) & ~((std::uint64_t{1} << first) - 1);
+            if (!odd && ((digits | tabs) & span) == span) return true;
         }
     }
-    bool ok = true;
-    for (int i = 0; i < 16; ++i) {
-        const unsigned start = tabs[i] + 1;
-        const unsigned end = std::max(start, tabs[i + 1]);
-        const unsigned n = end - start;
-        if (n - 1u < 8u && EightDigits(p + start, n, values[i])) continue;
-        ok = ParseOtherField(start < len ? std::string_view(p + start, std::min(end, len) - start)
-                                         : std::string_view(),
-                             values[i]) &&
-             ok;
-    }
-    return ok;
-#else
-    return ParseUnitLineScalar(line, values);
 #endif
+    return ParseUnitLineScalar(line, values);
 }
 
 bool ParseUnitLine(std::string_view line, std::int64_t (&values)[16]) {
 #ifdef KVO_FAST_UNIT_LINES
     // Room for the word-at-a-time reads after the line.
-    constexpr std::size_t kCopy = 192;
+    constexpr std::size_t kCopy = 63;
     if (line.size() <= kCopy) {
         char buf[kCopy + LineReader::kPadding];
         std::memcpy(buf, line.data(), line.size());

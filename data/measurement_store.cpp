@@ -1,6 +1,8 @@
 #include "data/measurement_store.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 namespace kvo {
@@ -36,7 +38,10 @@ void MeasurementStore::Configure(int sensors) {
             present_[Index(c, 1)] = true;
         }
     }
-    Grow(capacity_);
+    // Slots this file does not fill give their memory back; the others keep theirs for reuse.
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        if (!present_[i] && values_[i].capacity() > 0) Sequence<double>().swap(values_[i]);
+    }
 }
 
 namespace {

@@ -76,6 +76,24 @@ public:
         if (raw == kMissingRadonCount) return 0.0;
         return RoundHalfEven(static_cast<double>(raw * 60) / period_.value);
     }
+    // F5 and F6 together, sharing their count rate.
+    void FastRadon(std::int64_t raw, int sensor, double& pulses, double& bq) const {
+        const SensorCoefficients& c = sensors_[static_cast<std::size_t>(sensor)];
+        if (!periodReady_ || !c.radonReady) {
+            pulses = CalcRadonPulses(raw);
+            bq = CalcRadonBq(raw, sensor);
+            return;
+        }
+        if (raw == kMissingRadonCount) {
+            pulses = bq = 0.0;
+            return;
+        }
+        const double rate = static_cast<double>(raw * 60) / period_.value;
+        pulses = RoundHalfEven(rate);
+        double v = (rate - c.rnBckg.value) * c.rnC.value;
+        if (v < 0 || raw == 0) v = 0;
+        bq = RoundHalfEven(v);
+    }
     double FastRadonBq(std::int64_t raw, int sensor) const {
         const SensorCoefficients& c = sensors_[static_cast<std::size_t>(sensor)];
         if (!periodReady_ || !c.radonReady) return CalcRadonBq(raw, sensor);

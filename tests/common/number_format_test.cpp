@@ -1,3 +1,4 @@
+#include <vector>
 #include "common/number_format.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,32 @@ TEST(Rounding, HalvesGoToEven) {
     EXPECT_DOUBLE_EQ(RoundToStep(1.25, 10), 1.2);
     EXPECT_DOUBLE_EQ(RoundToStep(1.35, 10), 1.4);
     EXPECT_DOUBLE_EQ(RoundToStep(1035.7628, 100), 1035.76);
+}
+
+TEST(Rounding, AgreesWithRoundingByFloorEverywhere) {
+    // The plain definition: floor, then the distance to it decides; halves go to even.
+    auto reference = [](double v) {
+        const double fl = std::floor(v);
+        const double diff = v - fl;
+        if (diff < 0.5) return fl;
+        if (diff > 0.5) return fl + 1.0;
+        return std::fmod(fl, 2.0) == 0 ? fl : fl + 1.0;
+    };
+    std::mt19937_64 rng(7);
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1e-300, -1e-300, 4503599627370495.5,
+                                  2251799813685248.5, 2251799813685247.5, -2251799813685247.5,
+                                  9007199254740993.0, 1e300, -1e300};
+    for (int i = 0; i < 200000; ++i) {
+        const int scale = static_cast<int>(rng() % 60);
+        const double v = std::ldexp(static_cast<double>(static_cast<std::int64_t>(rng() >> 11)) - 4503599627370496.0, scale - 52);
+        values.push_back(v);
+        values.push_back(std::floor(v) + 0.5);
+    }
+    for (const double v : values) {
+        const double got = RoundHalfEven(v), want = reference(v);
+        ASSERT_EQ(got, want) << std::hexfloat << v;
+        ASSERT_EQ(std::signbit(got), std::signbit(want)) << std::hexfloat << v;
+    }
 }
 
 }  // namespace
