@@ -33,15 +33,13 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
 
 const std::int64_t kEpochDays = DaysFromCivil(1899, 12, 30);
 
-void Append2(std::string& out, int v) {
-    out += static_cast<char>('0' + (v / 10) % 10);
-    out += static_cast<char>('0' + v % 10);
+char* Put2(char* out, int v) {
+    out[0] = static_cast<char>('0' + (v / 10) % 10);
+    out[1] = static_cast<char>('0' + v % 10);
+    return out + 2;
 }
 
-void Append4(std::string& out, int v) {
-    Append2(out, (v / 100) % 100);
-    Append2(out, v % 100);
-}
+char* Put4(char* out, int v) { return Put2(Put2(out, (v / 100) % 100), v % 100); }
 
 }  // namespace
 
@@ -90,44 +88,47 @@ DateTime FromSerial(double serial) {
     return FromSeconds(static_cast<std::int64_t>(std::llround(serial * kSecondsPerDay)));
 }
 
-void AppendDateTime(std::string& out, const DateTime& dt, DateTimeFormat format) {
+char* WriteDateTime(char* out, const DateTime& dt, DateTimeFormat format) {
     switch (format) {
         case DateTimeFormat::DateTimeSeconds:
         case DateTimeFormat::DateTimeMinutes:
         case DateTimeFormat::Date:
-            Append2(out, dt.day);
-            out += '/';
-            Append2(out, dt.month);
-            out += '/';
-            Append4(out, dt.year);
-            if (format == DateTimeFormat::Date) return;
-            out += ' ';
-            Append2(out, dt.hour);
-            out += ':';
-            Append2(out, dt.minute);
+            out = Put2(out, dt.day);
+            *out++ = '/';
+            out = Put2(out, dt.month);
+            *out++ = '/';
+            out = Put4(out, dt.year);
+            if (format == DateTimeFormat::Date) return out;
+            *out++ = ' ';
+            out = Put2(out, dt.hour);
+            *out++ = ':';
+            out = Put2(out, dt.minute);
             if (format == DateTimeFormat::DateTimeSeconds) {
-                out += ':';
-                Append2(out, dt.second);
+                *out++ = ':';
+                out = Put2(out, dt.second);
             }
-            return;
+            return out;
         case DateTimeFormat::ShortDate:
-            Append2(out, dt.day);
-            out += '/';
-            Append2(out, dt.month);
-            out += '/';
-            Append2(out, dt.year % 100);
-            return;
+            out = Put2(out, dt.day);
+            *out++ = '/';
+            out = Put2(out, dt.month);
+            *out++ = '/';
+            return Put2(out, dt.year % 100);
         case DateTimeFormat::HourMinute:
-            Append2(out, dt.hour);
-            out += ':';
-            Append2(out, dt.minute);
-            return;
+            out = Put2(out, dt.hour);
+            *out++ = ':';
+            return Put2(out, dt.minute);
         case DateTimeFormat::MonthYear:
-            Append2(out, dt.month);
-            out += '/';
-            Append4(out, dt.year);
-            return;
+            out = Put2(out, dt.month);
+            *out++ = '/';
+            return Put4(out, dt.year);
     }
+    return out;
+}
+
+void AppendDateTime(std::string& out, const DateTime& dt, DateTimeFormat format) {
+    char buf[kMaxDateTimeText];
+    out.append(buf, static_cast<std::size_t>(WriteDateTime(buf, dt, format) - buf));
 }
 
 std::string FormatDateTime(const DateTime& dt, DateTimeFormat format) {

@@ -44,6 +44,10 @@ enum class DateTimeFormat {
 
 std::string FormatDateTime(const DateTime& dt, DateTimeFormat format);
 void AppendDateTime(std::string& out, const DateTime& dt, DateTimeFormat format);
+// Longest text of any format (years have four digits).
+inline constexpr int kMaxDateTimeText = 19;
+// Writes the text at `out` (room for kMaxDateTimeText) and returns its end.
+char* WriteDateTime(char* out, const DateTime& dt, DateTimeFormat format);
 
 // "dd/mm/yyyy" (one or two digits for day and month); nullopt when not a real date.
 std::optional<DateTime> ParseDate(std::string_view text);

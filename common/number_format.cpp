@@ -42,8 +42,35 @@ char* WriteGeneral(char* out, double value, char decimalSeparator) {
     // significant digits whose nearest double is `value`. Its 15-digit form is that decimal,
     // because 15 digits always round-trip through a double.
     if (mag >= 0.00001 && mag < 1e15) {
+        // Whole numbers first: most channels hold nothing else.
+        if (mag < 4294967296.0) {
+            const auto whole = static_cast<std::uint32_t>(mag);
+            if (static_cast<double>(whole) == mag) {
+                if (value < 0) *out++ = '-';
+                return std::to_chars(out, out + 10, whole).ptr;
+            }
+        }
+        // Below 1e9 six decimals are exact to well under half a unit, and no two 6-decimal
+        // numbers share a double: the shortest exact decimal is the 6-decimal one without its
+        // trailing zeros (one test instead of one per number of decimals).
+        if (mag < 1e9) {
+            const auto r6 = static_cast<long long>(mag * 1e6 + 0.5);
+            if (static_cast<double>(r6) / 1e6 == mag) {
+                if (value < 0) *out++ = '-';
+                out = std::to_chars(out, out + 20, r6 / 1000000).ptr;
+                int frac = static_cast<int>(r6 % 1000000);
+                if (frac == 0) return out;
+                char digits[6];
+                for (int i = 5; i >= 0; --i, frac /= 10) digits[i] = static_cast<char>('0' + frac % 10);
+                int n = 6;
+                while (digits[n - 1] == '0') --n;
+                *out++ = decimalSeparator;
+                std::memcpy(out, digits, static_cast<std::size_t>(n));
+                return out + n;
+            }
+        }
         static constexpr double kPow10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
-        for (int d = 0; d <= 6; ++d) {
+        for (int d = 0; d <= 6 && mag >= 1e9; ++d) {
             const double scaled = mag * kPow10[d];
             if (scaled >= 1e15) break;
             const auto r = static_cast<long long>(scaled + 0.5);  // exact below 2^53

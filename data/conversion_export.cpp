@@ -1,6 +1,11 @@
 #include "data/conversion_export.h"
 
+#include <algorithm>
 #include <charconv>
+#include <deque>
+#include <future>
+#include <memory>
+#include <thread>
 #include <cstring>
 
 #include "common/date_time.h"
@@ -24,10 +29,7 @@ char* PutInt(char* p, std::int64_t v) { return std::to_chars(p, p + 21, v).ptr; 
 constexpr std::size_t kMaxDateText = 20;
 
 char* PutDate(char* p, std::int64_t seconds, DateTimeFormat format) {
-    std::string text;  // short: stays in the small-string buffer
-    AppendDateTime(text, FromSeconds(seconds), format);
-    std::memcpy(p, text.data(), text.size());
-    return p + text.size();
+    return WriteDateTime(p, FromSeconds(seconds), format);
 }
 
 void WriteLabelledHeader(BufferedOutput& out, const ParameterBlock& block, int n,
@@ -189,25 +191,74 @@ void ExportCalculated(const std::filesystem::path& dest, const MeasurementStore&
     const std::size_t count = store.Count();
     const std::size_t maxRow =
         (sensorSeq.size() + masterSeq.size()) * (kMaxGeneralLength + 1) + 22 + kMaxDateText + 4;
-    for (std::size_t k = 0; k < count; ++k) {
-        char* p = out.Reserve(maxRow);
-        p = PutInt(p, static_cast<std::int64_t>(k));
-        *p++ = '\t';
-        p = PutDate(p, store.Timestamp(k), DateTimeFormat::DateTimeMinutes);
-        *p++ = '\t';
-        for (const double* seq : sensorSeq) {
-            p = WriteGeneral(p, seq ? seq[k] : 0.0, decimalSeparator);
-            *p++ = '\t';
+    // Rows [k0, k1) as text.
+    struct Text {
+        std::unique_ptr<char[]> bytes;  // not zeroed first: only the written part is used
+        std::size_t size = 0;
+        std::string_view View() const { return {bytes.get(), size}; }
+    };
+    auto format = [&](std::size_t k0, std::size_t k1) {
+        Text text{std::unique_ptr<char[]>(new char[(k1 - k0) * maxRow]), 0};
+        char* const begin = text.bytes.get();
+        char* p = begin;
+        // Columns are copied a few dozen rows at a time into a small row-major table first:
+        // reading sixty sequences side by side, row by row, would miss the cache all along.
+        constexpr std::size_t kRows = 32;
+        const std::size_t columns = sensorSeq.size() + masterSeq.size();
+        std::vector<double> table(kRows * columns);
+        for (std::size_t kb = k0; kb < k1; kb += kRows) {
+            const std::size_t rows = std::min(kRows, k1 - kb);
+            for (std::size_t j = 0; j < columns; ++j) {
+                const double* seq = j < sensorSeq.size() ? sensorSeq[j] : masterSeq[j - sensorSeq.size()];
+                for (std::size_t i = 0; i < rows; ++i) table[i * columns + j] = seq ? seq[kb + i] : 0.0;
+            }
+            for (std::size_t i = 0; i < rows; ++i) {
+                const std::size_t k = kb + i;
+                const double* row = &table[i * columns];
+                p = PutInt(p, static_cast<std::int64_t>(k));
+                *p++ = '\t';
+                p = PutDate(p, store.Timestamp(k), DateTimeFormat::DateTimeMinutes);
+                *p++ = '\t';
+                for (std::size_t j = 0; j < sensorSeq.size(); ++j) {
+                    p = WriteGeneral(p, row[j], decimalSeparator);
+                    *p++ = '\t';
+                }
+                for (std::size_t j = sensorSeq.size(); j < columns; ++j) {
+                    if (j > sensorSeq.size()) *p++ = '\t';
+                    p = WriteGeneral(p, row[j], decimalSeparator);
+                }
+                *p++ = '\r';
+                *p++ = '\n';
+            }
         }
-        for (std::size_t i = 0; i < masterSeq.size(); ++i) {
-            if (i > 0) *p++ = '\t';
-            p = WriteGeneral(p, masterSeq[i] ? masterSeq[i][k] : 0.0, decimalSeparator);
-        }
-        *p++ = '\r';
-        *p++ = '\n';
-        out.AdvanceTo(p);
-    }
+        text.size = static_cast<std::size_t>(p - begin);
+        return text;
+    };
+    // Formatting a million rows is the long part: chunks of rows are formatted on other
+    // threads, a few ahead, while this one writes the finished ones in order.
+    constexpr std::size_t kChunkRows = 4096;
+    const std::size_t ahead = std::max(2u, std::thread::hardware_concurrency()) + 1;
     out.Flush();
+    if (count <= kChunkRows) {
+        writer.Write(format(0, count).View());
+    } else {
+        std::deque<std::future<Text>> pending;
+        std::size_t next = 0;
+        try {
+            while (next < count || !pending.empty()) {
+                while (next < count && pending.size() < ahead) {
+                    const std::size_t k1 = std::min(count, next + kChunkRows);
+                    pending.push_back(std::async(std::launch::async, format, next, k1));
+                    next = k1;
+                }
+                writer.Write(pending.front().get().View());
+                pending.pop_front();
+            }
+        } catch (...) {
+            for (auto& f : pending) f.wait();  // they refer to this frame
+            throw;
+        }
+    }
     writer.Commit();
 }
 

@@ -181,9 +181,12 @@ TEST(FormatGeneral, AgreesWithPrintfOnManyValues) {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     std::uniform_int_distribution<int> exp10(-12, 18);
     std::uniform_int_distribution<long long> ints(-10'000'000, 10'000'000);
+    std::uniform_int_distribution<int> decimals(0, 7);
     for (int i = 0; i < 300000; ++i) {
         double v = 0;
-        switch (i % 4) {
+        switch (i % 6) {
+            case 4: v = static_cast<double>(ints(rng)) / std::pow(10.0, decimals(rng)); break;  // 0-7 decimals
+            case 5: v = 1e9 + static_cast<double>(ints(rng)) / std::pow(10.0, decimals(rng)); break;  // near 1e9
             case 0: v = unit(rng) * std::pow(10.0, exp10(rng)); break;        // anything
             case 1: v = static_cast<double>(ints(rng)) / 1000.0; break;        // 3 decimals
             case 2: v = static_cast<double>(ints(rng)) / 100.0 * 0.0235; break;  // products

@@ -142,6 +142,36 @@ TEST(ExportCalculated, DecimalSeparatorOfTheUser) {
     EXPECT_EQ(lines.back().substr(0, 18), "0\t30/12/1899 00:00");
 }
 
+TEST(ExportCalculated, ManyRowsStayInOrder) {
+    // Enough rows to be formatted in several pieces side by side.
+    TempDir dir;
+    MeasurementStore store;
+    store.Configure(1);
+    const std::size_t rows = 20011;
+    for (std::size_t k = 0; k < rows; ++k) {
+        store.AppendRecord();
+        store.SetTimestamp(k, ToSeconds(DateTime{2026, 1, 1, 0, 0, 0}) + static_cast<std::int64_t>(k) * 60);
+        store.MutableValues(1, 1)[k] = static_cast<double>(k);
+        store.MutableValues(23, 1)[k] = static_cast<double>(k % 7) + 0.25;
+    }
+    store.SetCount(rows);
+    ExportCalculated(dir / "x.xls", store, SampleBlock(1));
+    const auto lines = Lines(ReadFile(dir / "x.xls"));
+    ASSERT_EQ(lines.size(), 1 + 2 * 64 + 1 + 1 + rows);
+    for (std::size_t k = 0; k < rows; k += 997) {
+        const std::string& line = lines[2 * 64 + 3 + k];
+        const std::string when = FormatDateTime(FromSeconds(ToSeconds(DateTime{2026, 1, 1, 0, 0, 0}) +
+                                                            static_cast<std::int64_t>(k) * 60),
+                                                DateTimeFormat::DateTimeMinutes);
+        EXPECT_EQ(line.substr(0, line.find('\t', line.find('\t', line.find('\t') + 1) + 1)),
+                  std::to_string(k) + "\t" + when + "\t" + std::to_string(k))
+            << k;
+        EXPECT_EQ(line.substr(line.rfind('\t') + 1), std::to_string(k % 7) + ".25") << k;
+        EXPECT_EQ(Fields(line), 2u + 8u + 14u) << k;
+    }
+    EXPECT_EQ(lines.back().substr(0, 6), std::to_string(rows - 1) + "\t");
+}
+
 TEST(Conversion, DestinationNamesAndProgress) {
     EXPECT_EQ(ExportDestination("/out/", "/data/probe12.kvo", ".txt"), "/out/probe12.txt");
     EXPECT_EQ(ExportDestination("/out", "/data/probe12.kvo", ".xls"), "/out/probe12.xls");
