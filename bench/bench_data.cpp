@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+
+#include <unistd.h>
 #include <filesystem>
 
 #include "bench/dump_generator.h"
@@ -79,7 +81,16 @@ void BM_WcLines_MergeSources(benchmark::State& state) {
 
 void BM_Merge10(benchmark::State& state) {
     const auto sources = MergeSources();
-    for (auto _ : state) MergeDataFiles(sources, Dir() / "merged_all.kvo");
+    const fs::path dest = Dir() / "merged_all.kvo";
+    for (auto _ : state) {
+        // A merge writes a new file: the result of the previous run goes first, untimed
+        // (replacing it would add the release of its 272 MB to the figure).
+        state.PauseTiming();
+        fs::remove(dest);
+        ::sync();
+        state.ResumeTiming();
+        MergeDataFiles(sources, dest);
+    }
 }
 
 // This machine is shared and noisy: every figure is the median of several runs, each run a

@@ -1,5 +1,6 @@
 #include "common/safe_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -9,7 +10,12 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#ifndef MAP_POPULATE
+#define MAP_POPULATE 0
+#endif
 #endif
 
 #include "common/errors.h"
@@ -97,6 +103,86 @@ void SafeFileWriter::Write(std::string_view bytes) {
         }
     }
     buffer_.append(bytes);
+}
+
+void SafeFileWriter::WriteAt(std::uint64_t offset, std::string_view bytes) {
+    if (file_ == nullptr) throw IoError("Cannot write file " + PathText(target_));
+#ifdef _WIN32
+    std::lock_guard<std::mutex> lock(positionMutex_);
+    const int fd = _fileno(file_);
+    if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) Fail("Cannot write file");
+    while (!bytes.empty()) {
+        const int w = _write(fd, bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30)));
+        if (w <= 0) Fail("Cannot write file");
+        bytes.remove_prefix(static_cast<std::size_t>(w));
+    }
+#else
+    const int fd = fileno(file_);
+    const std::uint64_t start = offset;
+    while (!bytes.empty()) {
+        const ssize_t w = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) throw IoError("Cannot write file " + PathText(target_) + ": " + SystemErrorText(errno));
+        bytes.remove_prefix(static_cast<std::size_t>(w));
+        offset += static_cast<std::uint64_t>(w);
+    }
+#ifdef __linux__
+    // Write-back starts at once; Commit's sync then has little left to wait for.
+    ::sync_file_range(fd, static_cast<off_t>(start), static_cast<off_t>(offset - start), SYNC_FILE_RANGE_WRITE);
+#endif
+#endif
+}
+
+void SafeFileWriter::CopyAt(const std::filesystem::path& source, std::uint64_t from,
+                            std::uint64_t length, std::uint64_t offset) {
+    if (file_ == nullptr) throw IoError("Cannot write file " + PathText(target_));
+    std::FILE* in = std::fopen(source.string().c_str(), "rb");
+    if (in == nullptr) throw IoError("Cannot open file " + PathText(source) + ": " + SystemErrorText(errno));
+    struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{in};
+#ifndef _WIN32
+    {
+        // Mapped and written in one copy. (Copying inside the system was slower here.)
+        const long page = ::sysconf(_SC_PAGESIZE);
+        const std::uint64_t start = page > 0 ? from / static_cast<std::uint64_t>(page) * static_cast<std::uint64_t>(page) : from;
+        const std::uint64_t span = from + length - start;
+        if (length > 0 && span == static_cast<std::size_t>(span)) {
+            void* map = ::mmap(nullptr, static_cast<std::size_t>(span), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                               fileno(in), static_cast<off_t>(start));
+            if (map != MAP_FAILED) {
+                struct Unmap {
+                    void* p;
+                    std::size_t n;
+                    ~Unmap() { ::munmap(p, n); }
+                } unmap{map, static_cast<std::size_t>(span)};
+                struct stat st {};
+                if (::fstat(fileno(in), &st) != 0 || static_cast<std::uint64_t>(st.st_size) < from + length) {
+                    throw IoError("Cannot read file " + PathText(source) + ": the file became shorter");
+                }
+                WriteAt(offset, std::string_view(static_cast<const char*>(map) + (from - start),
+                                                 static_cast<std::size_t>(length)));
+                return;
+            }
+        }
+    }
+#endif
+#ifdef _WIN32
+    if (_fseeki64(in, static_cast<__int64>(from), SEEK_SET) != 0)
+#else
+    if (fseeko(in, static_cast<off_t>(from), SEEK_SET) != 0)
+#endif
+        throw IoError("Cannot read file " + PathText(source) + ": " + SystemErrorText(errno));
+    std::string chunk(std::min<std::uint64_t>(length, kBufferSize), '\0');
+    while (length > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, chunk.size()));
+        const std::size_t got = std::fread(chunk.data(), 1, want, in);
+        if (got == 0) throw IoError("Cannot read file " + PathText(source) + ": the file became shorter");
+        WriteAt(offset, std::string_view(chunk.data(), got));
+        offset += got;
+        length -= got;
+    }
 }
 
 void SafeFileWriter::Commit() {

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#ifdef _WIN32
+#include <mutex>
+#endif
 #include <string>
 #include <string_view>
 
@@ -23,6 +26,13 @@ public:
 
     // Buffered; throws IoError on a failed write (disk full...).
     void Write(std::string_view bytes);
+    // Writes at a position of the file, from any thread, around the buffer of Write (do not
+    // mix the two on one range). The file grows to the furthest byte written.
+    void WriteAt(std::uint64_t offset, std::string_view bytes);
+    // Copies `length` bytes of the file `source` from `from` to position `offset`, as WriteAt
+    // (inside the system where it can). Throws IoError naming whichever file failed.
+    void CopyAt(const std::filesystem::path& source, std::uint64_t from, std::uint64_t length,
+                std::uint64_t offset);
     // Flushes, syncs and renames over the target. Throws IoError; the target is untouched then.
     void Commit();
 
@@ -40,6 +50,9 @@ private:
     std::uint64_t written_ = 0;
     std::uint64_t syncStarted_ = 0;
     bool committed_ = false;
+#ifdef _WIN32
+    std::mutex positionMutex_;  // WriteAt seeks and writes: one thread at a time
+#endif
 };
 
 // A large formatting buffer in front of a SafeFileWriter: callers reserve room, write

@@ -1,8 +1,21 @@
 #include "data/merge.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "common/errors.h"
 #include "common/rounding.h"
 #include "common/safe_file.h"
 #include "data/line_reader.h"
@@ -13,6 +26,245 @@ namespace kvo {
 namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// What one source gives to the merged file: its measurement lines from just after its
+// MEASUREMENTS line to its first line holding END (that line included unless it is exactly
+// END), every line ending in CR LF. Runs of lines that already end in CR LF (nearly always
+// all of them) are copied as they stand; other runs have their line ends rewritten.
+struct Piece {
+    enum Kind { kCopy, kRewrite, kText } kind = kCopy;
+    std::uint64_t from = 0;    // kCopy, kRewrite: byte range of the source
+    std::uint64_t length = 0;
+    std::uint64_t output = 0;  // bytes it gives
+    std::string text;          // kText
+};
+
+struct SourcePlan {
+    std::vector<Piece> pieces;
+    std::uint64_t output = 0;
+    bool wroteAny = false;
+    bool lastBlank = false;
+};
+
+// Lines from p to end (the last may lack its line feed), each with CR LF and its trailing CR
+// (one) dropped: what a line-by-line copy writes.
+template <typename Each>
+void ForEachLine(const char* p, const char* end, Each&& each) {
+    while (p < end) {
+        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        std::string_view line(p, static_cast<std::size_t>((lf ? lf : end) - p));
+        if (lf != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        each(line);
+        p = lf ? lf + 1 : end;
+    }
+}
+
+class SourceScanner {
+public:
+    explicit SourceScanner(const std::filesystem::path& path) : path_(path) {}
+
+    SourcePlan Scan() {
+        std::uint64_t offset = 0;
+        {
+            LineReader in(path_);
+            std::string_view line;
+            bool found = false;
+            while (in.Next(line)) {
+                if (LineContains(line, kMeasurementsMark)) {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) return std::move(plan_);
+            offset = in.Position();
+        }
+        std::FILE* f = std::fopen(path_.string().c_str(), "rb");
+        if (f == nullptr) Fail();
+        struct Closer {
+            std::FILE* f;
+            ~Closer() { std::fclose(f); }
+        } closer{f};
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        if (!SeekTo(f, offset)) Fail();
+        std::vector<char> buf(kChunk);
+        std::size_t have = 0;
+        std::uint64_t at = offset;  // file offset of buf[0]
+        bool eof = false;
+        while (!eof || have > 0) {
+            if (!eof) {
+                if (have == buf.size()) {
+                    if (buf.size() >= LineReader::kMaxLineLength) {
+                        throw IoError("File " + path_.string() + " is not a data file (line too long)");
+                    }
+                    buf.resize(buf.size() * 2);
+                }
+                const std::size_t got = std::fread(buf.data() + have, 1, buf.size() - have, f);
+                if (got == 0) {
+                    if (std::ferror(f)) Fail();
+                    eof = true;
+                }
+                have += got;
+            }
+            // Whole lines only, unless the file has ended.
+            std::size_t complete = have;
+            if (!eof) {
+                std::size_t i = have;
+                while (i > 0 && buf[i - 1] != '\n') --i;
+                if (i == 0) continue;  // one line longer than the buffer: read on
+                complete = i;
+            }
+            if (Region(buf.data(), complete, at)) break;  // END reached
+            std::memmove(buf.data(), buf.data() + complete, have - complete);
+            have -= complete;
+            at += complete;
+        }
+        return std::move(plan_);
+    }
+
+private:
+    static constexpr std::size_t kChunk = 4u << 20;
+
+    static bool SeekTo(std::FILE* f, std::uint64_t offset) {
+#ifdef _WIN32
+        return _fseeki64(f, static_cast<__int64>(offset), SEEK_SET) == 0;
+#else
+        return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+    }
+
+    [[noreturn]] void Fail() {
+        const int err = errno;
+        throw IoError("Cannot read file " + path_.string() + ": " + SystemErrorText(err));
+    }
+
+    // Whole lines at p (file offset `at`); true when the line holding END was met.
+    bool Region(const char* p, std::size_t n, std::uint64_t at) {
+        const char* const end = p + n;
+        const char* const mark = FindEnd(p, end);
+        const char* stop = end;
+        if (mark != nullptr) {
+            stop = mark;
+            while (stop > p && stop[-1] != '\n') --stop;  // start of the line holding END
+        }
+        if (stop > p) {
+            if (stop[-1] == '\n' && AllCrLf(p, stop)) {
+                Add(Piece::kCopy, at, static_cast<std::uint64_t>(stop - p), static_cast<std::uint64_t>(stop - p));
+                plan_.wroteAny = true;
+                plan_.lastBlank = stop - p == 2 || stop[-3] == '\n';
+            } else {
+                std::uint64_t output = 0;
+                ForEachLine(p, stop, [&](std::string_view line) {
+                    output += line.size() + 2;
+                    plan_.wroteAny = true;
+                    plan_.lastBlank = line.empty();
+                });
+                Add(Piece::kRewrite, at, static_cast<std::uint64_t>(stop - p), output);
+            }
+        }
+        if (mark == nullptr) return false;
+        const auto* lf = static_cast<const char*>(std::memchr(mark, '\n', static_cast<std::size_t>(end - mark)));
+        std::string_view line(stop, static_cast<std::size_t>((lf ? lf : end) - stop));
+        if (lf != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line != kEndMark) {
+            Piece piece;
+            piece.kind = Piece::kText;
+            piece.text = std::string(line) + "\r\n";
+            piece.output = piece.text.size();
+            plan_.output += piece.output;
+            plan_.pieces.push_back(std::move(piece));
+            plan_.wroteAny = true;
+            plan_.lastBlank = false;
+        }
+        return true;
+    }
+
+    void Add(Piece::Kind kind, std::uint64_t from, std::uint64_t length, std::uint64_t output) {
+        plan_.output += output;
+        if (!plan_.pieces.empty()) {
+            Piece& last = plan_.pieces.back();
+            if (last.kind == kind && last.from + last.length == from) {
+                last.length += length;
+                last.output += output;
+                return;
+            }
+        }
+        Piece piece;
+        piece.kind = kind;
+        piece.from = from;
+        piece.length = length;
+        piece.output = output;
+        plan_.pieces.push_back(std::move(piece));
+    }
+
+    // First "END" in [p, end).
+    static const char* FindEnd(const char* p, const char* end) {
+        while (p < end) {
+            const auto* e = static_cast<const char*>(std::memchr(p, 'E', static_cast<std::size_t>(end - p)));
+            if (e == nullptr) return nullptr;
+            if (end - e >= 3 && e[1] == 'N' && e[2] == 'D') return e;
+            p = e + 1;
+        }
+        return nullptr;
+    }
+
+    // True when every line feed in [p, end) follows a CR; p starts a line.
+    static bool AllCrLf(const char* p, const char* end) {
+        if (*p == '\n') return false;
+        const char* q = p + 1;
+#ifdef __SSE2__
+        const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+        for (; q + 16 <= end; q += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
+            if (_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(here, lf))) != 0) {
+                return false;
+            }
+        }
+#endif
+        for (; q < end; ++q) {
+            if (*q == '\n' && q[-1] != '\r') return false;
+        }
+        return true;
+    }
+
+    std::filesystem::path path_;
+    SourcePlan plan_;
+};
+
+// Writes one piece at `offset` of the merged file.
+void WritePiece(SafeFileWriter& writer, const std::filesystem::path& source, const Piece& piece,
+                std::uint64_t offset) {
+    switch (piece.kind) {
+        case Piece::kCopy:
+            writer.CopyAt(source, piece.from, piece.length, offset);
+            return;
+        case Piece::kText:
+            writer.WriteAt(offset, piece.text);
+            return;
+        case Piece::kRewrite: {
+            std::string bytes(static_cast<std::size_t>(piece.length), '\0');
+            std::FILE* f = std::fopen(source.string().c_str(), "rb");
+            bool ok = f != nullptr;
+#ifdef _WIN32
+            ok = ok && _fseeki64(f, static_cast<__int64>(piece.from), SEEK_SET) == 0;
+#else
+            ok = ok && fseeko(f, static_cast<off_t>(piece.from), SEEK_SET) == 0;
+#endif
+            ok = ok && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+            if (f != nullptr) std::fclose(f);
+            if (!ok) throw IoError("Cannot read file " + source.string());
+            std::string out;
+            out.reserve(static_cast<std::size_t>(piece.output));
+            ForEachLine(bytes.data(), bytes.data() + bytes.size(), [&](std::string_view line) {
+                out.append(line);
+                out.append("\r\n");
+            });
+            if (out.size() != piece.output) throw IoError("File " + source.string() + " changed during the merge");
+            writer.WriteAt(offset, out);
+            return;
+        }
+    }
+}
 
 int Percent(std::size_t done, std::size_t total) {
     return static_cast<int>(RoundHalfEven(100.0 * static_cast<double>(done) / static_cast<double>(total)));
@@ -46,7 +298,7 @@ bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
     std::string_view line;
 
     // The first source's header, from its HEADER line to its MEASUREMENTS line.
-    std::vector<std::string> header;
+    std::string header;
     {
         LineReader in(sources.front());
         bool found = false;
@@ -57,43 +309,130 @@ bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
             }
         }
         if (!found) return false;
-        header.emplace_back(line);
+        header.append(line).append("\r\n");
         while (in.Next(line)) {
-            header.emplace_back(line);
+            header.append(line).append("\r\n");
             if (LineContains(line, kMeasurementsMark)) break;
         }
     }
 
+    // Each source is read once to learn what it gives (and so where the next one starts),
+    // then written at its place. Both kinds of work run side by side on every core: a source is
+    // written as soon as the ones before it have been read.
     SafeFileWriter writer(dest);
-    BufferedOutput out(writer);
-    for (const auto& h : header) out.Line(h);
+    writer.WriteAt(0, header);
     if (progress) progress(Percent(1, count + 1));
 
-    for (std::size_t i = 0; i < count; ++i) {
-        LineReader in(sources[i]);
-        while (in.Next(line)) {
-            if (LineContains(line, kMeasurementsMark)) break;
-        }
-        bool wroteAny = false, lastBlank = false;
-        while (in.Next(line)) {
-            const bool end = LineContains(line, kEndMark);
-            if (line != kEndMark) {
-                out.Line(line);
-                wroteAny = true;
-                lastBlank = line.empty();
+    std::vector<SourcePlan> plans(count);
+    std::vector<std::uint64_t> places(count + 1, 0);
+    std::vector<std::string> after(count);
+    std::vector<char> scanned(count, 0), written(count, 0);
+    std::vector<std::exception_ptr> errors(count);
+    std::size_t nextScan = 0, nextWrite = 0, known = 0, reported = 0;
+    bool failed = false;
+    places[0] = header.size();
+    std::mutex mutex;
+    std::condition_variable changed;
+
+    // Called under the lock: the places of the sources whose predecessors are all read.
+    auto settle = [&] {
+        while (known < count && scanned[known]) {
+            // One separator between the blocks of two sources: none after a source that gave no
+            // block or already ended with one, so the block structure stays aligned.
+            if (known + 1 == count) {
+                after[known] = std::string(kEndMark) + "\r\n";
+            } else if (plans[known].wroteAny && !plans[known].lastBlank) {
+                after[known] = "\r\n";
             }
-            if (end) break;
+            places[known + 1] = places[known] + plans[known].output + after[known].size();
+            ++known;
         }
-        // One separator between the blocks of two sources: none after a source that gave no
-        // block or already ended with one, so the block structure stays aligned.
-        if (i + 1 == count) {
-            out.Line(kEndMark);
-        } else if (wroteAny && !lastBlank) {
-            out.Line(std::string_view{});
+    };
+    auto work = [&](bool reporting) {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            if (reporting) {
+                while (reported < count && written[reported]) {
+                    ++reported;
+                    if (progress) {
+                        lock.unlock();
+                        progress(Percent(reported + 1, count + 1));
+                        lock.lock();
+                    }
+                }
+            }
+            if (failed) return;
+            std::size_t i = 0;
+            bool write = false;
+            if (nextWrite < known) {
+                i = nextWrite++;
+                write = true;
+            } else if (nextScan < count) {
+                i = nextScan++;
+            } else if (nextWrite < count || (reporting && reported < count)) {
+                changed.wait(lock);
+                continue;
+            } else {
+                return;
+            }
+            lock.unlock();
+            try {
+                if (write) {
+                    std::uint64_t at = places[i];
+                    for (const Piece& piece : plans[i].pieces) {
+                        WritePiece(writer, sources[i], piece, at);
+                        at += piece.output;
+                    }
+                    if (!after[i].empty()) writer.WriteAt(at, after[i]);
+                } else {
+                    plans[i] = SourceScanner(sources[i]).Scan();
+                }
+            } catch (...) {
+                lock.lock();
+                errors[i] = std::current_exception();
+                failed = true;
+                changed.notify_all();
+                continue;
+            }
+            lock.lock();
+            if (write) {
+                written[i] = 1;
+            } else {
+                scanned[i] = 1;
+                settle();
+            }
+            changed.notify_all();
         }
-        if (progress) progress(Percent(i + 2, count + 1));
+    };
+    const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    try {
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, false);
+    } catch (...) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            failed = true;
+        }
+        changed.notify_all();
+        for (auto& th : pool) th.join();
+        throw;
     }
-    out.Flush();
+    try {
+        work(true);
+    } catch (...) {
+        // The progress callback failed: stop the others, then pass it on.
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            failed = true;
+        }
+        changed.notify_all();
+        for (auto& th : pool) th.join();
+        throw;
+    }
+    for (auto& th : pool) th.join();
+    for (const auto& e : errors) {
+        if (e) std::rethrow_exception(e);
+    }
     writer.Commit();
     return true;
 }

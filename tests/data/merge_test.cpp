@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/errors.h"
 #include "data/measurement_store.h"
 #include "tests/support/data_files.h"
 #include "tests/support/temp_dir.h"
@@ -98,6 +99,57 @@ TEST(Merge, EmptyOrUnfinishedSourcesKeepTheBlocksAligned) {
     EXPECT_EQ(FromSeconds(store.Timestamp(8)).day, 3);
     EXPECT_EQ(store.Value(1, 1, 8), 3);  // the last block of d.kvo: count 3 at 60 minutes
     EXPECT_EQ(store.Value(1, 1, 4), 1);  // the second block of c.kvo
+}
+
+// Every line of the measurements ends in CR LF in the merged file, whatever it ended with in
+// its source; the first line holding END stops a source and is kept unless it is END alone.
+TEST(Merge, LineEndsAndEndMarksOfEveryKind) {
+    test::TempDir dir;
+    const std::string head = "HEADER\r\nNAME=x\r\nMEASUREMENTS\r\n";
+    struct Source {
+        std::string body;      // after MEASUREMENTS
+        std::string expected;  // what the merge takes from it
+    };
+    const std::string many = [] {
+        std::string s;
+        for (int i = 0; i < 400000; ++i) s += std::to_string(i) + "\t1\t2\r\n";  // beyond one read chunk
+        return s;
+    }();
+    const Source sources[] = {
+        {"1\t2\r\n3\t4\n\n5\r\r\nEND\r\nlost\r\n", "1\t2\r\n3\t4\r\n\r\n5\r\r\n"},
+        {many + "6\tEND7\r\n8\r\n", many + "6\tEND7\r\n"},
+        {"\n9\t9\nEN\nlast without end", "\r\n9\t9\r\nEN\r\nlast without end\r\n"},
+        {"", ""},
+        {many + "\r\n", many + "\r\n"},
+    };
+    std::vector<std::filesystem::path> paths;
+    std::string expected = head;
+    for (std::size_t i = 0; i < std::size(sources); ++i) {
+        paths.push_back(dir / ("s" + std::to_string(i) + ".kvo"));
+        test::WriteFile(paths.back(), head + sources[i].body);
+        expected += sources[i].expected;
+        const bool last = i + 1 == std::size(sources);
+        const std::string& e = sources[i].expected;
+        if (last) {
+            expected += "END\r\n";
+        } else if (!e.empty() && !(e.size() == 2 || e.substr(e.size() - 3) == "\n\r\n")) {
+            expected += "\r\n";
+        }
+    }
+    ASSERT_TRUE(MergeDataFiles(paths, dir / "m.kvo"));
+    EXPECT_EQ(ReadFile(dir / "m.kvo"), expected);
+}
+
+TEST(Merge, ASourceThatCannotBeReadLeavesNothingBehind) {
+    test::TempDir dir;
+    const ParameterBlock p = test::SampleBlock(1);
+    test::WriteFile(dir / "a.kvo", test::DataFileText(p, Blocks(3, 1)));
+    test::WriteFile(dir / "m.kvo", "the previous result");
+    EXPECT_THROW(MergeDataFiles({dir / "a.kvo", dir / "gone.kvo", dir / "a.kvo"}, dir / "m.kvo"), IoError);
+    EXPECT_EQ(ReadFile(dir / "m.kvo"), "the previous result");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
+    EXPECT_EQ(files, 2u);  // no temporary file left
 }
 
 }  // namespace
