@@ -47,7 +47,11 @@ std::vector<fs::path> MergeSources() {
     return v;
 }
 
+// Write-back of earlier runs' output would compete with the figure being taken.
+void Settle() { ::sync(); }
+
 void Shell(benchmark::State& state, const std::string& cmd) {
+    Settle();
     for (auto _ : state) {
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("command failed");
     }
@@ -59,6 +63,7 @@ void BM_Load(benchmark::State& state) {
     const fs::path file = BigFile();
     static MeasurementStore store;  // kept between runs, as the program keeps its own
     ParameterBlock block;
+    Settle();
     for (auto _ : state) {
         if (LoadDataFile(file, true, store, block).result != LoadResult::Loaded) state.SkipWithError("refused");
     }
@@ -70,7 +75,15 @@ void BM_ExportCalculated(benchmark::State& state) {
     MeasurementStore store;
     ParameterBlock block;
     LoadDataFile(file, true, store, block);
-    for (auto _ : state) ExportCalculated(Dir() / "big.xls", store, block);
+    const fs::path dest = Dir() / "big.xls";
+    for (auto _ : state) {
+        // A new file each time, as for the merge below.
+        state.PauseTiming();
+        fs::remove(dest);
+        Settle();
+        state.ResumeTiming();
+        ExportCalculated(dest, store, block);
+    }
 }
 
 void BM_WcLines_MergeSources(benchmark::State& state) {
@@ -87,7 +100,7 @@ void BM_Merge10(benchmark::State& state) {
         // (replacing it would add the release of its 272 MB to the figure).
         state.PauseTiming();
         fs::remove(dest);
-        ::sync();
+        Settle();
         state.ResumeTiming();
         MergeDataFiles(sources, dest);
     }

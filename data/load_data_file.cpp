@@ -89,6 +89,7 @@ struct LoadContext {
     std::uint64_t linesPerBlock = 0;  // N + 1 unit lines and the separator
     std::uint64_t blocks = 0;         // counted before the parts start
     const Formulas* formulas = nullptr;
+    bool ready = false;  // no formula can fail: see Formulas::Ready
     const double* temperature = nullptr;
     double supply[256] = {};
     Targets targets;
@@ -109,10 +110,84 @@ struct Part {
 
 bool IsSkipped(std::string_view line) { return line.empty() || line == kEndMark; }
 
+// The raw sensor values of consecutive blocks, converted a column at a time when no formula
+// can fail: the iterations of such a loop do not wait for each other's divisions.
+class SensorBatch {
+public:
+    static constexpr std::size_t kBlocks = 256;
+
+    explicit SensorBatch(int sensors)
+        : sensors_(sensors), raw_(static_cast<std::size_t>(sensors + 1) * kBlocks),
+          state_(static_cast<std::size_t>(sensors + 1) * kBlocks) {}
+
+    // Entry for block b (the one after the previous entry's, unless the batch is empty).
+    std::size_t Add(std::uint64_t b) {
+        if (size_ == 0) first_ = b;
+        return size_++;
+    }
+    bool Full() const { return size_ == kBlocks; }
+    // Sensor u's line of entry i: its values, or nothing (the channels read 0).
+    void Set(int u, std::size_t i, const std::int64_t (&v)[16]) {
+        Raw& r = raw_[Slot(u, i)];
+        r.count = v[0] * 65536 + v[1] * 256 + v[2];
+        r.pluvio = v[3] * 256 + v[4];
+        r.temperature = v[5] * 256 + v[6];
+        r.pressure = v[7] * 256 + v[8];
+        r.supply = v[9];
+        r.humidity = v[10] * 256 + v[11];
+        r.flags = v[12];
+        state_[Slot(u, i)] = 1;
+    }
+    void Clear(int u, std::size_t i) { state_[Slot(u, i)] = 0; }
+
+    void Flush(const LoadContext& ctx);
+
+private:
+    struct Raw {
+        std::int64_t count, pluvio, temperature, pressure, supply, humidity, flags;
+    };
+    static std::size_t Slot(int u, std::size_t i) { return static_cast<std::size_t>(u) * kBlocks + i; }
+
+    int sensors_;
+    std::vector<Raw> raw_;
+    std::vector<std::uint8_t> state_;
+    std::uint64_t first_ = 0;
+    std::size_t size_ = 0;
+};
+
+void SensorBatch::Flush(const LoadContext& ctx) {
+    const Formulas& f = *ctx.formulas;
+    for (int u = 1; u <= sensors_; ++u) {
+        const SensorColumns& col = ctx.targets.sensors[static_cast<std::size_t>(u)];
+        const Raw* raw = &raw_[Slot(u, 0)];
+        const std::uint8_t* state = &state_[Slot(u, 0)];
+        for (std::size_t i = 0; i < size_; ++i) {
+            const std::size_t b = static_cast<std::size_t>(first_ + i);
+            if (!state[i]) {
+                col.pulses[b] = col.bq[b] = col.pluvio[b] = col.temperature[b] = 0.0;
+                col.pressure[b] = col.humidity[b] = col.supply[b] = col.shocks[b] = 0.0;
+                continue;
+            }
+            const Raw& r = raw[i];
+            f.ReadyRadon(r.count, u, col.pulses[b], col.bq[b]);
+            col.pluvio[b] = static_cast<double>(r.pluvio);
+            const double temp = (r.temperature >= 0 && r.temperature < 65536) ? ctx.temperature[r.temperature]
+                                                                            : CalcTemperature(r.temperature);
+            col.temperature[b] = temp;
+            col.pressure[b] = f.ReadyPressure(r.pressure, u, temp);
+            col.humidity[b] = static_cast<double>(r.humidity);
+            col.supply[b] = (r.supply >= 0 && r.supply < 256) ? ctx.supply[r.supply] : CalcSupply(r.supply);
+            col.shocks[b] = (r.flags & 2) ? u : 0;
+        }
+    }
+    size_ = 0;
+}
+
 // One block, its first line already read: the master line, N sensor lines (missing ones
 // empty), the separator line. A sensor line belongs to the master line of its own block only;
 // after a sensor line that does not convert, the block's later sensor lines are dropped.
-void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::uint64_t b) {
+void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::uint64_t b,
+                SensorBatch* batch) {
     const Formulas& f = *ctx.formulas;
     Targets& t = ctx.targets;
     std::int64_t v[16];
@@ -130,6 +205,23 @@ void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::ui
     }
     t.valid[b] = masterOk ? 1 : 0;
     bool bad = false;
+    if (batch != nullptr) {
+        const std::size_t i = batch->Add(b);
+        for (int u = 1; u <= ctx.sensors; ++u) {
+            if (!in.Next(line)) line = {};
+            if (masterOk && !bad && !IsSkipped(line)) {
+                if (ParseUnitLinePadded(line, v)) {
+                    batch->Set(u, i, v);
+                    continue;
+                }
+                bad = true;
+            }
+            batch->Clear(u, i);
+        }
+        in.Next(line);  // the separator line, not examined
+        if (batch->Full()) batch->Flush(ctx);
+        return;
+    }
     for (int u = 1; u <= ctx.sensors; ++u) {
         if (!in.Next(line)) line = {};
         if (!masterOk) continue;
@@ -176,10 +268,12 @@ void LoadPart(LoadContext& ctx, Part& part, bool first, const std::function<void
             if (!in.Next(line)) return;
         }
         b = index / l;
+        // With coefficients that cannot fail, sensor values are converted in batches.
+        const std::unique_ptr<SensorBatch> batch = ctx.ready ? std::make_unique<SensorBatch>(ctx.sensors) : nullptr;
         while (in.Position() < part.end) {
             if (ctx.stop.load(std::memory_order_relaxed) || b > ctx.errorBlock.load(std::memory_order_relaxed)) break;
             if (!in.Next(line) || b >= ctx.blocks) break;  // the file changed since it was counted
-            StoreBlock(ctx, in, line, b);
+            StoreBlock(ctx, in, line, b, batch.get());
             ++b;
             if (++sinceTick == 1024) {
                 ctx.done.fetch_add(sinceTick, std::memory_order_relaxed);
@@ -187,6 +281,7 @@ void LoadPart(LoadContext& ctx, Part& part, bool first, const std::function<void
                 if (poll) poll();
             }
         }
+        if (batch) batch->Flush(ctx);
         ctx.done.fetch_add(sinceTick, std::memory_order_relaxed);
     } catch (...) {
         part.error = std::current_exception();
@@ -316,6 +411,7 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     ctx->blocks = (lines + ctx->linesPerBlock - 1) / ctx->linesPerBlock;
     const Formulas formulas(block);
     ctx->formulas = &formulas;
+    ctx->ready = formulas.Ready(n);
     ctx->temperature = TemperatureTable();
     for (int raw = 0; raw < 256; ++raw) ctx->supply[raw] = CalcSupply(raw);
 

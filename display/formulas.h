@@ -71,19 +71,33 @@ public:
 
     // The same for a loader's inner loop: inline when every coefficient involved is a number
     // (and PERIOD is not 0), the functions above otherwise (which raise their errors).
-    double FastRadonPulses(std::int64_t raw) const {
-        if (!periodReady_) return CalcRadonPulses(raw);
-        if (raw == kMissingRadonCount) return 0.0;
-        return RoundHalfEven(static_cast<double>(raw * 60) / period_.value);
-    }
     // F5 and F6 together, sharing their count rate.
     void FastRadon(std::int64_t raw, int sensor, double& pulses, double& bq) const {
-        const SensorCoefficients& c = sensors_[static_cast<std::size_t>(sensor)];
-        if (!periodReady_ || !c.radonReady) {
+        if (!periodReady_ || !sensors_[static_cast<std::size_t>(sensor)].radonReady) {
             pulses = CalcRadonPulses(raw);
             bq = CalcRadonBq(raw, sensor);
             return;
         }
+        ReadyRadon(raw, sensor, pulses, bq);
+    }
+    double FastPressure(std::int64_t raw, int sensor, double temperature) const {
+        const SensorCoefficients& c = sensors_[static_cast<std::size_t>(sensor)];
+        if (!c.pressureReady) return CalcPressure(raw, sensor, temperature);
+        return PressureOf(c, raw, temperature);
+    }
+
+    // True when no formula for the master and sensors 1..`sensors` can raise an error: the
+    // Ready functions below then give what the Calc functions give.
+    bool Ready(int sensors) const {
+        if (!periodReady_ || coefBatt_.kind == Coefficient::Kind::Bad) return false;
+        for (int s = 1; s <= sensors && s < kUnitCount; ++s) {
+            const SensorCoefficients& c = sensors_[static_cast<std::size_t>(s)];
+            if (!c.radonReady || !c.pressureReady) return false;
+        }
+        return true;
+    }
+    void ReadyRadon(std::int64_t raw, int sensor, double& pulses, double& bq) const {
+        const SensorCoefficients& c = sensors_[static_cast<std::size_t>(sensor)];
         if (raw == kMissingRadonCount) {
             pulses = bq = 0.0;
             return;
@@ -94,19 +108,8 @@ public:
         if (v < 0 || raw == 0) v = 0;
         bq = RoundHalfEven(v);
     }
-    double FastRadonBq(std::int64_t raw, int sensor) const {
-        const SensorCoefficients& c = sensors_[static_cast<std::size_t>(sensor)];
-        if (!periodReady_ || !c.radonReady) return CalcRadonBq(raw, sensor);
-        if (raw == 0 || raw == kMissingRadonCount) return 0.0;
-        const double rate = static_cast<double>(raw * 60) / period_.value;
-        double v = (rate - c.rnBckg.value) * c.rnC.value;
-        if (v < 0) v = 0;
-        return RoundHalfEven(v);
-    }
-    double FastPressure(std::int64_t raw, int sensor, double temperature) const {
-        const SensorCoefficients& c = sensors_[static_cast<std::size_t>(sensor)];
-        if (!c.pressureReady) return CalcPressure(raw, sensor, temperature);
-        return PressureOf(c, raw, temperature);
+    double ReadyPressure(std::int64_t raw, int sensor, double temperature) const {
+        return PressureOf(sensors_[static_cast<std::size_t>(sensor)], raw, temperature);
     }
 
 private:

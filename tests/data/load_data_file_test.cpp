@@ -165,7 +165,9 @@ TEST(LoadDataFile, ReadingInPartsGivesTheSameStore) {
         EXPECT_EQ(a.FirstTimestamp(), b.FirstTimestamp());
         EXPECT_EQ(a.LastTimestamp(), b.LastTimestamp());
         for (std::size_t k = 0; k < a.Length(); ++k) {
-            if (k < a.Count()) ASSERT_EQ(a.Timestamp(k), b.Timestamp(k)) << parts << " " << k;
+            if (k < a.Count()) {
+                ASSERT_EQ(a.Timestamp(k), b.Timestamp(k)) << parts << " " << k;
+            }
             for (int c = 1; c <= kChannelCount; ++c) {
                 for (int slot = 1; slot <= 2; ++slot) {
                     ASSERT_EQ(a.Value(c, slot, k), b.Value(c, slot, k))
