@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     }
     kvo::ReadingSink sink;
     // Medians of several runs: a pseudo-terminal at full speed takes milliseconds.
-    const int runs = paced ? 1 : 9;
+    const int runs = paced ? 1 : 21;
     std::vector<double> reads, floors;
     bool ok = true;
     const std::size_t bytes = static_cast<std::size_t>(records) * kvo::RecordLength(kSensors) + 2 + 5;
@@ -117,9 +117,9 @@ int main(int argc, char** argv) {
     const double wire = static_cast<double>(bytes) * 10.0 / 19200.0;
     std::printf("records %d, N %d, %zu bytes, %s, read %s\n", records, kSensors, bytes,
                 paced ? "paced at 19200 baud" : "unpaced", ok ? "complete" : "FAILED");
-    std::printf("memory read      %.3f s\n", read);
+    std::printf("memory read      %.4f s\n", read);
     std::printf("wire at 19200    %.3f s   ratio read/wire  %.3f\n", wire, read / wire);
-    std::printf("pty floor        %.3f s   ratio read/floor %.3f\n", floor, read / floor);
+    std::printf("pty floor        %.4f s   ratio read/floor %.3f\n", floor, read / floor);
     if (stream > 0) {
         std::printf("same stream raw  %.3f s   ratio read/raw   %.3f (the protocol's own share)\n", stream, read / stream);
     }

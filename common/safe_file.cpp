@@ -10,6 +10,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +36,8 @@ std::string PathText(const std::filesystem::path& p) { return p.string(); }
 
 std::string SystemErrorText(int err) { return std::generic_category().message(err); }
 
-SafeFileWriter::SafeFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+SafeFileWriter::SafeFileWriter(std::filesystem::path target, Durability durability)
+    : target_(std::move(target)), durability_(durability) {
     std::random_device rd;
     for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
         temp_ = target_;
@@ -79,7 +81,7 @@ void SafeFileWriter::WriteOut(std::string_view bytes) {
 #ifdef __linux__
     // Start writing back what is complete while we go on producing, so that the final sync
     // of a large file has little left to wait for.
-    if (written_ - syncStarted_ >= kWritebackStep) {
+    if (durability_ == Durability::Synced && written_ - syncStarted_ >= kWritebackStep) {
         ::sync_file_range(fileno(file_), static_cast<off_t>(syncStarted_),
                           static_cast<off_t>(written_ - syncStarted_), SYNC_FILE_RANGE_WRITE);
         syncStarted_ = written_;
@@ -128,7 +130,9 @@ void SafeFileWriter::WriteAt(std::uint64_t offset, std::string_view bytes) {
     }
 #ifdef __linux__
     // Write-back starts at once; Commit's sync then has little left to wait for.
-    ::sync_file_range(fd, static_cast<off_t>(start), static_cast<off_t>(offset - start), SYNC_FILE_RANGE_WRITE);
+    if (durability_ == Durability::Synced) {
+        ::sync_file_range(fd, static_cast<off_t>(start), static_cast<off_t>(offset - start), SYNC_FILE_RANGE_WRITE);
+    }
 #endif
 #endif
 }
@@ -189,16 +193,32 @@ void SafeFileWriter::Commit() {
     if (file_ == nullptr) throw IoError("Cannot write file " + PathText(target_));
     FlushBuffer();
     if (std::fflush(file_) != 0) Fail("Cannot write file");
+    if (durability_ == Durability::Synced) {
 #ifdef _WIN32
-    if (_commit(_fileno(file_)) != 0) Fail("Cannot write file");
+        if (_commit(_fileno(file_)) != 0) Fail("Cannot write file");
 #else
-    if (::fsync(fileno(file_)) != 0 && errno != EINVAL) Fail("Cannot write file");
+        if (::fsync(fileno(file_)) != 0 && errno != EINVAL) Fail("Cannot write file");
 #endif
+    }
     if (std::fclose(file_) != 0) {
         file_ = nullptr;
         Fail("Cannot write file");
     }
     file_ = nullptr;
+#ifdef __linux__
+    if (durability_ == Durability::Atomic) {
+        // Renaming over a file makes some file systems (ext4) write the new one out first,
+        // the very wait this durability does without: swap the two names instead (as atomic
+        // for readers), then remove the old content under the temporary name.
+        if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+            std::error_code ignored;
+            std::filesystem::remove(temp_, ignored);
+            committed_ = true;
+            return;
+        }
+        // No such file yet, or a file system without the swap: the plain rename below.
+    }
+#endif
     std::error_code ec;
     std::filesystem::rename(temp_, target_, ec);
     if (ec) {
@@ -209,8 +229,8 @@ void SafeFileWriter::Commit() {
     committed_ = true;
 }
 
-void WriteFileSafely(const std::filesystem::path& target, std::string_view content) {
-    SafeFileWriter writer(target);
+void WriteFileSafely(const std::filesystem::path& target, std::string_view content, Durability durability) {
+    SafeFileWriter writer(target, durability);
     writer.Write(content);
     writer.Commit();
 }

@@ -15,10 +15,17 @@
 
 namespace kvo {
 
+// How far Commit goes before it renames.
+enum class Durability {
+    Synced,  // every byte on the disk first: the file may be the only copy of its data
+    Atomic,  // written, not synced: for copies that can be made again (a raw dump whose data the
+             // probe still holds). A crash may lose the new file, never half of it.
+};
+
 class SafeFileWriter {
 public:
     // Creates the temporary file; throws IoError naming `target` when that is impossible.
-    explicit SafeFileWriter(std::filesystem::path target);
+    explicit SafeFileWriter(std::filesystem::path target, Durability durability = Durability::Synced);
     // Without Commit() the temporary file is removed and the target left as it was.
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -50,6 +57,7 @@ private:
     std::uint64_t written_ = 0;
     std::uint64_t syncStarted_ = 0;
     bool committed_ = false;
+    Durability durability_ = Durability::Synced;
 #ifdef _WIN32
     std::mutex positionMutex_;  // WriteAt seeks and writes: one thread at a time
 #endif
@@ -97,7 +105,8 @@ private:
 };
 
 // Whole-content form of the above.
-void WriteFileSafely(const std::filesystem::path& target, std::string_view content);
+void WriteFileSafely(const std::filesystem::path& target, std::string_view content,
+                     Durability durability = Durability::Synced);
 
 // Text of the last system error, for messages ("No such file or directory").
 std::string SystemErrorText(int err);

@@ -90,7 +90,7 @@ int RS_ProbeReadInterval(SerialLink& link, int memory, std::string_view startTex
         link.ComPortReadStr(2);
         return kIntervalCancelled;
     }
-    WriteFileSafely(dumpPath, buffer);
+    WriteFileSafely(dumpPath, buffer, Durability::Atomic);  // the probe still holds the data
     link.ComPortReadStr(2);
     return count;
 }

@@ -253,8 +253,14 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
     sink.SetTotal(std::to_string(count));
     sink.SetRead("0");
     sink.SetProgress(0);
+    // The dump is written as records arrive (into a temporary file that replaces the old dump
+    // only at the end). The probe still holds these measurements until someone erases them,
+    // which happens only after they are converted (and that file is synced): the raw dump need
+    // not wait for the disk.
+    SafeFileWriter dump(dumpPath, Durability::Atomic);
+    constexpr std::size_t kWriteStep = 64 << 10;  // written through at once (see SafeFileWriter)
     std::string buffer;
-    buffer.reserve(static_cast<std::size_t>(count) * l);
+    buffer.reserve(kWriteStep + l);
     ComPortFlush();
     ComPortWriteStr("RM");
     ComPortReadStr(2);
@@ -262,23 +268,31 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
     const std::int64_t start = clock_.NowMs();
     bool cancelled = false;
     int shownPercent = -1;
+    std::int64_t shownAt = start;
     for (int i = 0; i < count; ++i) {
         if (abort && abort()) {
             cancelled = true;
             break;
         }
-        const std::string record = ComPortReadStr(l);
-        if (record.size() < l) {
+        // Straight into the dump: no string per record.
+        const std::size_t got = port_.ReadAppend(buffer, l, timeouts_, boundMs_);
+        if (port_.Failed()) throw PortError(port_.ErrorText());
+        if (got < l) {
             ComPortWriteStr(std::string(1, kEscape));
             throw IoError("The probe stopped sending after " + std::to_string(i) + " of " +
                           std::to_string(count) + " measurements");
         }
-        buffer += record;
-        // The figures change faster than anyone reads them: refreshed every 32 records, at
-        // each new percent and at the last record.
+        if (buffer.size() >= kWriteStep) {
+            dump.Write(buffer);
+            buffer.clear();
+        }
+        // The figures are refreshed at each new percent, at most every 100 ms otherwise (at
+        // 19200 baud that is every few records) and at the last record.
         const int percent = MemoryReadPercent(i, count);
-        if (percent != shownPercent || i % 32 == 0 || i + 1 == count) {
+        const std::int64_t now = (i & 3) == 0 ? clock_.NowMs() : shownAt;  // 4 records: ~0.13 s at 19200 baud
+        if (percent != shownPercent || now - shownAt >= 100 || i + 1 == count) {
             shownPercent = percent;
+            shownAt = now;
             sink.SetProgress(percent);
             sink.SetRead(std::to_string(i));
             sink.SetTimeLeft(TimeLeftText(i + 1, count, clock_.NowMs() - start));
@@ -288,7 +302,8 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
     if (cancelled) ComPortWriteStr(std::string(1, kEscape));
     ComPortReadStr(5);
     // The dump holds what arrived, also after a cancel.
-    WriteFileSafely(dumpPath, buffer);
+    dump.Write(buffer);
+    dump.Commit();
     return !cancelled;
 }
 

@@ -30,6 +30,13 @@ public:
     // Waits until `count` bytes arrived or the time-outs passed; returns what arrived. With
     // no time-outs it waits at most `boundMs`. Sets Failed() on a port failure.
     virtual std::string Read(std::size_t count, const SerialTimeouts& timeouts, int boundMs) = 0;
+    // The same, appending to `out`; returns the number of bytes appended.
+    virtual std::size_t ReadAppend(std::string& out, std::size_t count, const SerialTimeouts& timeouts,
+                                   int boundMs) {
+        const std::string got = Read(count, timeouts, boundMs);
+        out += got;
+        return got.size();
+    }
     // Bytes received and not yet read; waits at most `waitMs` for the first one.
     virtual std::size_t BytesWaiting(int waitMs = 0) = 0;
     virtual bool Failed() const = 0;

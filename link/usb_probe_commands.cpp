@@ -240,7 +240,7 @@ bool UsbProbe::USB_ProbeReadMemory(int /*memory*/, int count, int sensors,
     std::ifstream in(link_.ReadStreamPath(), std::ios::binary);
     if (!in) throw IoError("Cannot read file " + link_.ReadStreamPath().string());
     in.seekg(static_cast<std::streamoff>(kStreamPreamble));
-    SafeFileWriter out(dumpPath);
+    SafeFileWriter out(dumpPath, Durability::Atomic);  // the probe still holds the data
     std::vector<char> record(s);
     for (int i = 0; i < count; ++i) {
         in.read(record.data(), static_cast<std::streamsize>(s));

@@ -72,15 +72,21 @@ bool QtSerialPort::Write(std::string_view bytes) {
 
 std::string QtSerialPort::Read(std::size_t count, const SerialTimeouts& timeouts, int boundMs) {
     std::string out;
+    ReadAppend(out, count, timeouts, boundMs);
+    return out;
+}
+
+std::size_t QtSerialPort::ReadAppend(std::string& out, std::size_t count, const SerialTimeouts& timeouts,
+                                     int boundMs) {
     if (!port_->isOpen()) {
         failed_ = true;
-        return out;
+        return 0;
     }
     // Fast path: everything asked for is already here.
     if (pending_.size() - pendingPos_ >= static_cast<qsizetype>(count)) {
-        out.assign(pending_.constData() + pendingPos_, count);
+        out.append(pending_.constData() + pendingPos_, count);
         pendingPos_ += static_cast<qsizetype>(count);
-        return out;
+        return count;
     }
     const bool none = timeouts.interval == 0 && timeouts.multiplier == 0 && timeouts.constant == 0;
     const qint64 total = none ? boundMs
@@ -88,22 +94,23 @@ std::string QtSerialPort::Read(std::size_t count, const SerialTimeouts& timeouts
     QElapsedTimer all, gap;
     all.start();
     gap.start();
-    while (out.size() < count) {
+    std::size_t got = 0;
+    while (got < count) {
         if (pendingPos_ >= pending_.size()) {
             pending_ = port_->readAll();
             pendingPos_ = 0;
         }
         if (pendingPos_ < pending_.size()) {
             // Taken from an offset: no shifting of what remains.
-            const auto take = std::min<std::size_t>(count - out.size(),
-                                                    static_cast<std::size_t>(pending_.size() - pendingPos_));
+            const auto take = std::min<std::size_t>(count - got, static_cast<std::size_t>(pending_.size() - pendingPos_));
             out.append(pending_.constData() + pendingPos_, take);
+            got += take;
             pendingPos_ += static_cast<qsizetype>(take);
             gap.restart();
             continue;
         }
         qint64 left = total - all.elapsed();
-        if (!none && !out.empty() && timeouts.interval > 0) left = std::min<qint64>(left, timeouts.interval - gap.elapsed());
+        if (!none && got > 0 && timeouts.interval > 0) left = std::min<qint64>(left, timeouts.interval - gap.elapsed());
         if (left <= 0) break;
         if (!port_->waitForReadyRead(static_cast<int>(std::min<qint64>(left, 50)))) {
             if (port_->error() != QSerialPort::NoError && port_->error() != QSerialPort::TimeoutError) {
@@ -112,7 +119,7 @@ std::string QtSerialPort::Read(std::size_t count, const SerialTimeouts& timeouts
             }
         }
     }
-    return out;
+    return got;
 }
 
 std::size_t QtSerialPort::BytesWaiting(int waitMs) {

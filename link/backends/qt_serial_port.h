@@ -21,6 +21,8 @@ public:
     bool IsOpen() const override;
     bool Write(std::string_view bytes) override;
     std::string Read(std::size_t count, const SerialTimeouts& timeouts, int boundMs) override;
+    std::size_t ReadAppend(std::string& out, std::size_t count, const SerialTimeouts& timeouts,
+                           int boundMs) override;
     std::size_t BytesWaiting(int waitMs) override;
     bool Failed() const override { return failed_; }
     std::string ErrorText() const override { return error_; }
