@@ -76,3 +76,63 @@ TEST(MachineSettings, ReadsThePathOfTheSystemWideSettings) {
 
 }  // namespace
 }  // namespace kvo
+
+#include <fstream>
+#include <sstream>
+
+#include "common/errors.h"
+#include "common/safe_file.h"
+
+namespace kvo {
+namespace {
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::size_t FilesIn(const std::filesystem::path& dir) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+}
+
+TEST(SafeFileWriter, ReplacesOnlyOnCommitWhateverTheDurability) {
+    for (const Durability d : {Durability::Synced, Durability::Atomic}) {
+        test::TempDir dir;
+        const auto target = dir / "f.txt";
+        WriteFileSafely(target, "first", d);  // a new file
+        EXPECT_EQ(Slurp(target), "first");
+        {
+            SafeFileWriter w(target, d);
+            w.Write(std::string(100000, 'x'));  // never committed
+        }
+        EXPECT_EQ(Slurp(target), "first");
+        SafeFileWriter w(target, d);
+        w.Write("sec");
+        w.WriteAt(3, "ond");
+        w.Commit();
+        EXPECT_EQ(Slurp(target), "second");
+        EXPECT_EQ(FilesIn(dir.Path()), 1u) << "a temporary file is left";
+    }
+}
+
+TEST(SafeFileWriter, CopyAtTakesAnyRangeOfAnotherFile) {
+    test::TempDir dir;
+    std::string source;
+    for (int i = 0; i < 300000; ++i) source += static_cast<char>('a' + i % 26);
+    WriteFileSafely(dir / "src", source);
+    SafeFileWriter w(dir / "dst");
+    w.WriteAt(0, "<");
+    w.CopyAt(dir / "src", 5000, 200001, 1);  // not on a page boundary
+    w.WriteAt(200002, ">");
+    w.Commit();
+    EXPECT_EQ(Slurp(dir / "dst"), "<" + source.substr(5000, 200001) + ">");
+    SafeFileWriter bad(dir / "dst2");
+    EXPECT_THROW(bad.CopyAt(dir / "missing", 0, 10, 0), IoError);
+}
+
+}  // namespace
+}  // namespace kvo
