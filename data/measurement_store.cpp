@@ -15,6 +15,7 @@ std::size_t MeasurementStore::Index(int channelNumber, int slot) {
 }
 
 void MeasurementStore::ClearStore() {
+    ++generation_;
     // The memory stays for the next load, which then costs no fresh pages.
     length_ = 0;
     capacity_ = 0;

@@ -29,6 +29,8 @@ public:
     void ClearStore();
     // ClearStore, and the memory given back.
     void ReleaseMemory();
+    // Changes at every ClearStore: whoever keeps views into the sequences checks it first.
+    std::uint64_t Generation() const { return generation_; }
     // Which slots hold values: slot 1 of the master channels, slots 1..sensors of the sensor
     // channels. Call on an empty store.
     void Configure(int sensors);
@@ -103,6 +105,7 @@ private:
 
     std::size_t length_ = 0;
     std::size_t capacity_ = 0;
+    std::uint64_t generation_ = 0;
     std::size_t count_ = 0;
     int sensors_ = 0;
     Sequence<std::int64_t> timestamps_;

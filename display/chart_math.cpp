@@ -7,53 +7,206 @@
 
 namespace kvo {
 
+std::size_t LineGroupCount(std::size_t len, int summed) {
+    return static_cast<std::size_t>(RoundHalfEven(static_cast<double>(len) / std::max(1, summed)));
+}
+
+std::vector<double> LineValues(std::span<const double> x, std::size_t len, int summed, int smoothing,
+                               bool peakFilter) {
+    len = std::min(len, x.size());
+    const int n = std::max(1, summed);
+    const int l = std::max(1, smoothing);
+    if (len == 0) return {};
+    const std::size_t m = LineGroupCount(len, n);
+    const double* const xs = x.data();
+
+    // Group means of the peak-filtered records: a record above kPeakFactor times both of its
+    // neighbours counts as their mean (never the first nor the last record).
+    std::vector<double> s(m);
+    if (n == 1 && m == len) {
+        // One record a group: the filter alone, in a loop without branches.
+        // (0.0 + value: the same sum as for larger groups, down to the sign of a zero.)
+        s[0] = 0.0 + xs[0];
+        if (len > 1) s[len - 1] = 0.0 + xs[len - 1];
+        for (std::size_t i = 1; i + 1 < len; ++i) {
+            const double prev = xs[i - 1], here = xs[i], next = xs[i + 1];
+            const bool peak = peakFilter && here > kPeakFactor * prev && here > kPeakFactor * next;
+            s[i] = 0.0 + (peak ? (prev + next) / 2.0 : here);
+        }
+    } else {
+        auto value = [&](std::size_t i) {
+            if (peakFilter && i >= 1 && i + 2 <= len) {
+                const double prev = xs[i - 1], next = xs[i + 1];
+                if (xs[i] > kPeakFactor * prev && xs[i] > kPeakFactor * next) return (prev + next) / 2.0;
+            }
+            return xs[i];
+        };
+        for (std::size_t g = 0; g < m; ++g) {
+            const std::size_t first = g * static_cast<std::size_t>(n);
+            const std::size_t last = std::min(len, first + static_cast<std::size_t>(n));
+            double sum = 0;
+            for (std::size_t i = first; i < last; ++i) sum += value(i);
+            s[g] = sum / static_cast<double>(last - first);
+        }
+    }
+    if (l == 1) return s;
+
+    // Centred moving average of l groups where the whole window exists; the ends as they are.
+    const int a = l / 2;
+    const int b = (l % 2 == 1) ? a : a - 1;
+    std::vector<double> v(s);
+    const auto first = static_cast<std::size_t>(a);  // j - 1 from here...
+    const std::int64_t lastJ = static_cast<std::int64_t>(m) - b;
+    if (static_cast<std::int64_t>(first) + 1 > lastJ) return v;
+    if (l <= 16) {
+        // Short windows summed directly, so that the result is the plain mean.
+        for (std::size_t j = first + 1; static_cast<std::int64_t>(j) <= lastJ; ++j) {
+            double sum = 0;
+            for (std::size_t k = j - static_cast<std::size_t>(a); k <= j + static_cast<std::size_t>(b); ++k) sum += s[k - 1];
+            v[j - 1] = sum / l;
+        }
+    } else {
+        // Window sums from prefix sums: a long smoothing costs no more than a short one.
+        std::vector<double> prefix(m + 1, 0.0);
+        for (std::size_t g = 0; g < m; ++g) prefix[g + 1] = prefix[g] + s[g];
+        for (std::size_t j = first + 1; static_cast<std::int64_t>(j) <= lastJ; ++j) {
+            v[j - 1] = (prefix[j + static_cast<std::size_t>(b)] - prefix[j - static_cast<std::size_t>(a) - 1]) / l;
+        }
+    }
+    return v;
+}
+
 std::vector<ChartPoint> LinePoints(std::span<const double> x, std::span<const std::int64_t> t,
                                    int summed, int smoothing, bool peakFilter,
                                    std::int64_t rangeStart, std::int64_t rangeEnd) {
-    std::vector<ChartPoint> out;
     const std::size_t len = std::min(x.size(), t.size());
-    const int n = std::max(1, summed);
-    const int l = std::max(1, smoothing);
-    if (len == 0) return out;
-    const int a = l / 2;
-    const int b = (l % 2 == 1) ? a : a - 1;
-    const auto m = static_cast<std::size_t>(RoundHalfEven(static_cast<double>(len) / n));
-
-    auto value = [&](std::size_t i) {
-        if (peakFilter && i >= 1 && i + 2 <= len) {
-            const double prev = x[i - 1], next = x[i + 1];
-            if (x[i] > kPeakFactor * prev && x[i] > kPeakFactor * next) return (prev + next) / 2.0;
-        }
-        return x[i];
-    };
-    std::vector<double> s(m);
-    for (std::size_t g = 0; g < m; ++g) {
-        const std::size_t first = g * static_cast<std::size_t>(n);
-        const std::size_t last = std::min(len, first + static_cast<std::size_t>(n));
-        double sum = 0;
-        for (std::size_t i = first; i < last; ++i) sum += value(i);
-        s[g] = sum / static_cast<double>(last - first);
-    }
-    out.reserve(m);
-    // Window sums from prefix sums: a long smoothing costs no more than a short one.
-    std::vector<double> prefix(m + 1, 0.0);
-    for (std::size_t g = 0; g < m; ++g) prefix[g + 1] = prefix[g] + s[g];
-    for (std::size_t j = 1; j <= m; ++j) {
-        double v = s[j - 1];
-        if (static_cast<std::int64_t>(j) > a && static_cast<std::int64_t>(j) <= static_cast<std::int64_t>(m) - b) {
-            double sum = 0;
-            if (l <= 16) {
-                // Short windows summed directly, so that the result is the plain mean.
-                for (std::size_t k = j - static_cast<std::size_t>(a); k <= j + static_cast<std::size_t>(b); ++k) sum += s[k - 1];
-            } else {
-                sum = prefix[j + static_cast<std::size_t>(b)] - prefix[j - static_cast<std::size_t>(a) - 1];
-            }
-            v = sum / l;
-        }
-        const std::int64_t at = t[(j - 1) * static_cast<std::size_t>(n)];
-        if (at >= rangeStart && at <= rangeEnd) out.push_back({at, v});
+    const std::vector<double> v = LineValues(x, len, summed, smoothing, peakFilter);
+    const auto n = static_cast<std::size_t>(std::max(1, summed));
+    std::vector<ChartPoint> out;
+    out.reserve(v.size());
+    for (std::size_t j = 0; j < v.size(); ++j) {
+        const std::int64_t at = t[j * n];
+        if (at >= rangeStart && at <= rangeEnd) out.push_back({at, v[j]});
     }
     return out;
+}
+
+std::size_t PointKeys::LowerBound(double key) const {
+    std::size_t lo = 0, hi = count_;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (Key(mid) < key) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+std::size_t PointKeys::UpperBound(double key) const {
+    std::size_t lo = 0, hi = count_;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (!(key < Key(mid))) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+double SeriesValues::At(std::size_t i) const {
+    if (!direct_) return values_[i];
+    // As LineValues computes it for one record a group and no smoothing.
+    const std::size_t r = first_ + i;
+    const double here = raw_[r];
+    if (peak_ && r >= 1 && r + 2 <= raw_.size()) {
+        const double prev = raw_[r - 1], next = raw_[r + 1];
+        if (here > kPeakFactor * prev && here > kPeakFactor * next) return 0.0 + (prev + next) / 2.0;
+    }
+    return 0.0 + here;
+}
+
+void SeriesValues::MinMax(std::size_t from, std::size_t to, double& lowest, double& highest) const {
+    double lo = At(from), hi = lo;
+    if (!direct_ || !peak_) {
+        const double* v = direct_ ? raw_.data() + first_ : values_.data();
+        for (std::size_t i = from + 1; i < to; ++i) {
+            lo = v[i] < lo ? v[i] : lo;
+            hi = v[i] > hi ? v[i] : hi;
+        }
+    } else {
+        // The filter inline, away from the records' ends (where At applies it).
+        const double* x = raw_.data();
+        const std::size_t n = raw_.size();
+        std::size_t r = first_ + from + 1;
+        const std::size_t end = first_ + to;
+        for (; r < end && r < 1; ++r) {
+            const double v = At(r - first_);
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+        const std::size_t inner = std::min(end, n >= 2 ? n - 1 : 0);
+        for (; r < inner; ++r) {
+            const double prev = x[r - 1], here = x[r], next = x[r + 1];
+            const bool peak = here > kPeakFactor * prev && here > kPeakFactor * next;
+            const double v = 0.0 + (peak ? (prev + next) / 2.0 : here);
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+        for (; r < end; ++r) {
+            const double v = At(r - first_);
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+    }
+    lowest = lo;
+    highest = hi;
+}
+
+void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, double keyMin, double keyMax,
+                      int columns, bool stepped, std::vector<double>& outKeys, std::vector<double>& outValues) {
+    outKeys.clear();
+    outValues.clear();
+    const std::size_t size = std::min(keys.Size(), values.Size());
+    if (size == 0) return;
+    const std::size_t lo = keys.LowerBound(keyMin);
+    const std::size_t hi = std::min(size, keys.UpperBound(keyMax));
+    // The visible points and one more on each side.
+    const std::size_t from = lo > 0 ? lo - 1 : 0;
+    const std::size_t to = hi < size ? hi + 1 : size;
+    auto put = [&](double k, double v) {
+        outKeys.push_back(k);
+        outValues.push_back(v);
+    };
+    columns = std::max(columns, 1);
+    if (to - from <= static_cast<std::size_t>((stepped ? 4 : 2) * columns)) {
+        for (std::size_t i = from; i < to; ++i) put(keys.Key(i), values.At(i));
+        return;
+    }
+    outKeys.reserve(static_cast<std::size_t>(4 * columns + 2));
+    outValues.reserve(static_cast<std::size_t>(4 * columns + 2));
+    if (from < lo) put(keys.Key(from), values.At(from));
+    const double width = (keyMax - keyMin) / columns;
+    std::size_t i = lo;
+    for (int c = 0; c < columns && i < hi; ++c) {
+        // The points of column c: [i, end).
+        const std::size_t end = c + 1 == columns ? hi : std::max(i, std::min(hi, keys.LowerBound(keyMin + (c + 1) * width)));
+        if (end == i) continue;
+        const double k = keys.Key(i);
+        put(k, values.At(i));
+        if (end - i > 2) {
+            double low = 0, high = 0;
+            values.MinMax(i, end, low, high);
+            put(k, low);
+            put(k, high);
+        }
+        if (end - i > 1) put(keys.Key(end - 1), values.At(end - 1));
+        i = end;
+    }
+    if (to > hi) put(keys.Key(hi), values.At(hi));
 }
 
 std::vector<ChartPoint> StepPoints(std::span<const double> x, std::span<const std::int64_t> t,

@@ -25,6 +25,73 @@ std::vector<ChartPoint> LinePoints(std::span<const double> x, std::span<const st
                                    int summed, int smoothing, bool peakFilter,
                                    std::int64_t rangeStart, std::int64_t rangeEnd);
 
+// The values of LinePoints without the range: one per group of `summed` records, the time of
+// value j being t[j * summed]. `len` records of x are used.
+// Number of groups of `summed` records among `len`: the count rounded, halves to even (the
+// last group averages the records present).
+std::size_t LineGroupCount(std::size_t len, int summed);
+std::vector<double> LineValues(std::span<const double> x, std::size_t len, int summed, int smoothing,
+                               bool peakFilter);
+
+// The times of a chart's points as chart keys (seconds + `keyOffset`): point i is group
+// `first + i`, whose time is times[(first + i) * stride]; or, when the points of the range are
+// not one ascending run of groups, the keys listed.
+class PointKeys {
+public:
+    PointKeys() = default;
+    PointKeys(std::span<const std::int64_t> times, std::size_t stride, std::size_t first, std::size_t count,
+              double keyOffset)
+        : times_(times), stride_(stride), first_(first), count_(count), offset_(keyOffset) {}
+    explicit PointKeys(std::vector<double> listed) : listed_(std::move(listed)), count_(listed_.size()), isListed_(true) {}
+
+    std::size_t Size() const { return count_; }
+    double Key(std::size_t i) const {
+        return isListed_ ? listed_[i] : static_cast<double>(times_[(first_ + i) * stride_]) + offset_;
+    }
+    // First point whose key is not below (is above) `key`.
+    std::size_t LowerBound(double key) const;
+    std::size_t UpperBound(double key) const;
+
+private:
+    std::span<const std::int64_t> times_;
+    std::vector<double> listed_;
+    std::size_t stride_ = 1, first_ = 0, count_ = 0;
+    double offset_ = 0;
+    bool isListed_ = false;
+};
+
+// The values of a chart's series, point by point: kept in a vector, or read from the records
+// themselves when every group is one record and nothing is smoothed (the peak filter alone
+// needs no copy of a million values).
+class SeriesValues {
+public:
+    SeriesValues() = default;
+    explicit SeriesValues(std::vector<double> values) : values_(std::move(values)), size_(values_.size()) {}
+    // Records [first, first + count) of x, peak-filtered when `peakFilter` (x whole, for the
+    // neighbours).
+    SeriesValues(std::span<const double> x, std::size_t first, std::size_t count, bool peakFilter)
+        : raw_(x), first_(first), size_(count), peak_(peakFilter), direct_(true) {}
+
+    std::size_t Size() const { return size_; }
+    double At(std::size_t i) const;
+    // Lowest and highest value of points [from, to), from < to.
+    void MinMax(std::size_t from, std::size_t to, double& lowest, double& highest) const;
+
+private:
+    std::vector<double> values_;
+    std::span<const double> raw_;
+    std::size_t first_ = 0, size_ = 0;
+    bool peak_ = false, direct_ = false;
+};
+
+// A series made ready to draw `columns` pixel columns across [keyMin, keyMax]: for each column
+// its first point, its lowest and highest values and its last point, and the nearest point
+// outside each side, so that a line drawn through them looks like one drawn through all. When
+// the visible points are few, all of them. `stepped`: a step chart given by the points where
+// its value changes, kept as they are unless there are far more than columns.
+void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, double keyMin, double keyMax,
+                      int columns, bool stepped, std::vector<double>& outKeys, std::vector<double>& outValues);
+
 // Step charts: every record inside the range, as stored.
 std::vector<ChartPoint> StepPoints(std::span<const double> x, std::span<const std::int64_t> t,
                                    std::int64_t rangeStart, std::int64_t rangeEnd);

@@ -1,7 +1,9 @@
 #include "display/chart_windows.h"
 
 #include <QCheckBox>
+#include <cmath>
 #include <future>
+#include <limits>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -48,6 +50,54 @@ QLabel* Square(const QColor& c) {
 
 }  // namespace
 
+// A chart that can lay itself out without drawing: the margins of the line charts are
+// aligned before the one drawing they need.
+class Plot : public QCustomPlot {
+public:
+    void Layout() { updateLayout(); }
+    // While the chart area lays its windows out, a new size only takes effect: the area
+    // draws every chart once when done.
+    bool holdReplots = false;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        if (!holdReplots) {
+            QCustomPlot::resizeEvent(event);
+            return;
+        }
+        setViewport(rect());
+    }
+};
+
+// The filled areas under the step lines of a strip: a rectangle from 0 to the value of each
+// step, under the lines. (The plot's own area fill takes far longer with thousands of steps.)
+class StepAreas : public QCPLayerable {
+public:
+    struct Area {
+        QColor color;
+        std::vector<double> keys, values;
+    };
+    explicit StepAreas(QCustomPlot* plot) : QCPLayerable(plot, "grid") {}
+    std::vector<Area> areas;
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override { painter->setAntialiasing(false); }
+    QRect clipRect() const override { return mParentPlot->axisRect()->rect(); }
+    void draw(QCPPainter* painter) override {
+        const QCPAxis* x = mParentPlot->xAxis;
+        const QCPAxis* y = mParentPlot->yAxis;
+        const double base = y->coordToPixel(0);
+        for (const Area& a : areas) {
+            for (std::size_t i = 0; i + 1 < a.keys.size(); ++i) {
+                if (!(a.values[i] != 0) || std::isnan(a.values[i])) continue;
+                const double x0 = x->coordToPixel(a.keys[i]), x1 = x->coordToPixel(a.keys[i + 1]);
+                const double top = y->coordToPixel(a.values[i]);
+                painter->fillRect(QRectF(QPointF(x0, std::min(top, base)), QPointF(x1, std::max(top, base))), a.color);
+            }
+        }
+    }
+};
+
 double ChartArea::Key(std::int64_t storeSeconds) { return static_cast<double>(storeSeconds) - kEpochOffset; }
 
 ChartArea::ChartArea(const MeasurementStore& store, UserDialogs& dialogs, QWidget* parent)
@@ -92,11 +142,11 @@ ChartArea::ChartArea(const MeasurementStore& store, UserDialogs& dialogs, QWidge
         auto* frame = new QFrame(this);
         frame->setFrameShape(QFrame::StyledPanel);
         windows_[wi] = frame;
-        auto* chart = new QCustomPlot;
+        auto* chart = new Plot;
         charts_[wi] = chart;
         chart->setNoAntialiasingOnDrag(true);
         // Lines of hundreds of thousands of points draw far faster without antialiasing.
-        chart->setNotAntialiasedElements(QCP::aePlottables);
+        chart->setNotAntialiasedElements(QCP::aePlottables | QCP::aeFills);
         chart->addLayer("cursor", chart->layer("main"), QCustomPlot::limAbove);
         chart->layer("cursor")->setMode(QCPLayer::lmBuffered);  // the cursor moves without a redraw of the data
         measurement_[wi] = new QLabel;
@@ -175,6 +225,8 @@ ChartArea::ChartArea(const MeasurementStore& store, UserDialogs& dialogs, QWidge
                 g->setName(w == 4 ? tr("Probe #%1").arg(u + 1) : tr("Control Data General"));
                 g->setLineStyle(QCPGraph::lsStepLeft);
             }
+            areas_[wi - 3] = new StepAreas(chart);
+            areas_[wi - 3]->areas.resize(static_cast<std::size_t>(series));
             chart->xAxis->setVisible(false);
             chart->yAxis->setVisible(false);
             chart->yAxis->setRange(0, w == 4 ? 4 : 1);
@@ -218,27 +270,127 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
         for (auto& row : squares_) row[static_cast<std::size_t>(u)]->setStyleSheet(legend_[static_cast<std::size_t>(u)]->styleSheet());
     }
     const auto times = store_.Timestamps();
-    // The line series are computed on both cores: with a million records each takes a while.
-    std::array<std::array<std::future<QVector<QCPGraphData>>, 5>, 3> lineSeries;
+    generation_ = store_.Generation();
+    const auto n = static_cast<std::size_t>(std::max(1, numbers.summed));
+    const double keyOffset = Key(0);
+    // The line points in the range: the time of group j is that of its first record. Usually
+    // one ascending run of groups, found by binary search.
+    const std::size_t groups = LineGroupCount(times.size(), numbers.summed);
+    auto timeOf = [&](std::size_t j) { return times[j * n]; };
+    bool ascending = true;
+    for (std::size_t j = 1; j < groups && ascending; ++j) ascending = timeOf(j - 1) <= timeOf(j);
+    std::size_t firstGroup = 0, inRange = 0;
+    std::vector<std::size_t> positions;  // group of each point, when the times are out of order
+    if (ascending) {
+        std::size_t lo = 0, hi = groups;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (timeOf(mid) < range.start) lo = mid + 1; else hi = mid;
+        }
+        firstGroup = lo;
+        hi = groups;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (timeOf(mid) <= range.end) lo = mid + 1; else hi = mid;
+        }
+        inRange = lo - firstGroup;
+        lineKeys_ = PointKeys(times, n, firstGroup, inRange, keyOffset);
+    } else {
+        for (std::size_t j = 0; j < groups; ++j) {
+            if (timeOf(j) >= range.start && timeOf(j) <= range.end) positions.push_back(j);
+        }
+        std::stable_sort(positions.begin(), positions.end(), [&](std::size_t x, std::size_t y) { return timeOf(x) < timeOf(y); });
+        std::vector<double> keys(positions.size());
+        for (std::size_t i = 0; i < positions.size(); ++i) keys[i] = Key(timeOf(positions[i]));
+        lineKeys_ = PointKeys(std::move(keys));
+    }
+    // The series: read from the records when each point is one record and nothing is
+    // smoothed, else computed (on every core: a million records a series take a while).
+    std::vector<std::future<void>> work;
     for (int w = 1; w <= 3; ++w) {
         const auto wi = static_cast<std::size_t>(w - 1);
+        LineWindowData& window = lines_[wi];
+        window.present.fill(false);
+        window.values.fill(SeriesValues());
         if (!config.Shown(w)) continue;
         const int c = config.Channel(w);
         for (int u = 0; u < 5; ++u) {
-            if (!config.checked[wi][static_cast<std::size_t>(u)]) continue;
+            const auto ui = static_cast<std::size_t>(u);
+            if (!config.checked[wi][ui]) continue;
             const auto values = store_.Values(c, u == kMasterBox ? 1 : u + 1);
-            lineSeries[wi][static_cast<std::size_t>(u)] =
-                std::async(std::launch::async, [=, &config, &numbers] {
-                    const std::vector<ChartPoint> pts = LinePoints(values, times, numbers.summed,
-                                                                   numbers.smoothing[wi], config.peakFilter,
-                                                                   range.start, range.end);
-                    QVector<QCPGraphData> series;
-                    series.reserve(static_cast<qsizetype>(pts.size()));
-                    for (const ChartPoint& p : pts) series.push_back(QCPGraphData(Key(p.t), p.v));
-                    return series;
-                });
+            if (values.empty()) continue;
+            window.present[ui] = true;
+            const bool peak = config.peakFilter;
+            const int smoothing = numbers.smoothing[wi];
+            if (ascending && n == 1 && smoothing <= 1) {
+                window.values[ui] = SeriesValues(values, firstGroup, inRange, peak);
+                continue;
+            }
+            work.push_back(std::async(std::launch::async, [&, values, peak, smoothing, ui, wi] {
+                std::vector<double> all = LineValues(values, times.size(), numbers.summed, smoothing, peak);
+                std::vector<double> mine;
+                if (!ascending) {
+                    mine.resize(positions.size());
+                    for (std::size_t i = 0; i < positions.size(); ++i) mine[i] = all[positions[i]];
+                } else if (firstGroup == 0 && all.size() == inRange) {
+                    mine = std::move(all);
+                } else {
+                    mine.assign(all.begin() + static_cast<std::ptrdiff_t>(firstGroup),
+                                all.begin() + static_cast<std::ptrdiff_t>(firstGroup + inRange));
+                }
+                lines_[wi].values[ui] = SeriesValues(std::move(mine));
+            }));
         }
     }
+    // Step windows meanwhile: the points where the value changes, and the last one.
+    auto changes = [&](std::span<const double> values, PointKeys& keys, SeriesValues& out) {
+        std::vector<double> k, v;
+        const std::size_t len = std::min(values.size(), times.size());
+        auto take = [&](std::size_t i) {
+            k.push_back(Key(times[i]));
+            v.push_back(values[i]);
+        };
+        if (ascending && n == 1) {
+            // The range is one run of records.
+            const std::size_t from = firstGroup, to = std::min(len, firstGroup + inRange);
+            if (from < to) {
+                take(from);
+                double current = values[from];
+                for (std::size_t i = from + 1; i < to; ++i) {
+                    if (values[i] != current) {
+                        take(i);
+                        current = values[i];
+                    }
+                }
+                if (k.back() != Key(times[to - 1])) take(to - 1);
+            }
+        } else {
+            std::size_t last = len;
+            for (std::size_t i = 0; i < len; ++i) {
+                if (times[i] < range.start || times[i] > range.end) continue;
+                if (last == len || values[i] != v.back()) take(i);
+                last = i;
+            }
+            if (last != len && k.back() != Key(times[last])) take(last);
+        }
+        keys = PointKeys(std::move(k));
+        out = SeriesValues(std::move(v));
+    };
+    for (auto& d : steps_) {
+        d.keys.fill(PointKeys());
+        d.values.fill(SeriesValues());
+    }
+    if (config.Shown(4)) {
+        for (int u = 0; u < 4; ++u) {
+            const auto ui = static_cast<std::size_t>(u);
+            if (!config.checked[3][ui]) continue;
+            const auto values = store_.Values(channel::kShocks, u + 1);
+            work.push_back(std::async(std::launch::async, [&, values, ui] { changes(values, steps_[0].keys[ui], steps_[0].values[ui]); }));
+        }
+    }
+    if (config.Shown(5)) changes(store_.Values(config.Channel(5), 1), steps_[1].keys[0], steps_[1].values[0]);
+    for (auto& f : work) f.get();
+
     for (int w = 1; w <= 5; ++w) {
         const auto wi = static_cast<std::size_t>(w - 1);
         shown_[wi] = config.Shown(w);
@@ -248,45 +400,20 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
         measurement_[wi]->setText(FromCp1252(names[static_cast<std::size_t>(std::clamp(c, 1, kChannelCount) - 1)]));
         measurement_[wi]->adjustSize();
         if (!shown_[wi]) continue;
-        auto fill = [&](QCPGraph* g, const std::vector<ChartPoint>& pts, const QColor& color, bool area) {
-            QVector<double> keys, values;
-            keys.reserve(static_cast<qsizetype>(pts.size()));
-            values.reserve(static_cast<qsizetype>(pts.size()));
-            for (std::size_t i = 0; i < pts.size(); ++i) {
-                // A step chart looks the same with only the points where the value changes
-                // (and the last one): a status bit over a million records is a few steps.
-                if (area && i > 0 && i + 1 < pts.size() && pts[i].v == pts[i - 1].v) continue;
-                keys.push_back(Key(pts[i].t));
-                values.push_back(pts[i].v);
-            }
-            g->setData(keys, values, true);
-            g->setPen(QPen(color, 1));
-            if (area) {
-                QColor fillColor = color;
-                fillColor.setAlpha(140);
-                g->setBrush(fillColor);
-            }
-        };
+        chart->xAxis->setRange(rangeStart_, rangeEnd_);
         if (w <= 3) {
             smoothingLabel_[wi]->setText(tr("Smoothing = ") + QString::fromStdString(config.smoothing[wi]));
             decimals_[wi] = std::max(0, ReadoutDecimals(c));
-            for (int u = 0; u < 5; ++u) {
-                if (!config.checked[wi][static_cast<std::size_t>(u)]) continue;
-                chart->graph(u)->data()->set(lineSeries[wi][static_cast<std::size_t>(u)].get(), true);
-                chart->graph(u)->setPen(QPen(ColorFromBgr(config.UnitColor(u)), 1));
-            }
-            chart->rescaleAxes();
-        } else if (w == 4) {
-            for (int u = 0; u < 4; ++u) {
-                if (!config.checked[3][static_cast<std::size_t>(u)]) continue;
-                fill(chart->graph(u), StepPoints(store_.Values(channel::kShocks, u + 1), times, range.start, range.end),
-                     ColorFromBgr(config.UnitColor(u)), true);
-            }
-            chart->xAxis->setRange(rangeStart_, rangeEnd_);
+            for (int u = 0; u < 5; ++u) chart->graph(u)->setPen(QPen(ColorFromBgr(config.UnitColor(u)), 1));
+            rescale_ = true;  // once the data are in, after the layout
         } else {
-            fill(chart->graph(0), StepPoints(store_.Values(c, 1), times, range.start, range.end),
-                 ColorFromBgr(config.UnitColor(kMasterBox)), true);
-            chart->xAxis->setRange(rangeStart_, rangeEnd_);
+            for (int g = 0; g < chart->graphCount(); ++g) {
+                const QColor color = ColorFromBgr(config.UnitColor(w == 4 ? g : kMasterBox));
+                chart->graph(g)->setPen(QPen(color, 1));
+                QColor fillColor = color;
+                fillColor.setAlpha(140);
+                areas_[wi - 3]->areas[static_cast<std::size_t>(g)].color = fillColor;
+            }
         }
     }
     for (int w = 1; w <= 5; ++w) Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
@@ -309,7 +436,7 @@ void ChartArea::AlignStrips() {
         if (!shown_[static_cast<std::size_t>(w - 1)]) continue;
         QCPAxisRect* r = Chart(w)->axisRect();
         r->setAutoMargins(QCP::msAll);
-        Chart(w)->replot();
+        static_cast<Plot*>(Chart(w))->Layout();
         left = any ? std::max(left, r->margins().left()) : r->margins().left();
         right = any ? std::max(right, r->margins().right()) : r->margins().right();
         any = true;
@@ -342,6 +469,7 @@ void ChartArea::Display_Windows() {
     in.stripHeight = kStripHeight;
     in.shown = shown_;
     const ChartLayout l = LayoutCharts(in);
+    for (QCustomPlot* chart : charts_) static_cast<Plot*>(chart)->holdReplots = true;
     for (std::size_t w = 0; w < 5; ++w) {
         if (!shown_[w]) {
             windows_[w]->hide();
@@ -349,6 +477,20 @@ void ChartArea::Display_Windows() {
         }
         windows_[w]->setGeometry(4, l.top[w], width() - 8, l.height[w]);
         windows_[w]->show();
+        if (windows_[w]->layout() != nullptr) windows_[w]->layout()->activate();  // the chart's width now
+    }
+    // What each chart shows depends on its width: filled once laid out.
+    for (int w = 1; w <= 5; ++w) {
+        if (shown_[static_cast<std::size_t>(w - 1)]) Refill(w);
+    }
+    for (QCustomPlot* chart : charts_) static_cast<Plot*>(chart)->holdReplots = false;
+    if (rescale_) {
+        rescale_ = false;
+        for (int w = 1; w <= 3; ++w) {
+            if (!shown_[static_cast<std::size_t>(w - 1)]) continue;
+            Chart(w)->rescaleAxes();
+            Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
+        }
     }
     AlignStrips();
 }
@@ -399,31 +541,25 @@ void ChartArea::MoveCursor(int w, int x) {
         line->setVisible(true);
         Chart(v)->layer("cursor")->replot();
     }
-    // The readout: the first series of this chart that holds points gives the index.
-    QCPGraph* reference = nullptr;
-    for (int g = 0; g < chart->graphCount(); ++g) {
-        if (!chart->graph(g)->data()->isEmpty()) {
-            reference = chart->graph(g);
-            break;
-        }
-    }
-    if (reference == nullptr) return;
-    // The point before the first one at or after the cursor's time (binary search).
-    const auto points = reference->data();
-    auto it = std::lower_bound(points->constBegin(), points->constEnd(), key,
-                               [](const QCPGraphData& d, double k) { return d.key < k; });
-    std::size_t k = it == points->constEnd() ? static_cast<std::size_t>(points->size()) - 1
-                                             : static_cast<std::size_t>(it - points->constBegin());
+    // The readout: every line series of the range shares its points' times; the index is
+    // found among them once this chart shows a series.
+    if (!StoreUnchanged()) return;
+    const LineWindowData& here = lines_[static_cast<std::size_t>(w - 1)];
+    if (lineKeys_.Size() == 0 || std::none_of(here.present.begin(), here.present.end(), [](bool p) { return p; })) return;
+    // The point before the first one at or after the cursor's time.
+    const std::size_t at = lineKeys_.LowerBound(key);
+    const std::size_t k = at == lineKeys_.Size() ? lineKeys_.Size() - 1 : at;
     const std::size_t index = k == 0 ? 0 : k - 1;
-    cursorTime_->setText(TimeText((points->constBegin() + static_cast<int>(index))->key));
+    cursorTime_->setText(TimeText(lineKeys_.Key(index)));
     for (int v = 1; v <= 3; ++v) {
         const auto vi = static_cast<std::size_t>(v - 1);
         if (!shown_[vi]) continue;
         for (int u = 0; u < 5; ++u) {
-            QCPGraph* g = Chart(v)->graph(u);
-            QLineEdit* box = readout_[vi][static_cast<std::size_t>(u)];
-            if (config_.checked[vi][static_cast<std::size_t>(u)] && static_cast<std::size_t>(g->data()->size()) > index) {
-                box->setText(QString::number((g->data()->constBegin() + static_cast<int>(index))->value, 'f', decimals_[vi]));
+            const auto ui = static_cast<std::size_t>(u);
+            QLineEdit* box = readout_[vi][ui];
+            const LineWindowData& d = lines_[vi];
+            if (config_.checked[vi][ui] && d.present[ui] && d.values[ui].Size() > index) {
+                box->setText(QString::number(d.values[ui].At(index), 'f', decimals_[vi]));
             } else {
                 box->setText("n.a.");
             }
@@ -431,11 +567,66 @@ void ChartArea::MoveCursor(int w, int x) {
     }
 }
 
+bool ChartArea::StoreUnchanged() {
+    if (store_.Generation() == generation_) return true;
+    for (auto& d : lines_) {
+        d.present.fill(false);
+        d.values.fill(SeriesValues());
+    }
+    for (auto& d : steps_) {
+        d.keys.fill(PointKeys());
+        d.values.fill(SeriesValues());
+    }
+    lineKeys_ = PointKeys();
+    for (QCustomPlot* chart : charts_) {
+        for (int g = 0; g < chart->graphCount(); ++g) chart->graph(g)->data()->clear();
+    }
+    for (StepAreas* a : areas_) {
+        for (auto& area : a->areas) area.keys.clear(), area.values.clear();
+    }
+    return false;
+}
+
+void ChartArea::Refill(int w) {
+    if (!StoreUnchanged()) return;
+    const auto wi = static_cast<std::size_t>(w - 1);
+    QCustomPlot* chart = Chart(w);
+    const QCPRange r = chart->xAxis->range();
+    // Columns of the plot, or of the whole chart before its first layout.
+    const int columns = std::max(chart->axisRect()->width(), chart->width());
+    const int count = chart->graphCount();
+    const bool stepped = w > 3;
+    auto reduce = [&](int g, QVector<QCPGraphData>& points) {
+        const auto gi = static_cast<std::size_t>(g);
+        const PointKeys& keys = stepped ? steps_[wi - 3].keys[gi] : lineKeys_;
+        const SeriesValues& values = stepped ? steps_[wi - 3].values[gi] : lines_[wi].values[gi];
+        points.clear();
+        if (!stepped && !lines_[wi].present[gi]) return;
+        std::vector<double> k, v;
+        ReduceForDrawing(keys, values, r.lower, r.upper, columns, stepped, k, v);
+        points.reserve(static_cast<qsizetype>(k.size()));
+        for (std::size_t i = 0; i < k.size(); ++i) points.push_back(QCPGraphData(k[i], v[i]));
+        if (stepped) {
+            StepAreas::Area& area = areas_[wi - 3]->areas[gi];
+            area.keys = std::move(k);
+            area.values = std::move(v);
+        }
+    };
+    // The series of the chart side by side.
+    std::vector<QVector<QCPGraphData>> points(static_cast<std::size_t>(count));
+    std::vector<std::future<void>> work;
+    for (int g = 1; g < count; ++g) work.push_back(std::async(std::launch::async, reduce, g, std::ref(points[static_cast<std::size_t>(g)])));
+    if (count > 0) reduce(0, points[0]);
+    for (auto& f : work) f.get();
+    for (int g = 0; g < count; ++g) chart->graph(g)->data()->set(points[static_cast<std::size_t>(g)], true);
+}
+
 void ChartArea::Sync(int from, double min, double max) {
     syncing_ = true;
     for (int w = 1; w <= 5; ++w) {
         if (w != from && !shown_[static_cast<std::size_t>(w - 1)]) continue;
         Chart(w)->xAxis->setRange(min, max);
+        Refill(w);
         Chart(w)->replot();
     }
     syncing_ = false;
@@ -458,12 +649,15 @@ void ChartArea::UndoZoom() {
     span_ = rangeEnd_ - rangeStart_;
     syncing_ = true;
     for (int w = 1; w <= 3; ++w) {
+        Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
+        Refill(w);
         Chart(w)->rescaleAxes();
         Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
         Chart(w)->replot();
     }
     for (int w = 4; w <= 5; ++w) {
         Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
+        Refill(w);
         Chart(w)->replot();
     }
     syncing_ = false;

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "display/chart_math.h"
 #include "display/display_config.h"
@@ -22,6 +23,7 @@ class QToolButton;
 namespace kvo {
 
 class UserDialogs;
+class StepAreas;
 
 class ChartArea : public QWidget {
     Q_OBJECT
@@ -67,6 +69,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The series of the shown range, kept whole: the charts get only what their pixel columns
+    // can show (recomputed at each zoom and scroll), the readout reads the series itself.
+    struct LineWindowData {
+        std::array<SeriesValues, 5> values;  // per unit box, point i at lineKeys_.Key(i)
+        std::array<bool, 5> present{};
+    };
+    struct StepWindowData {
+        std::array<PointKeys, 4> keys;  // the points where the value changes
+        std::array<SeriesValues, 4> values;
+    };
+    // False (and the charts emptied) once the store was cleared: the series read from it.
+    bool StoreUnchanged();
+    // Fills chart w's graphs for its current horizontal range.
+    void Refill(int w);
     void Sync(int from, double min, double max);
     void AlignStrips();
     void AxisClicked(int w);
@@ -79,6 +95,7 @@ private:
     double rangeStart_ = 0, rangeEnd_ = 0, span_ = 0;
     bool syncing_ = false;
     bool cursorEnabled_ = true;
+    bool rescale_ = false;  // the line charts' value axes follow new data at the next layout
 
     QGroupBox* header_ = nullptr;
     QLabel* period_ = nullptr;
@@ -93,6 +110,12 @@ private:
     std::array<std::array<QLineEdit*, 5>, 3> readout_{};
     std::array<QCPItemStraightLine*, 5> cursor_{};
     std::array<QToolButton*, 2> closeButtons_{};
+    std::array<StepAreas*, 2> areas_{};  // the filled areas of windows 4 and 5
+
+    std::uint64_t generation_ = 0;  // of the store the series were made from
+    PointKeys lineKeys_;            // of the line points in the range, ascending
+    std::array<LineWindowData, 3> lines_;
+    std::array<StepWindowData, 2> steps_;
 };
 
 }  // namespace kvo

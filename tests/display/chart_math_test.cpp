@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "common/errors.h"
 #include "display/display_config.h"
 #include "tests/support/data_files.h"
@@ -213,6 +216,62 @@ TEST(DisplayConfig, RangeOfTheSelection) {
     EXPECT_EQ(r.end, ToSeconds(DateTime{2026, 3, 2, 0, 0, 0}));
     c.selectionFrom = "2/30/2026";
     EXPECT_THROW(DisplayRange(c, store), ConversionError);
+}
+
+// What the charts draw of a long series: per pixel column its first, lowest, highest and last
+// point, and the points just outside the view; the readout reads the series itself.
+TEST(ReduceForDrawing, KeepsEveryColumnsExtremesAndTheEdges) {
+    const std::size_t n = 10000;
+    const auto t = Times(n);
+    std::vector<double> x(n);
+    std::mt19937 rng(3);
+    for (auto& v : x) v = static_cast<double>(rng() % 1000);
+    x[5000] = 5000;  // a spike the filter removes
+    const PointKeys keys(t, 1, 0, n, 0.0);
+    for (const bool peak : {false, true}) {
+        const SeriesValues direct(x, 0, n, peak);
+        const std::vector<double> reference = LineValues(x, n, 1, 1, peak);
+        ASSERT_EQ(direct.Size(), reference.size());
+        for (std::size_t i = 0; i < n; i += 7) ASSERT_EQ(direct.At(i), reference[i]) << i;
+        double lo = 0, hi = 0;
+        direct.MinMax(0, n, lo, hi);
+        EXPECT_EQ(lo, *std::min_element(reference.begin(), reference.end()));
+        EXPECT_EQ(hi, *std::max_element(reference.begin(), reference.end()));
+
+        // A view of the middle, 50 columns.
+        const double k0 = static_cast<double>(t[2000]) + 30, k1 = static_cast<double>(t[7000]) + 30;
+        std::vector<double> rk, rv;
+        ReduceForDrawing(keys, direct, k0, k1, 50, false, rk, rv);
+        EXPECT_LE(rk.size(), 4u * 50 + 2);
+        EXPECT_EQ(rk.front(), static_cast<double>(t[2000]));  // the point before the view
+        EXPECT_EQ(rk.back(), static_cast<double>(t[7001]));   // and the one after it
+        EXPECT_TRUE(std::is_sorted(rk.begin(), rk.end()));
+        // Every column's extremes are there: the drawn range of values is the series' own.
+        const auto [mn, mx] = std::minmax_element(reference.begin() + 2001, reference.begin() + 7001);
+        EXPECT_EQ(*std::min_element(rv.begin() + 1, rv.end() - 1), *mn);
+        EXPECT_EQ(*std::max_element(rv.begin() + 1, rv.end() - 1), *mx);
+        EXPECT_EQ(*std::max_element(rv.begin(), rv.end()) == 5000, !peak);
+
+        // Zoomed in far enough, every point as it is.
+        ReduceForDrawing(keys, direct, static_cast<double>(t[100]), static_cast<double>(t[120]), 50, false, rk, rv);
+        ASSERT_EQ(rk.size(), 23u);  // 21 in view and one on each side
+        for (std::size_t i = 0; i < rk.size(); ++i) EXPECT_EQ(rv[i], reference[99 + i]);
+    }
+}
+
+TEST(ReduceForDrawing, StepSeriesKeepTheirChangesAndListedKeysSearch) {
+    std::vector<double> ks = {10, 20, 30, 40, 50}, vs = {0, 1, 0, 2, 2};
+    const PointKeys keys(ks);
+    const SeriesValues values(vs);
+    std::vector<double> rk, rv;
+    ReduceForDrawing(keys, values, 0, 100, 10, true, rk, rv);
+    EXPECT_EQ(rk, ks);
+    EXPECT_EQ(rv, vs);
+    EXPECT_EQ(keys.LowerBound(20), 1u);
+    EXPECT_EQ(keys.UpperBound(20), 2u);
+    EXPECT_EQ(keys.LowerBound(99), 5u);
+    ReduceForDrawing(PointKeys(), SeriesValues(), 0, 1, 10, false, rk, rv);
+    EXPECT_TRUE(rk.empty());
 }
 
 }  // namespace
