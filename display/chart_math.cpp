@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "common/rounding.h"
 #include "display/formulas.h"
 
@@ -129,34 +133,78 @@ double SeriesValues::At(std::size_t i) const {
     return 0.0 + here;
 }
 
+namespace {
+
+// Lowest and highest of v[from, to), folded into lo and hi.
+void PlainMinMax(const double* v, std::size_t from, std::size_t to, double& lo, double& hi) {
+    std::size_t i = from;
+#ifdef __SSE2__
+    if (to - i >= 4) {
+        __m128d l = _mm_set1_pd(lo), h = _mm_set1_pd(hi);
+        for (; i + 2 <= to; i += 2) {
+            const __m128d x = _mm_loadu_pd(v + i);
+            l = _mm_min_pd(x, l);
+            h = _mm_max_pd(x, h);
+        }
+        alignas(16) double ls[2], hs[2];
+        _mm_store_pd(ls, l);
+        _mm_store_pd(hs, h);
+        lo = std::min(ls[0], ls[1]);
+        hi = std::max(hs[0], hs[1]);
+    }
+#endif
+    for (; i < to; ++i) {
+        lo = v[i] < lo ? v[i] : lo;
+        hi = v[i] > hi ? v[i] : hi;
+    }
+}
+
+// The same for the peak-filtered records x[from, to), each with both neighbours present.
+void FilteredMinMax(const double* x, std::size_t from, std::size_t to, double& lo, double& hi) {
+    std::size_t r = from;
+#ifdef __SSE2__
+    if (to - r >= 4) {
+        const __m128d factor = _mm_set1_pd(kPeakFactor), half = _mm_set1_pd(0.5), zero = _mm_setzero_pd();
+        __m128d l = _mm_set1_pd(lo), h = _mm_set1_pd(hi);
+        for (; r + 2 <= to; r += 2) {
+            const __m128d prev = _mm_loadu_pd(x + r - 1), here = _mm_loadu_pd(x + r), next = _mm_loadu_pd(x + r + 1);
+            const __m128d peak = _mm_and_pd(_mm_cmpgt_pd(here, _mm_mul_pd(factor, prev)),
+                                            _mm_cmpgt_pd(here, _mm_mul_pd(factor, next)));
+            const __m128d mean = _mm_mul_pd(_mm_add_pd(prev, next), half);  // (prev + next) / 2, exactly
+            const __m128d v = _mm_add_pd(zero, _mm_or_pd(_mm_and_pd(peak, mean), _mm_andnot_pd(peak, here)));
+            l = _mm_min_pd(v, l);
+            h = _mm_max_pd(v, h);
+        }
+        alignas(16) double ls[2], hs[2];
+        _mm_store_pd(ls, l);
+        _mm_store_pd(hs, h);
+        lo = std::min(ls[0], ls[1]);
+        hi = std::max(hs[0], hs[1]);
+    }
+#endif
+    for (; r < to; ++r) {
+        const double prev = x[r - 1], here = x[r], next = x[r + 1];
+        const bool peak = here > kPeakFactor * prev && here > kPeakFactor * next;
+        const double v = 0.0 + (peak ? (prev + next) / 2.0 : here);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+}
+
+}  // namespace
+
 void SeriesValues::MinMax(std::size_t from, std::size_t to, double& lowest, double& highest) const {
     double lo = At(from), hi = lo;
     if (!direct_ || !peak_) {
-        const double* v = direct_ ? raw_.data() + first_ : values_.data();
-        for (std::size_t i = from + 1; i < to; ++i) {
-            lo = v[i] < lo ? v[i] : lo;
-            hi = v[i] > hi ? v[i] : hi;
-        }
+        // (0.0 + value only changes the sign of a zero, which neither end needs.)
+        PlainMinMax(direct_ ? raw_.data() + first_ : values_.data(), from + 1, to, lo, hi);
     } else {
-        // The filter inline, away from the records' ends (where At applies it).
-        const double* x = raw_.data();
+        // The filter inline away from the records' ends, where At applies it.
         const std::size_t n = raw_.size();
-        std::size_t r = first_ + from + 1;
-        const std::size_t end = first_ + to;
-        for (; r < end && r < 1; ++r) {
-            const double v = At(r - first_);
-            lo = v < lo ? v : lo;
-            hi = v > hi ? v : hi;
-        }
-        const std::size_t inner = std::min(end, n >= 2 ? n - 1 : 0);
-        for (; r < inner; ++r) {
-            const double prev = x[r - 1], here = x[r], next = x[r + 1];
-            const bool peak = here > kPeakFactor * prev && here > kPeakFactor * next;
-            const double v = 0.0 + (peak ? (prev + next) / 2.0 : here);
-            lo = v < lo ? v : lo;
-            hi = v > hi ? v : hi;
-        }
-        for (; r < end; ++r) {
+        const std::size_t begin = first_ + from + 1, end = first_ + to;
+        const std::size_t inner = std::max(begin, std::min(end, n >= 2 ? n - 1 : 0));
+        FilteredMinMax(raw_.data(), begin, inner, lo, hi);
+        for (std::size_t r = inner; r < end; ++r) {
             const double v = At(r - first_);
             lo = v < lo ? v : lo;
             hi = v > hi ? v : hi;
