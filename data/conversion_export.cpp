@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <cstdint>
 #include <cstring>
 
 #include "common/date_time.h"
@@ -31,6 +32,38 @@ constexpr std::size_t kMaxDateText = 20;
 char* PutDate(char* p, std::int64_t seconds, DateTimeFormat format) {
     return WriteDateTime(p, FromSeconds(seconds), format);
 }
+
+// "dd/mm/yyyy hh:nn" of successive timestamps: the date is formatted once a day.
+class MinuteTimes {
+public:
+    char* Put(char* p, std::int64_t seconds) {
+        std::int64_t day = seconds / 86400, rest = seconds % 86400;
+        if (rest < 0) {
+            rest += 86400;
+            --day;
+        }
+        if (day != day_) {
+            day_ = day;
+            char text[kMaxDateTimeText];
+            WriteDateTime(text, FromSeconds(seconds), DateTimeFormat::Date);
+            std::memcpy(date_, text, sizeof date_);
+        }
+        std::memcpy(p, date_, sizeof date_);
+        p += sizeof date_;
+        *p++ = ' ';
+        const int hour = static_cast<int>(rest / 3600), minute = static_cast<int>(rest / 60 % 60);
+        *p++ = static_cast<char>('0' + hour / 10);
+        *p++ = static_cast<char>('0' + hour % 10);
+        *p++ = ':';
+        *p++ = static_cast<char>('0' + minute / 10);
+        *p++ = static_cast<char>('0' + minute % 10);
+        return p;
+    }
+
+private:
+    std::int64_t day_ = INT64_MIN;
+    char date_[10] = {};  // dd/mm/yyyy
+};
 
 void WriteLabelledHeader(BufferedOutput& out, const ParameterBlock& block, int n,
                          const FieldLabels& labels) {
@@ -201,6 +234,7 @@ void ExportCalculated(const std::filesystem::path& dest, const MeasurementStore&
         Text text{std::unique_ptr<char[]>(new char[(k1 - k0) * maxRow]), 0};
         char* const begin = text.bytes.get();
         char* p = begin;
+        MinuteTimes dates;
         // Columns are copied a few dozen rows at a time into a small row-major table first:
         // reading sixty sequences side by side, row by row, would miss the cache all along.
         constexpr std::size_t kRows = 32;
@@ -217,7 +251,7 @@ void ExportCalculated(const std::filesystem::path& dest, const MeasurementStore&
                 const double* row = &table[i * columns];
                 p = PutInt(p, static_cast<std::int64_t>(k));
                 *p++ = '\t';
-                p = PutDate(p, store.Timestamp(k), DateTimeFormat::DateTimeMinutes);
+                p = dates.Put(p, store.Timestamp(k));
                 *p++ = '\t';
                 for (std::size_t j = 0; j < sensorSeq.size(); ++j) {
                     p = WriteGeneral(p, row[j], decimalSeparator);
