@@ -257,10 +257,14 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
     // only at the end). The probe still holds these measurements until someone erases them,
     // which happens only after they are converted (and that file is synced): the raw dump need
     // not wait for the disk.
-    SafeFileWriter dump(dumpPath, Durability::Atomic);
+    SafeFileWriter dump(dumpPath, Durability::Atomic);  // before the probe starts: a folder we cannot write fails at once
     constexpr std::size_t kWriteStep = 64 << 10;  // written through at once (see SafeFileWriter)
     std::string buffer;
     buffer.reserve(kWriteStep + l);
+    auto write = [&] {
+        dump.Write(buffer);
+        buffer.clear();
+    };
     ComPortFlush();
     ComPortWriteStr("RM");
     ComPortReadStr(2);
@@ -283,8 +287,12 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
                           std::to_string(count) + " measurements");
         }
         if (buffer.size() >= kWriteStep) {
-            dump.Write(buffer);
-            buffer.clear();
+            try {
+                write();
+            } catch (const IoError&) {
+                ComPortWriteStr(std::string(1, kEscape));  // a full disk: the probe stops sending
+                throw;
+            }
         }
         // The figures are refreshed at each new percent, at most every 100 ms otherwise (at
         // 19200 baud that is every few records) and at the last record.
@@ -302,7 +310,7 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
     if (cancelled) ComPortWriteStr(std::string(1, kEscape));
     ComPortReadStr(5);
     // The dump holds what arrived, also after a cancel.
-    dump.Write(buffer);
+    write();
     dump.Commit();
     return !cancelled;
 }
