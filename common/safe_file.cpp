@@ -110,12 +110,15 @@ void SafeFileWriter::Write(std::string_view bytes) {
 void SafeFileWriter::WriteAt(std::uint64_t offset, std::string_view bytes) {
     if (file_ == nullptr) throw IoError("Cannot write file " + PathText(target_));
 #ifdef _WIN32
+    // Other threads may write too: an error is reported, the file stays open for them.
     std::lock_guard<std::mutex> lock(positionMutex_);
     const int fd = _fileno(file_);
-    if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) Fail("Cannot write file");
+    if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) {
+        throw IoError("Cannot write file " + PathText(target_) + ": " + SystemErrorText(errno));
+    }
     while (!bytes.empty()) {
         const int w = _write(fd, bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30)));
-        if (w <= 0) Fail("Cannot write file");
+        if (w <= 0) throw IoError("Cannot write file " + PathText(target_) + ": " + SystemErrorText(errno));
         bytes.remove_prefix(static_cast<std::size_t>(w));
     }
 #else
@@ -210,7 +213,9 @@ void SafeFileWriter::Commit() {
         // Renaming over a file makes some file systems (ext4) write the new one out first,
         // the very wait this durability does without: swap the two names instead (as atomic
         // for readers), then remove the old content under the temporary name.
-        if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+        struct stat st {};
+        const bool regular = ::lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);  // never a folder
+        if (regular && ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
             std::error_code ignored;
             std::filesystem::remove(temp_, ignored);
             committed_ = true;

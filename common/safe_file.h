@@ -19,7 +19,8 @@ namespace kvo {
 enum class Durability {
     Synced,  // every byte on the disk first: the file may be the only copy of its data
     Atomic,  // written, not synced: for copies that can be made again (a raw dump whose data the
-             // probe still holds). A crash may lose the new file, never half of it.
+             // probe still holds). Readers never see half of it; after a power cut the file
+             // may be empty or cut short, so it is never trusted over its source.
 };
 
 class SafeFileWriter {

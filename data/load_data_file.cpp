@@ -250,7 +250,9 @@ void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::ui
 
 // Loads one part. `poll` (the calling thread's part only) reports progress and checks cancel.
 void LoadPart(LoadContext& ctx, Part& part, bool first, const std::function<void()>& poll) {
-    std::uint64_t b = 0;
+    // Until the part's first block is known, an error belongs to the block holding its first
+    // byte (which the part before it reaches too, and wins as the earlier part).
+    std::uint64_t b = part.lineFeedsBefore / ctx.linesPerBlock;
     std::uint64_t sinceTick = 0;
     try {
         LineReader in(ctx.path);
@@ -465,7 +467,7 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
         throw;
     }
     LoadPart(*ctx, split[0], true, poll);
-    {
+    try {
         std::unique_lock<std::mutex> lock(waitMutex);
         while (running > 0) {
             finished.wait_for(lock, std::chrono::milliseconds(20));
@@ -473,6 +475,11 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
             poll();
             lock.lock();
         }
+    } catch (...) {
+        // A progress or cancel callback failed: the other parts stop before it goes on.
+        ctx->stop = true;
+        for (auto& th : threads) th.join();
+        throw;
     }
     for (auto& th : threads) th.join();
 

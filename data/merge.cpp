@@ -53,7 +53,7 @@ void ForEachLine(const char* p, const char* end, Each&& each) {
     while (p < end) {
         const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         std::string_view line(p, static_cast<std::size_t>((lf ? lf : end) - p));
-        if (lf != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // as LineReader, last line too
         each(line);
         p = lf ? lf + 1 : end;
     }
@@ -164,7 +164,7 @@ private:
         if (mark == nullptr) return false;
         const auto* lf = static_cast<const char*>(std::memchr(mark, '\n', static_cast<std::size_t>(end - mark)));
         std::string_view line(stop, static_cast<std::size_t>((lf ? lf : end) - stop));
-        if (lf != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line != kEndMark) {
             Piece piece;
             piece.kind = Piece::kText;
@@ -182,7 +182,8 @@ private:
         plan_.output += output;
         if (!plan_.pieces.empty()) {
             Piece& last = plan_.pieces.back();
-            if (last.kind == kind && last.from + last.length == from) {
+            // (Rewritten runs stay in pieces of one read chunk: each is rewritten in memory.)
+            if (kind == Piece::kCopy && last.kind == kind && last.from + last.length == from) {
                 last.length += length;
                 last.output += output;
                 return;

@@ -220,7 +220,7 @@ void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, double 
     outValues.clear();
     const std::size_t size = std::min(keys.Size(), values.Size());
     if (size == 0) return;
-    const std::size_t lo = keys.LowerBound(keyMin);
+    const std::size_t lo = std::min(size, keys.LowerBound(keyMin));
     const std::size_t hi = std::min(size, keys.UpperBound(keyMax));
     // The visible points and one more on each side.
     const std::size_t from = lo > 0 ? lo - 1 : 0;

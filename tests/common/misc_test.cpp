@@ -119,6 +119,16 @@ TEST(SafeFileWriter, ReplacesOnlyOnCommitWhateverTheDurability) {
     }
 }
 
+TEST(SafeFileWriter, NeverReplacesAFolder) {
+    for (const Durability d : {Durability::Synced, Durability::Atomic}) {
+        test::TempDir dir;
+        std::filesystem::create_directories(dir / "folder" / "inside");
+        EXPECT_THROW(WriteFileSafely(dir / "folder", "x", d), IoError);
+        EXPECT_TRUE(std::filesystem::is_directory(dir / "folder" / "inside"));
+        EXPECT_EQ(FilesIn(dir.Path()), 1u);
+    }
+}
+
 TEST(SafeFileWriter, CopyAtTakesAnyRangeOfAnotherFile) {
     test::TempDir dir;
     std::string source;

@@ -231,6 +231,32 @@ TEST(ParseUnitLine, FieldsOfEveryShape) {
     EXPECT_EQ(v[15], 12);
 }
 
+TEST(LoadDataFile, TheFirstErrorInTheFileIsTheOneReportedHoweverItIsSplit) {
+    // A bad battery coefficient fails at the first measurement; a line far too long comes
+    // much later. Reading from the top meets the coefficient first, so must every split.
+    TempDir dir;
+    ParameterBlock block = SampleBlock(1);
+    block.SetField(0, master_field::kCoefBatt, "abc");
+    std::vector<std::vector<std::string>> blocks;
+    for (int i = 0; i < 200; ++i) blocks.push_back({MasterLine(1, 2, 26, i % 24, 0, 0), SensorLine(1, i)});
+    blocks[0][0] = MasterLine(31, 2, 26, 0, 0, 0);  // dropped: the first measurement is block 1
+    blocks[150][1] = std::string(40u << 20, 'x');  // too long even from any part's start
+    WriteFile(dir / "f.kvo", DataFileText(block, blocks));
+    for (const int parts : {1, 2, 3, 8}) {
+        MeasurementStore store;
+        ParameterBlock loaded;
+        try {
+            LoadDataFile(dir / "f.kvo", true, store, loaded, {}, {}, parts);
+            ADD_FAILURE() << "no error with " << parts << " parts";
+        } catch (const ConversionError& e) {
+            EXPECT_NE(std::string(e.what()).find("'abc'"), std::string::npos) << parts;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << parts << " parts: " << e.what();
+        }
+        EXPECT_EQ(store.Count(), 0u);
+    }
+}
+
 TEST(LoadDataFile, OlderLayoutWith32HeaderLines) {
     TempDir dir;
     ParameterBlock b = SampleBlock(1);

@@ -120,6 +120,8 @@ TEST(Merge, LineEndsAndEndMarksOfEveryKind) {
         {many + "6\tEND7\r\n8\r\n", many + "6\tEND7\r\n"},
         {"\n9\t9\nEN\nlast without end", "\r\n9\t9\r\nEN\r\nlast without end\r\n"},
         {"", ""},
+        {"7\t7\r", "7\t7\r\n"},     // a last line without line end loses its CR, as when read
+        {"8\r\nEND\r", "8\r\n"},    // END there too
         {many + "\r\n", many + "\r\n"},
     };
     std::vector<std::filesystem::path> paths;
