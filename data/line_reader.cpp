@@ -7,6 +7,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "common/errors.h"
 #include "common/safe_file.h"
@@ -15,6 +18,20 @@ namespace kvo {
 
 namespace {
 constexpr std::size_t kChunk = 1u << 20;
+
+FileIdentity IdentityOf(std::FILE* f) {
+    FileIdentity id;
+#ifndef _WIN32
+    struct stat st {};
+    if (::fstat(fileno(f), &st) == 0) {
+        id.device = static_cast<std::uint64_t>(st.st_dev);
+        id.inode = static_cast<std::uint64_t>(st.st_ino);
+    }
+#else
+    (void)f;
+#endif
+    return id;
+}
 
 int SeekTo(std::FILE* f, std::uint64_t offset) {
 #ifdef _WIN32
@@ -39,6 +56,7 @@ LineReader::LineReader(const std::filesystem::path& path) : path_(path), buffer_
     }
     const auto size = std::filesystem::file_size(path, ec);
     size_ = ec ? 0 : size;
+    identity_ = IdentityOf(file_);
 }
 
 LineReader::~LineReader() {
@@ -138,13 +156,18 @@ std::size_t CountByte(const char* p, std::size_t n, char c) {
     return count;
 }
 
-std::uint64_t CountLineFeeds(const std::filesystem::path& path, std::uint64_t begin, std::uint64_t end) {
+std::uint64_t CountLineFeeds(const std::filesystem::path& path, std::uint64_t begin, std::uint64_t end,
+                             const FileIdentity& identity) {
     if (end <= begin) return 0;
     std::FILE* f = std::fopen(path.string().c_str(), "rb");
     if (f == nullptr || SeekTo(f, begin) != 0) {
         const int err = errno;
         if (f != nullptr) std::fclose(f);
         throw IoError("Cannot read file " + path.string() + ": " + SystemErrorText(err));
+    }
+    if (IdentityOf(f) != identity) {
+        std::fclose(f);
+        throw IoError("File " + path.string() + " was replaced while it was read");
     }
     std::setvbuf(f, nullptr, _IONBF, 0);
     std::vector<char> buffer(kChunk);

@@ -11,6 +11,13 @@
 
 namespace kvo {
 
+// Which file an open file is (device and inode where the system has them): readers that open
+// one path several times check that they all read the same file.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class LineReader {
 public:
     // Throws IoError naming the file when it cannot be opened.
@@ -35,6 +42,7 @@ public:
     std::uint64_t Position() const { return consumed_; }
     std::uint64_t Size() const { return size_; }
     const std::filesystem::path& Path() const { return path_; }
+    FileIdentity Identity() const { return identity_; }
 
     // A data file line is a few hundred bytes; anything this long is not one.
     static constexpr std::size_t kMaxLineLength = 16u << 20;
@@ -51,10 +59,13 @@ private:
     bool eof_ = false;
     std::uint64_t consumed_ = 0;
     std::uint64_t size_ = 0;
+    FileIdentity identity_;
 };
 
 // Line feeds in bytes [begin, end) of the file at `path`; reads with a buffer of its own.
-std::uint64_t CountLineFeeds(const std::filesystem::path& path, std::uint64_t begin, std::uint64_t end);
+// Throws IoError when the file at `path` is no longer `identity`.
+std::uint64_t CountLineFeeds(const std::filesystem::path& path, std::uint64_t begin, std::uint64_t end,
+                             const FileIdentity& identity);
 // Occurrences of `c` in [p, p + n).
 std::size_t CountByte(const char* p, std::size_t n, char c);
 

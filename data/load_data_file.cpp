@@ -85,6 +85,7 @@ constexpr std::uint64_t kNoError = std::numeric_limits<std::uint64_t>::max();
 // What the parts of one load share.
 struct LoadContext {
     std::filesystem::path path;
+    FileIdentity identity;  // of the file the load opened first
     int sensors = 0;
     std::uint64_t linesPerBlock = 0;  // N + 1 unit lines and the separator
     std::uint64_t blocks = 0;         // counted before the parts start
@@ -256,6 +257,7 @@ void LoadPart(LoadContext& ctx, Part& part, bool first, const std::function<void
     std::uint64_t sinceTick = 0;
     try {
         LineReader in(ctx.path);
+        if (in.Identity() != ctx.identity) throw IoError("File " + ctx.path.string() + " was replaced while it was read");
         std::string_view line;
         std::uint64_t index = part.lineFeedsBefore;  // of the first line starting at or after begin
         if (first) {
@@ -318,8 +320,9 @@ std::size_t Compact(MeasurementStore& store, std::int64_t* timestamps, const std
 }
 
 // The byte at `offset`; a line feed when there is none.
-char ByteAt(const std::filesystem::path& path, std::uint64_t offset) {
+char ByteAt(const std::filesystem::path& path, std::uint64_t offset, const FileIdentity& identity) {
     LineReader in(path);
+    if (in.Identity() != identity) throw IoError("File " + path.string() + " was replaced while it was read");
     in.Seek(offset);
     std::string_view line;
     if (!in.Next(line)) return '\n';
@@ -398,16 +401,17 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
         for (auto& t : threads) t.join();
         if (error) std::rethrow_exception(error);
     };
-    sideBySide([&](Part& part, bool) { part.lineFeeds = CountLineFeeds(path, part.begin, part.end); });
+    sideBySide([&](Part& part, bool) { part.lineFeeds = CountLineFeeds(path, part.begin, part.end, in.Identity()); });
     std::uint64_t lines = 0;
     for (Part& part : split) {
         part.lineFeedsBefore = lines;
         lines += part.lineFeeds;
     }
-    if (bytes > 0 && ByteAt(path, size - 1) != '\n') ++lines;  // a last line without a line end
+    if (bytes > 0 && ByteAt(path, size - 1, in.Identity()) != '\n') ++lines;  // a last line without a line end
 
     auto ctx = std::make_unique<LoadContext>();
     ctx->path = path;
+    ctx->identity = in.Identity();
     ctx->sensors = n;
     ctx->linesPerBlock = static_cast<std::uint64_t>(n + 2);
     ctx->blocks = (lines + ctx->linesPerBlock - 1) / ctx->linesPerBlock;

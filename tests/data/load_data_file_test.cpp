@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
+#include "data/line_reader.h"
 #include "data/measurement_store.h"
 #include "tests/support/data_files.h"
 #include "tests/support/temp_dir.h"
@@ -255,6 +256,18 @@ TEST(LoadDataFile, TheFirstErrorInTheFileIsTheOneReportedHoweverItIsSplit) {
         }
         EXPECT_EQ(store.Count(), 0u);
     }
+}
+
+TEST(LineReader, CountsLineFeedsOfTheSameFileOnly) {
+    TempDir dir;
+    WriteFile(dir / "a", "1\n2\r\n\n3");
+    WriteFile(dir / "b", "x\n");
+    const LineReader a(dir / "a");
+    EXPECT_EQ(CountLineFeeds(dir / "a", 0, 8, a.Identity()), 3u);
+    EXPECT_EQ(CountLineFeeds(dir / "a", 2, 5, a.Identity()), 1u);
+    // The path now names another file: a reader of the first one must not take its lines.
+    std::filesystem::rename(dir / "b", dir / "a");
+    EXPECT_THROW(CountLineFeeds(dir / "a", 0, 2, a.Identity()), IoError);
 }
 
 TEST(LoadDataFile, OlderLayoutWith32HeaderLines) {
