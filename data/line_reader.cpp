@@ -92,7 +92,7 @@ bool LineReader::Fill() {
     return true;
 }
 
-bool LineReader::Next(std::string_view& line) {
+bool LineReader::NextAnyLength(std::string_view& line) {
     std::size_t searchFrom = begin_;
     for (;;) {
         const char* start = buffer_.data() + begin_;
