@@ -409,19 +409,9 @@ bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
     std::vector<std::thread> pool;
     try {
         for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, false);
-    } catch (...) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            failed = true;
-        }
-        changed.notify_all();
-        for (auto& th : pool) th.join();
-        throw;
-    }
-    try {
         work(true);
     } catch (...) {
-        // The progress callback failed: stop the others, then pass it on.
+        // No thread to be had, or the progress callback failed: stop the others, pass it on.
         {
             std::lock_guard<std::mutex> lock(mutex);
             failed = true;

@@ -135,43 +135,16 @@ double SeriesValues::At(std::size_t i) const {
 
 namespace {
 
-// Lowest and highest of v[from, to), folded into lo and hi.
-void PlainMinMax(const double* v, std::size_t from, std::size_t to, double& lo, double& hi) {
+// Lowest and highest of value(i) for i in [from, to), folded into lo and hi; `pair(i)` gives
+// values i and i + 1 at once.
+template <typename Pair, typename One>
+void FoldMinMax(std::size_t from, std::size_t to, double& lo, double& hi, Pair pair, One one) {
     std::size_t i = from;
 #ifdef __SSE2__
     if (to - i >= 4) {
         __m128d l = _mm_set1_pd(lo), h = _mm_set1_pd(hi);
         for (; i + 2 <= to; i += 2) {
-            const __m128d x = _mm_loadu_pd(v + i);
-            l = _mm_min_pd(x, l);
-            h = _mm_max_pd(x, h);
-        }
-        alignas(16) double ls[2], hs[2];
-        _mm_store_pd(ls, l);
-        _mm_store_pd(hs, h);
-        lo = std::min(ls[0], ls[1]);
-        hi = std::max(hs[0], hs[1]);
-    }
-#endif
-    for (; i < to; ++i) {
-        lo = v[i] < lo ? v[i] : lo;
-        hi = v[i] > hi ? v[i] : hi;
-    }
-}
-
-// The same for the peak-filtered records x[from, to), each with both neighbours present.
-void FilteredMinMax(const double* x, std::size_t from, std::size_t to, double& lo, double& hi) {
-    std::size_t r = from;
-#ifdef __SSE2__
-    if (to - r >= 4) {
-        const __m128d factor = _mm_set1_pd(kPeakFactor), half = _mm_set1_pd(0.5), zero = _mm_setzero_pd();
-        __m128d l = _mm_set1_pd(lo), h = _mm_set1_pd(hi);
-        for (; r + 2 <= to; r += 2) {
-            const __m128d prev = _mm_loadu_pd(x + r - 1), here = _mm_loadu_pd(x + r), next = _mm_loadu_pd(x + r + 1);
-            const __m128d peak = _mm_and_pd(_mm_cmpgt_pd(here, _mm_mul_pd(factor, prev)),
-                                            _mm_cmpgt_pd(here, _mm_mul_pd(factor, next)));
-            const __m128d mean = _mm_mul_pd(_mm_add_pd(prev, next), half);  // (prev + next) / 2, exactly
-            const __m128d v = _mm_add_pd(zero, _mm_or_pd(_mm_and_pd(peak, mean), _mm_andnot_pd(peak, here)));
+            const __m128d v = pair(i);
             l = _mm_min_pd(v, l);
             h = _mm_max_pd(v, h);
         }
@@ -181,14 +154,50 @@ void FilteredMinMax(const double* x, std::size_t from, std::size_t to, double& l
         lo = std::min(ls[0], ls[1]);
         hi = std::max(hs[0], hs[1]);
     }
+#else
+    (void)pair;
 #endif
-    for (; r < to; ++r) {
-        const double prev = x[r - 1], here = x[r], next = x[r + 1];
-        const bool peak = here > kPeakFactor * prev && here > kPeakFactor * next;
-        const double v = 0.0 + (peak ? (prev + next) / 2.0 : here);
+    for (; i < to; ++i) {
+        const double v = one(i);
         lo = v < lo ? v : lo;
         hi = v > hi ? v : hi;
     }
+}
+
+void PlainMinMax(const double* v, std::size_t from, std::size_t to, double& lo, double& hi) {
+    FoldMinMax(
+        from, to, lo, hi,
+        [v](std::size_t i) {
+#ifdef __SSE2__
+            return _mm_loadu_pd(v + i);
+#else
+            return v[i];
+#endif
+        },
+        [v](std::size_t i) { return v[i]; });
+}
+
+// The peak-filtered records x[from, to), each with both neighbours present.
+void FilteredMinMax(const double* x, std::size_t from, std::size_t to, double& lo, double& hi) {
+    FoldMinMax(
+        from, to, lo, hi,
+        [x](std::size_t r) {
+#ifdef __SSE2__
+            const __m128d factor = _mm_set1_pd(kPeakFactor), half = _mm_set1_pd(0.5);
+            const __m128d prev = _mm_loadu_pd(x + r - 1), here = _mm_loadu_pd(x + r), next = _mm_loadu_pd(x + r + 1);
+            const __m128d peak = _mm_and_pd(_mm_cmpgt_pd(here, _mm_mul_pd(factor, prev)),
+                                            _mm_cmpgt_pd(here, _mm_mul_pd(factor, next)));
+            const __m128d mean = _mm_mul_pd(_mm_add_pd(prev, next), half);  // (prev + next) / 2, exactly
+            return _mm_add_pd(_mm_setzero_pd(), _mm_or_pd(_mm_and_pd(peak, mean), _mm_andnot_pd(peak, here)));
+#else
+            return x[r];
+#endif
+        },
+        [x](std::size_t r) {
+            const double prev = x[r - 1], here = x[r], next = x[r + 1];
+            const bool peak = here > kPeakFactor * prev && here > kPeakFactor * next;
+            return 0.0 + (peak ? (prev + next) / 2.0 : here);
+        });
 }
 
 }  // namespace
