@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "common/errors.h"
@@ -31,17 +33,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    for (bool checkEnd : {true, false}) {
+    // Loaded whole and in several parts side by side, a file must give the same store, or the
+    // same error.
+    struct Result {
+        std::string error;
+        kvo::LoadResult result = kvo::LoadResult::Refused;
+        std::size_t count = 0, length = 0;
+        std::vector<double> values;
+    };
+    auto load = [&](bool checkEnd, int parts) {
+        Result r;
         kvo::MeasurementStore store;
         kvo::ParameterBlock block;
         try {
-            const auto outcome = kvo::LoadDataFile(path, checkEnd, store, block);
-            if (outcome.result == kvo::LoadResult::Loaded) {
-                // Whatever loaded must read back within bounds.
-                for (std::size_t k = 0; k < store.Count(); ++k) (void)store.Value(1, 1, k);
+            r.result = kvo::LoadDataFile(path, checkEnd, store, block, {}, {}, parts).result;
+            r.count = store.Count();
+            r.length = store.Length();
+            for (std::size_t k = 0; k < store.Count(); ++k) {
+                r.values.push_back(static_cast<double>(store.Timestamp(k)));
+                for (int c = 1; c <= kvo::kChannelCount; ++c) r.values.push_back(store.Value(c, 1, k));
             }
-        } catch (const kvo::Error&) {
+        } catch (const kvo::Error& e) {
+            r.error = e.what();
         }
+        return r;
+    };
+    for (bool checkEnd : {true, false}) {
+        const Result whole = load(checkEnd, 1);
+        const Result split = load(checkEnd, 2 + static_cast<int>(size % 7));
+        const bool same = whole.error == split.error && whole.result == split.result &&
+                          whole.count == split.count && whole.length == split.length &&
+                          whole.values.size() == split.values.size() &&
+                          std::memcmp(whole.values.data(), split.values.data(), whole.values.size() * sizeof(double)) == 0;
+        if (!same) __builtin_trap();
     }
     try {
         kvo::ExportRawText(path, ScratchFile("out.txt"));
