@@ -75,29 +75,8 @@ int main(int argc, char** argv) {
     const double draw = Seconds(std::chrono::steady_clock::now() - t0);
     if (std::getenv("KVO_BENCH_REPLOT")) std::fprintf(stderr, "replots %d during, %d after; events %.1f ms\n", during, replots - during, (draw - before) * 1000);
 
-    if (std::getenv("KVO_BENCH_NOFILL")) for (int g = 0; g < 4; ++g) charts.Chart(4)->graph(g)->setBrush(Qt::NoBrush);
-    if (std::getenv("KVO_BENCH_OPAQUE")) for (int g = 0; g < 4; ++g) charts.Chart(4)->graph(g)->setBrush(QColor(200, 100, 50));
-    if (std::getenv("KVO_BENCH_NOLINE")) for (int g = 0; g < 4; ++g) charts.Chart(4)->graph(g)->setPen(Qt::NoPen);
-    if (const char* cut = std::getenv("KVO_BENCH_CUT")) {
-        for (int g = 0; g < 4; ++g) {
-            auto d = charts.Chart(4)->graph(g)->data();
-            d->removeAfter(d->at(std::atoi(cut))->key);
-        }
-    }
-    if (std::getenv("KVO_BENCH_LOOP")) {
-        auto time = [&](const char* what) {
-            auto r0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < 50; ++i) charts.Chart(1)->replot();
-            std::fprintf(stderr, "%s: %.2f ms a replot\n", what, Seconds(std::chrono::steady_clock::now() - r0) * 20);
-        };
-        time("as drawn");
-        for (int g = 0; g < 5; ++g) charts.Chart(1)->graph(g)->setPen(QPen(charts.Chart(1)->graph(g)->pen().color(), 0));
-        time("cosmetic pens");
-        charts.Chart(1)->setNotAntialiasedElements(QCP::aeAll);
-        time("nothing antialiased");
-        for (int g = 0; g < 5; ++g) charts.Chart(1)->graph(g)->setVisible(false);
-        time("no graphs");
-    }
+    // KVO_BENCH_REPLOT=1: how long each chart takes to draw again, and how many drawings the
+    // OK caused.
     if (std::getenv("KVO_BENCH_REPLOT")) {
         for (int w = 1; w <= 5; ++w) {
             for (int rep = 0; rep < 3; ++rep) {
