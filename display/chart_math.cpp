@@ -1,6 +1,7 @@
 #include "display/chart_math.h"
 
 #include <algorithm>
+#include <cmath>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -264,6 +265,100 @@ void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, double 
         i = end;
     }
     if (to > hi) put(keys.Key(hi), values.At(hi));
+}
+
+namespace {
+
+// Collects the rows a line covers column by column and merges them into rectangles.
+class PixelRuns {
+public:
+    explicit PixelRuns(std::vector<PixelRect>& out) : out_(out) {}
+    ~PixelRuns() {
+        EndColumn();
+        EndRun();
+    }
+
+    // Rows r0..r1 of column x.
+    void Add(int x, int r0, int r1) {
+        if (x == column_.x && column_.width == 1) {
+            const int first = std::min(column_.y, r0), last = std::max(column_.y + column_.height - 1, r1);
+            column_.y = first;
+            column_.height = last - first + 1;
+            return;
+        }
+        EndColumn();
+        column_ = {x, r0, 1, r1 - r0 + 1};
+    }
+
+private:
+    void EndColumn() {
+        if (column_.width == 0) return;
+        if (run_.width > 0 && column_.x == run_.x + run_.width && column_.y == run_.y && column_.height == run_.height) {
+            ++run_.width;
+        } else {
+            EndRun();
+            run_ = column_;
+        }
+        column_ = {};
+    }
+    void EndRun() {
+        if (run_.width > 0) out_.push_back(run_);
+        run_ = {};
+    }
+
+    std::vector<PixelRect>& out_;
+    PixelRect column_, run_;
+};
+
+}  // namespace
+
+void LinePixels(std::span<const double> xs, std::span<const double> ys, const PixelRect& clip,
+                std::vector<PixelRect>& out) {
+    out.clear();
+    const std::size_t n = std::min(xs.size(), ys.size());
+    if (clip.width <= 0 || clip.height <= 0) return;
+    const int left = clip.x, right = clip.x + clip.width, top = clip.y, bottom = clip.y + clip.height;
+    // Column and row of a coordinate; one step outside the clip for anything beyond it.
+    auto column = [&](double x) { return x < left ? left - 1 : x >= right ? right : static_cast<int>(std::floor(x)); };
+    auto row = [&](double y) { return y < top ? top - 1 : y >= bottom ? bottom : static_cast<int>(std::floor(y)); };
+    PixelRuns runs(out);
+    // A piece of the line inside column c, from height ya to yb: the row of yb is left to the
+    // piece that starts there, unless the piece stays in one row.
+    auto piece = [&](int c, double ya, double yb) {
+        if (c < left || c >= right) return;
+        const int ra = row(ya), rb = row(yb);
+        int r0 = ra, r1 = ra;
+        if (ra < rb) {
+            r1 = rb - 1;
+        } else if (ra > rb) {
+            r0 = rb + 1;
+        }
+        r0 = std::max(r0, top);
+        r1 = std::min(r1, bottom - 1);
+        if (r0 <= r1) runs.Add(c, r0, r1);
+    };
+    auto finite = [&](std::size_t i) { return std::isfinite(xs[i]) && std::isfinite(ys[i]); };
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!finite(i - 1) || !finite(i)) continue;
+        // Walked left to right; a segment drawn the other way also gets its first point.
+        const bool reversed = xs[i] < xs[i - 1];
+        const std::size_t a = reversed ? i : i - 1, b = reversed ? i - 1 : i;
+        const double x0 = xs[a], y0 = ys[a], x1 = xs[b], y1 = ys[b];
+        const int c0 = column(x0), c1 = column(x1);
+        const double slope = x1 != x0 ? (y1 - y0) / (x1 - x0) : 0.0;
+        if (c0 == c1 || !std::isfinite(slope)) {
+            piece(c0, y0, y1);
+        } else {
+            // Column by column, only those inside the clip.
+            auto yAt = [&](double x) { return y0 + (x - x0) * slope; };
+            for (int c = std::max(c0, left); c <= std::min(c1, right - 1); ++c) {
+                piece(c, yAt(c == c0 ? x0 : c), yAt(c == c1 ? x1 : c + 1.0));
+            }
+        }
+        // The walk leaves out its last point: drawn here when no segment starts there (the
+        // end of the line, or of a run of it before a gap) or when that was the segment's first.
+        if (reversed || i + 1 == n || !finite(i + 1)) piece(c1, y1, y1);
+    }
 }
 
 std::vector<ChartPoint> StepPoints(std::span<const double> x, std::span<const std::int64_t> t,

@@ -92,6 +92,17 @@ private:
 void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, double keyMin, double keyMax,
                       int columns, bool stepped, std::vector<double>& outKeys, std::vector<double>& outValues);
 
+// A one-pixel line through points given in pixel coordinates, as filled rectangles: in each
+// pixel column the rows between the line's lowest and highest point there, neighbouring
+// columns with the same rows merged. A point with a coordinate that is not finite breaks the
+// line. Only pixels inside `clip` are given.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+void LinePixels(std::span<const double> xs, std::span<const double> ys, const PixelRect& clip,
+                std::vector<PixelRect>& out);
+
 // Step charts: every record inside the range, as stored.
 std::vector<ChartPoint> StepPoints(std::span<const double> x, std::span<const std::int64_t> t,
                                    std::int64_t rangeStart, std::int64_t rangeEnd);

@@ -69,6 +69,48 @@ protected:
     }
 };
 
+// A line graph drawn as the pixel spans its line covers in each column (see LinePixels):
+// thousands of nearly vertical segments take the painter's line drawing far longer. Anything
+// but a plain one-pixel line (marks, fills, antialiasing, export to a vector format) is drawn
+// by the graph itself.
+class ColumnGraph : public QCPGraph {
+public:
+    ColumnGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
+
+protected:
+    void draw(QCPPainter* painter) override {
+        const QCPAxis* k = keyAxis();
+        const QCPAxis* v = valueAxis();
+        const bool plain = k != nullptr && v != nullptr && k->orientation() == Qt::Horizontal &&
+                           !painter->modes().testFlag(QCPPainter::pmVectorized) && !painter->antialiasing() &&
+                           lineStyle() == lsLine && scatterStyle().isNone() && brush().style() == Qt::NoBrush &&
+                           pen().style() == Qt::SolidLine && pen().widthF() <= 1 && !selected();
+        if (!plain) {
+            QCPGraph::draw(painter);
+            return;
+        }
+        if (k->range().size() <= 0 || mDataContainer->isEmpty()) return;
+        xs_.clear();
+        ys_.clear();
+        for (auto it = mDataContainer->constBegin(); it != mDataContainer->constEnd(); ++it) {
+            xs_.push_back(k->coordToPixel(it->key));
+            ys_.push_back(v->coordToPixel(it->value));
+        }
+        const QRect clip = clipRect();
+        LinePixels(xs_, ys_, {clip.x(), clip.y(), clip.width(), clip.height()}, rects_);
+        qrects_.resize(static_cast<qsizetype>(rects_.size()));
+        for (std::size_t i = 0; i < rects_.size(); ++i) qrects_[static_cast<qsizetype>(i)] = QRect(rects_[i].x, rects_[i].y, rects_[i].width, rects_[i].height);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(pen().color());
+        painter->drawRects(qrects_.constData(), static_cast<int>(qrects_.size()));
+    }
+
+private:
+    std::vector<double> xs_, ys_;
+    std::vector<PixelRect> rects_;
+    QVector<QRect> qrects_;
+};
+
 // The filled areas under the step lines of a strip: a rectangle from 0 to the value of each
 // step, under the lines. (The plot's own area fill takes far longer with thousands of steps.)
 class StepAreas : public QCPLayerable {
@@ -182,7 +224,7 @@ ChartArea::ChartArea(const MeasurementStore& store, UserDialogs& dialogs, QWidge
             v->addLayout(line);
             v->addWidget(chart, 1);
             for (int u = 0; u < 5; ++u) {
-                QCPGraph* g = chart->addGraph();
+                QCPGraph* g = new ColumnGraph(chart->xAxis, chart->yAxis);
                 g->setName(u < 4 ? tr("Probe #%1").arg(u + 1) : tr("Master"));
             }
             chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "common/errors.h"
@@ -272,6 +273,40 @@ TEST(ReduceForDrawing, StepSeriesKeepTheirChangesAndListedKeysSearch) {
     EXPECT_EQ(keys.LowerBound(99), 5u);
     ReduceForDrawing(PointKeys(), SeriesValues(), 0, 1, 10, false, rk, rv);
     EXPECT_TRUE(rk.empty());
+}
+
+TEST(LinePixels, Table) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<double> xs, ys;
+        std::vector<PixelRect> expected;
+    };
+    const PixelRect clip{0, 0, 20, 10};
+    const std::vector<Case> cases = {
+        {"flat line: one run", {2.5, 8.5}, {5.3, 5.3}, {{2, 5, 7, 1}}},
+        {"vertical: every row once", {3.2, 3.2}, {1, 6}, {{3, 1, 1, 6}}},
+        {"45 degrees: one pixel a column", {0, 4}, {0, 4}, {{0, 0, 1, 1}, {1, 1, 1, 1}, {2, 2, 1, 1}, {3, 3, 1, 1}, {4, 4, 1, 1}}},
+        {"a column's first, lowest, highest and last point, then the next column",
+         {0.5, 0.5, 0.5, 0.5, 1.5}, {4, 2, 7, 6, 3}, {{0, 2, 1, 6}, {1, 3, 1, 2}}},
+        {"a gap breaks the line", {1, 2, nan, 5, 6}, {1, 1, 1, 8, 8}, {{1, 1, 2, 1}, {5, 8, 2, 1}}},
+        {"clipped on every side", {-10, 30}, {5, 5}, {{0, 5, 20, 1}}},
+        {"steep beyond the top and bottom", {5, 5.5}, {-100, 100}, {{5, 0, 1, 10}}},
+        {"above the chart: nothing", {0, 19}, {-3, -3}, {}},
+        {"drawn right to left", {4, 0}, {4, 0}, {{0, 0, 1, 1}, {1, 1, 1, 1}, {2, 2, 1, 1}, {3, 3, 1, 1}, {4, 4, 1, 1}}},
+        {"huge widths do not overflow", {-1e300, 1e300}, {5, 5}, {{0, 5, 20, 1}}},
+        {"huge heights do not overflow", {3, 3}, {-1e300, 1e300}, {{3, 0, 1, 10}}},
+        {"a single point draws nothing", {3}, {3}, {}},
+    };
+    std::vector<PixelRect> out;
+    for (const Case& c : cases) {
+        LinePixels(c.xs, c.ys, clip, out);
+        ASSERT_EQ(out.size(), c.expected.size()) << c.what;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i], c.expected[i]) << c.what << " rect " << i << ": " << out[i].x << "," << out[i].y << " "
+                                            << out[i].width << "x" << out[i].height;
+        }
+    }
 }
 
 }  // namespace
