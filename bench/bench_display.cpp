@@ -73,6 +73,15 @@ int main(int argc, char** argv) {
     const double before = Seconds(std::chrono::steady_clock::now() - t0);
     QApplication::processEvents();
     const double draw = Seconds(std::chrono::steady_clock::now() - t0);
+    // KVO_BENCH_AGAIN=N: the same OK N more times (to profile the drawing alone).
+    if (const char* again = std::getenv("KVO_BENCH_AGAIN")) {
+        for (int k = 0; k < std::atoi(again); ++k) {
+            auto a0 = std::chrono::steady_clock::now();
+            charts.DisplayCharts(config, numbers, range, "207", "15", true);
+            QApplication::processEvents();
+            std::fprintf(stderr, "again %.2f ms\n", Seconds(std::chrono::steady_clock::now() - a0) * 1000);
+        }
+    }
     if (std::getenv("KVO_BENCH_REPLOT")) std::fprintf(stderr, "replots %d during, %d after; events %.1f ms\n", during, replots - during, (draw - before) * 1000);
 
     // KVO_BENCH_REPLOT=1: how long each chart takes to draw again, and how many drawings the

@@ -16,6 +16,7 @@ std::size_t MeasurementStore::Index(int channelNumber, int slot) {
 
 void MeasurementStore::ClearStore() {
     ++generation_;
+    summariesValid_ = false;
     // The memory stays for the next load, which then costs no fresh pages.
     length_ = 0;
     capacity_ = 0;
@@ -27,9 +28,12 @@ void MeasurementStore::ReleaseMemory() {
     ClearStore();
     Sequence<std::int64_t>().swap(timestamps_);
     for (auto& v : values_) Sequence<double>().swap(v);
+    for (auto& t : tiles_) Sequence<TileRange>().swap(t);
+    for (auto& t : filteredTiles_) Sequence<TileRange>().swap(t);
 }
 
 void MeasurementStore::Configure(int sensors) {
+    summariesValid_ = false;
     sensors_ = std::clamp(sensors, 0, kSlotCount);
     present_.fill(false);
     for (int c = 1; c <= kChannelCount; ++c) {
@@ -42,6 +46,10 @@ void MeasurementStore::Configure(int sensors) {
     // Slots this file does not fill give their memory back; the others keep theirs for reuse.
     for (std::size_t i = 0; i < values_.size(); ++i) {
         if (!present_[i] && values_[i].capacity() > 0) Sequence<double>().swap(values_[i]);
+        if (!present_[i]) {
+            Sequence<TileRange>().swap(tiles_[i]);
+            Sequence<TileRange>().swap(filteredTiles_[i]);
+        }
     }
 }
 
@@ -82,6 +90,7 @@ void MeasurementStore::Reserve(std::size_t records) {
 }
 
 void MeasurementStore::SetLengthForFill(std::size_t records) {
+    summariesValid_ = false;
     auto size = [records](auto& v) {
         using V = std::remove_reference_t<decltype(v)>;
         if (v.capacity() > 2 * records + 4096) V().swap(v);
@@ -99,6 +108,7 @@ void MeasurementStore::SetLengthForFill(std::size_t records) {
 }
 
 void MeasurementStore::AppendRecord() {
+    summariesValid_ = false;
     if (length_ == capacity_) Grow(std::max<std::size_t>(1024, capacity_ + capacity_ / 2));
     ++length_;
 }
@@ -119,8 +129,49 @@ std::span<const double> MeasurementStore::Values(int channelNumber, int slot) co
 }
 
 double* MeasurementStore::MutableValues(int channelNumber, int slot) {
+    summariesValid_ = false;
     const std::size_t i = Index(channelNumber, slot);
     return present_[i] ? values_[i].data() : nullptr;
+}
+
+namespace {
+bool IsLineChannel(int channelNumber) { return channelNumber >= 1 && channelNumber <= channel::kBattery; }
+}  // namespace
+
+void MeasurementStore::PrepareSummaries(std::size_t records) {
+    summariesValid_ = false;
+    const std::size_t tiles = TileCount(records);
+    auto size = [tiles](Sequence<TileRange>& t, bool wanted) {
+        if (!wanted) {
+            Sequence<TileRange>().swap(t);
+            return;
+        }
+        if (t.capacity() > 2 * tiles + 4096) Sequence<TileRange>().swap(t);
+        t.resize(tiles);  // no zeroing: the loader writes every tile
+    };
+    for (int c = 1; c <= kChannelCount; ++c) {
+        for (int s = 1; s <= kSlotCount; ++s) {
+            const std::size_t i = Index(c, s);
+            size(tiles_[i], present_[i]);
+            size(filteredTiles_[i], present_[i] && IsLineChannel(c));
+        }
+    }
+}
+
+TileRange* MeasurementStore::MutableTiles(int channelNumber, int slot, bool filtered) {
+    auto& t = (filtered ? filteredTiles_ : tiles_)[Index(channelNumber, slot)];
+    return t.empty() ? nullptr : t.data();
+}
+
+void MeasurementStore::SetSummaries(bool timesAscending) {
+    summariesValid_ = true;
+    timesAscending_ = timesAscending;
+}
+
+std::span<const TileRange> MeasurementStore::Tiles(int channelNumber, int slot, bool filtered) const {
+    if (!summariesValid_) return {};
+    const auto& t = (filtered ? filteredTiles_ : tiles_)[Index(channelNumber, slot)];
+    return {t.data(), std::min(t.size(), TileCount(count_))};
 }
 
 }  // namespace kvo

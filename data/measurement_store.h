@@ -16,6 +16,7 @@
 
 #include "common/date_time.h"
 #include "display/formulas.h"
+#include "display/series_summary.h"
 #include "params/parameter_block.h"
 
 namespace kvo {
@@ -46,15 +47,24 @@ public:
     std::size_t Length() const { return length_; }
     // Measurements stored by the last load (the valid prefix of every sequence).
     std::size_t Count() const { return count_; }
-    void SetCount(std::size_t count) { count_ = count; }
+    void SetCount(std::size_t count) {
+        summariesValid_ = false;
+        count_ = count;
+    }
     int SensorCount() const { return sensors_; }
 
     // Timestamps as whole seconds since 30/12/1899 (see common/date_time.h).
     std::int64_t Timestamp(std::size_t k) const { return timestamps_[k]; }
-    void SetTimestamp(std::size_t k, std::int64_t seconds) { timestamps_[k] = seconds; }
+    void SetTimestamp(std::size_t k, std::int64_t seconds) {
+        summariesValid_ = false;
+        timestamps_[k] = seconds;
+    }
     std::span<const std::int64_t> Timestamps() const { return {timestamps_.data(), count_}; }
     // Writable timestamps, Length() elements.
-    std::int64_t* MutableTimestamps() { return timestamps_.data(); }
+    std::int64_t* MutableTimestamps() {
+        summariesValid_ = false;
+        return timestamps_.data();
+    }
     std::optional<std::int64_t> FirstTimestamp() const { return first_; }
     std::optional<std::int64_t> LastTimestamp() const { return last_; }
     void SetFirstTimestamp(std::optional<std::int64_t> t) { first_ = t; }
@@ -68,6 +78,21 @@ public:
     std::span<const double> Values(int channelNumber, int slot) const;
     // Writable sequence of a present slot (nullptr for an absent one), Length() elements.
     double* MutableValues(int channelNumber, int slot);
+
+    // Summaries for the charts, made by the loader: the tiles of every present sequence (see
+    // display/series_summary.h), of the peak-filtered values too for the line channels 1..8,
+    // and whether the timestamps ascend. They hold until anything in the store is written.
+    bool HasSummaries() const { return summariesValid_; }
+    // The tiles of the valid prefix; empty without summaries (or filtered ones of channels 9..23).
+    std::span<const TileRange> Tiles(int channelNumber, int slot, bool filtered) const;
+    // True when the summaries say the timestamps never go back.
+    bool TimesAscending() const { return summariesValid_ && timesAscending_; }
+    // For the loader: room for the tiles of `records` (after Configure), the tiles to fill
+    // (nullptr for an absent slot, or filtered ones of channels 9..23), then the summaries
+    // declared complete for the current count.
+    void PrepareSummaries(std::size_t records);
+    TileRange* MutableTiles(int channelNumber, int slot, bool filtered);
+    void SetSummaries(bool timesAscending);
 
     // CONFIG_SENSOR of sensor s (1..15) as loaded; 0 when the file has no such sensor.
     int SensorConfiguration(int sensor) const { return sensorConfig_.at(static_cast<std::size_t>(sensor)); }
@@ -111,6 +136,9 @@ private:
     Sequence<std::int64_t> timestamps_;
     std::array<Sequence<double>, kChannelCount * kSlotCount> values_;
     std::array<bool, kChannelCount * kSlotCount> present_{};
+    std::array<Sequence<TileRange>, kChannelCount * kSlotCount> tiles_, filteredTiles_;
+    bool summariesValid_ = false;
+    bool timesAscending_ = false;
     std::optional<std::int64_t> first_, last_;
     std::array<int, kSlotCount + 1> sensorConfig_{};
 };

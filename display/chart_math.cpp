@@ -33,18 +33,14 @@ std::vector<double> LineValues(std::span<const double> x, std::size_t len, int s
         // (0.0 + value: the same sum as for larger groups, down to the sign of a zero.)
         s[0] = 0.0 + xs[0];
         if (len > 1) s[len - 1] = 0.0 + xs[len - 1];
-        for (std::size_t i = 1; i + 1 < len; ++i) {
-            const double prev = xs[i - 1], here = xs[i], next = xs[i + 1];
-            const bool peak = peakFilter && here > kPeakFactor * prev && here > kPeakFactor * next;
-            s[i] = 0.0 + (peak ? (prev + next) / 2.0 : here);
+        if (peakFilter) {
+            for (std::size_t i = 1; i + 1 < len; ++i) s[i] = PeakFiltered(xs[i - 1], xs[i], xs[i + 1]);
+        } else {
+            for (std::size_t i = 1; i + 1 < len; ++i) s[i] = 0.0 + xs[i];
         }
     } else {
         auto value = [&](std::size_t i) {
-            if (peakFilter && i >= 1 && i + 2 <= len) {
-                const double prev = xs[i - 1], next = xs[i + 1];
-                if (xs[i] > kPeakFactor * prev && xs[i] > kPeakFactor * next) return (prev + next) / 2.0;
-            }
-            return xs[i];
+            return peakFilter && i >= 1 && i + 2 <= len ? PeakFiltered(xs[i - 1], xs[i], xs[i + 1]) : xs[i];
         };
         for (std::size_t g = 0; g < m; ++g) {
             const std::size_t first = g * static_cast<std::size_t>(n);
@@ -109,6 +105,26 @@ std::size_t PointKeys::LowerBound(double key) const {
     return lo;
 }
 
+std::size_t PointKeys::LowerBoundFrom(std::size_t from, double key) const {
+    // Doubling steps until a key is not below `key`, then a binary search in the last step.
+    std::size_t lo = std::min(from, count_), hi = lo, step = 1;
+    while (hi < count_ && Key(hi) < key) {
+        lo = hi + 1;
+        hi = lo + step;
+        step *= 2;
+    }
+    hi = std::min(hi, count_);
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (Key(mid) < key) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
 std::size_t PointKeys::UpperBound(double key) const {
     std::size_t lo = 0, hi = count_;
     while (lo < hi) {
@@ -126,12 +142,7 @@ double SeriesValues::At(std::size_t i) const {
     if (!direct_) return values_[i];
     // As LineValues computes it for one record a group and no smoothing.
     const std::size_t r = first_ + i;
-    const double here = raw_[r];
-    if (peak_ && r >= 1 && r + 2 <= raw_.size()) {
-        const double prev = raw_[r - 1], next = raw_[r + 1];
-        if (here > kPeakFactor * prev && here > kPeakFactor * next) return 0.0 + (prev + next) / 2.0;
-    }
-    return 0.0 + here;
+    return peak_ && r >= 1 && r + 2 <= raw_.size() ? PeakFiltered(raw_[r - 1], raw_[r], raw_[r + 1]) : 0.0 + raw_[r];
 }
 
 namespace {
@@ -184,54 +195,100 @@ void FilteredMinMax(const double* x, std::size_t from, std::size_t to, double& l
         from, to, lo, hi,
         [x](std::size_t r) {
 #ifdef __SSE2__
-            const __m128d factor = _mm_set1_pd(kPeakFactor), half = _mm_set1_pd(0.5);
-            const __m128d prev = _mm_loadu_pd(x + r - 1), here = _mm_loadu_pd(x + r), next = _mm_loadu_pd(x + r + 1);
-            const __m128d peak = _mm_and_pd(_mm_cmpgt_pd(here, _mm_mul_pd(factor, prev)),
-                                            _mm_cmpgt_pd(here, _mm_mul_pd(factor, next)));
-            const __m128d mean = _mm_mul_pd(_mm_add_pd(prev, next), half);  // (prev + next) / 2, exactly
-            return _mm_add_pd(_mm_setzero_pd(), _mm_or_pd(_mm_and_pd(peak, mean), _mm_andnot_pd(peak, here)));
+            return PeakFilteredPair(x, r);
 #else
             return x[r];
 #endif
         },
-        [x](std::size_t r) {
-            const double prev = x[r - 1], here = x[r], next = x[r + 1];
-            const bool peak = here > kPeakFactor * prev && here > kPeakFactor * next;
-            return 0.0 + (peak ? (prev + next) / 2.0 : here);
-        });
+        [x](std::size_t r) { return PeakFiltered(x[r - 1], x[r], x[r + 1]); });
 }
 
 }  // namespace
 
+void SeriesValues::FoldRecords(std::size_t begin, std::size_t end, double& lo, double& hi) const {
+    if (begin >= end) return;
+    if (!peak_) {
+        // (0.0 + value only changes the sign of a zero, which neither end needs.)
+        PlainMinMax(raw_.data(), begin, end, lo, hi);
+        return;
+    }
+    // The filter inline away from the records' ends, where At applies it.
+    const std::size_t n = raw_.size();
+    const std::size_t inner = std::max(begin, std::min(end, n >= 2 ? n - 1 : 0));
+    const std::size_t start = std::min(inner, std::max<std::size_t>(begin, 1));
+    for (std::size_t r = begin; r < start; ++r) {
+        const double v = At(r - first_);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    FilteredMinMax(raw_.data(), start, inner, lo, hi);
+    for (std::size_t r = inner; r < end; ++r) {
+        const double v = At(r - first_);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+}
+
 void SeriesValues::MinMax(std::size_t from, std::size_t to, double& lowest, double& highest) const {
     double lo = At(from), hi = lo;
-    if (!direct_ || !peak_) {
-        // (0.0 + value only changes the sign of a zero, which neither end needs.)
-        PlainMinMax(direct_ ? raw_.data() + first_ : values_.data(), from + 1, to, lo, hi);
+    if (!direct_) {
+        PlainMinMax(values_.data(), from + 1, to, lo, hi);
     } else {
-        // The filter inline away from the records' ends, where At applies it.
-        const std::size_t n = raw_.size();
-        const std::size_t begin = first_ + from + 1, end = first_ + to;
-        const std::size_t inner = std::max(begin, std::min(end, n >= 2 ? n - 1 : 0));
-        FilteredMinMax(raw_.data(), begin, inner, lo, hi);
-        for (std::size_t r = inner; r < end; ++r) {
-            const double v = At(r - first_);
-            lo = v < lo ? v : lo;
-            hi = v > hi ? v : hi;
+        std::size_t r = first_ + from + 1;
+        const std::size_t end = first_ + to;
+        if (!tiles_.empty()) {
+            // Whole tiles from their summaries (read through where a value is not a number).
+            const std::size_t firstTile = (r + kTileRecords - 1) / kTileRecords;
+            const std::size_t endTile = std::min(end / kTileRecords, tiles_.size());
+            if (firstTile < endTile) {
+                FoldRecords(r, firstTile * kTileRecords, lo, hi);
+                for (std::size_t k = firstTile; k < endTile; ++k) {
+                    const TileRange& t = tiles_[k];
+                    if (std::isnan(t.lo)) {
+                        FoldRecords(k * kTileRecords, (k + 1) * kTileRecords, lo, hi);
+                    } else {
+                        lo = t.lo < lo ? t.lo : lo;
+                        hi = t.hi > hi ? t.hi : hi;
+                    }
+                }
+                r = endTile * kTileRecords;
+            }
         }
+        FoldRecords(r, end, lo, hi);
     }
     lowest = lo;
     highest = hi;
 }
 
+ColumnSplit SplitColumns(const PointKeys& keys, double keyMin, double keyMax, int columns) {
+    ColumnSplit split;
+    split.columns = std::max(columns, 1);
+    split.starts.resize(static_cast<std::size_t>(split.columns) + 1);
+    const double width = (keyMax - keyMin) / split.columns;
+    std::size_t at = keys.LowerBound(keyMin);
+    split.starts[0] = at;
+    for (int c = 1; c < split.columns; ++c) {
+        at = keys.LowerBoundFrom(at, keyMin + c * width);
+        split.starts[static_cast<std::size_t>(c)] = at;
+    }
+    split.starts.back() = std::max(at, keys.UpperBound(keyMax));
+    return split;
+}
+
 void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, double keyMin, double keyMax,
                       int columns, bool stepped, std::vector<double>& outKeys, std::vector<double>& outValues) {
+    ReduceForDrawing(keys, values, SplitColumns(keys, keyMin, keyMax, columns), stepped, outKeys, outValues);
+}
+
+void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, const ColumnSplit& split, bool stepped,
+                      std::vector<double>& outKeys, std::vector<double>& outValues) {
     outKeys.clear();
     outValues.clear();
     const std::size_t size = std::min(keys.Size(), values.Size());
     if (size == 0) return;
-    const std::size_t lo = std::min(size, keys.LowerBound(keyMin));
-    const std::size_t hi = std::min(size, keys.UpperBound(keyMax));
+    const int columns = split.columns;
+    const std::size_t lo = std::min(size, split.starts.front());
+    const std::size_t hi = std::min(size, split.starts.back());
     // The visible points and one more on each side.
     const std::size_t from = lo > 0 ? lo - 1 : 0;
     const std::size_t to = hi < size ? hi + 1 : size;
@@ -239,7 +296,6 @@ void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, double 
         outKeys.push_back(k);
         outValues.push_back(v);
     };
-    columns = std::max(columns, 1);
     if (to - from <= static_cast<std::size_t>((stepped ? 4 : 2) * columns)) {
         for (std::size_t i = from; i < to; ++i) put(keys.Key(i), values.At(i));
         return;
@@ -247,11 +303,10 @@ void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, double 
     outKeys.reserve(static_cast<std::size_t>(4 * columns + 2));
     outValues.reserve(static_cast<std::size_t>(4 * columns + 2));
     if (from < lo) put(keys.Key(from), values.At(from));
-    const double width = (keyMax - keyMin) / columns;
     std::size_t i = lo;
     for (int c = 0; c < columns && i < hi; ++c) {
         // The points of column c: [i, end).
-        const std::size_t end = c + 1 == columns ? hi : std::max(i, std::min(hi, keys.LowerBound(keyMin + (c + 1) * width)));
+        const std::size_t end = c + 1 == columns ? hi : std::max(i, std::min(hi, split.starts[static_cast<std::size_t>(c) + 1]));
         if (end == i) continue;
         const double k = keys.Key(i);
         put(k, values.At(i));

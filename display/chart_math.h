@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "display/series_summary.h"
+
 namespace kvo {
 
 struct ChartPoint {
     std::int64_t t;  // seconds since 30/12/1899
     double v;
 };
-
-inline constexpr double kPeakFactor = 3.0;
 
 // Line charts: groups of `summed` records averaged (the last group over the records present
 // when the count was rounded up), the peak filter on single spikes, a centred moving average
@@ -50,6 +50,9 @@ public:
     }
     // First point whose key is not below (is above) `key`.
     std::size_t LowerBound(double key) const;
+    // LowerBound for a key whose answer is known to be `from` or later: searched outwards from
+    // there, so that a walk over ascending keys stays near the points it has just seen.
+    std::size_t LowerBoundFrom(std::size_t from, double key) const;
     std::size_t UpperBound(double key) const;
 
 private:
@@ -68,9 +71,10 @@ public:
     SeriesValues() = default;
     explicit SeriesValues(std::vector<double> values) : values_(std::move(values)), size_(values_.size()) {}
     // Records [first, first + count) of x, peak-filtered when `peakFilter` (x whole, for the
-    // neighbours).
-    SeriesValues(std::span<const double> x, std::size_t first, std::size_t count, bool peakFilter)
-        : raw_(x), first_(first), size_(count), peak_(peakFilter), direct_(true) {}
+    // neighbours). `tiles`, when given, summarise x as filtered or not (see SummariseTiles).
+    SeriesValues(std::span<const double> x, std::size_t first, std::size_t count, bool peakFilter,
+                 std::span<const TileRange> tiles = {})
+        : raw_(x), tiles_(tiles), first_(first), size_(count), peak_(peakFilter), direct_(true) {}
 
     std::size_t Size() const { return size_; }
     double At(std::size_t i) const;
@@ -78,8 +82,12 @@ public:
     void MinMax(std::size_t from, std::size_t to, double& lowest, double& highest) const;
 
 private:
+    // Folds records [begin, end) of raw_ into lo and hi, reading every one.
+    void FoldRecords(std::size_t begin, std::size_t end, double& lo, double& hi) const;
+
     std::vector<double> values_;
     std::span<const double> raw_;
+    std::span<const TileRange> tiles_;
     std::size_t first_ = 0, size_ = 0;
     bool peak_ = false, direct_ = false;
 };
@@ -91,6 +99,17 @@ private:
 // its value changes, kept as they are unless there are far more than columns.
 void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, double keyMin, double keyMax,
                       int columns, bool stepped, std::vector<double>& outKeys, std::vector<double>& outValues);
+
+// The pixel columns of [keyMin, keyMax] among the points of `keys`, found once for all the
+// series that share them: starts[c] is the first point of column c (its key at or after
+// keyMin + c * width), starts[columns] the first point after keyMax.
+struct ColumnSplit {
+    int columns = 1;
+    std::vector<std::size_t> starts;
+};
+ColumnSplit SplitColumns(const PointKeys& keys, double keyMin, double keyMax, int columns);
+void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, const ColumnSplit& split, bool stepped,
+                      std::vector<double>& outKeys, std::vector<double>& outValues);
 
 // A one-pixel line through points given in pixel coordinates, as filled rectangles: in each
 // pixel column the rows between the line's lowest and highest point there, neighbouring

@@ -1,6 +1,8 @@
 #include "display/chart_windows.h"
 
 #include <QCheckBox>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <future>
 #include <limits>
@@ -189,8 +191,11 @@ ChartArea::ChartArea(const MeasurementStore& store, UserDialogs& dialogs, QWidge
         chart->setNoAntialiasingOnDrag(true);
         // Lines of hundreds of thousands of points draw far faster without antialiasing.
         chart->setNotAntialiasedElements(QCP::aePlottables | QCP::aeFills);
-        chart->addLayer("cursor", chart->layer("main"), QCustomPlot::limAbove);
-        chart->layer("cursor")->setMode(QCPLayer::lmBuffered);  // the cursor moves without a redraw of the data
+        // Two paint buffers, each cleared and laid over the chart at every drawing: everything
+        // but the cursor, and the cursor on top (it moves without a redraw of the data).
+        chart->layer("overlay")->setMode(QCPLayer::lmLogical);
+        chart->addLayer("cursor", chart->layer("overlay"), QCustomPlot::limAbove);
+        chart->layer("cursor")->setMode(QCPLayer::lmBuffered);
         measurement_[wi] = new QLabel;
         QFont bold = measurement_[wi]->font();
         bold.setBold(true);
@@ -319,8 +324,10 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
     // one ascending run of groups, found by binary search.
     const std::size_t groups = LineGroupCount(times.size(), numbers.summed);
     auto timeOf = [&](std::size_t j) { return times[j * n]; };
-    bool ascending = true;
-    for (std::size_t j = 1; j < groups && ascending; ++j) ascending = timeOf(j - 1) <= timeOf(j);
+    bool ascending = true;  // known from the load, else looked at
+    if (!store_.TimesAscending()) {
+        for (std::size_t j = 1; j < groups && ascending; ++j) ascending = timeOf(j - 1) <= timeOf(j);
+    }
     std::size_t firstGroup = 0, inRange = 0;
     std::vector<std::size_t> positions;  // group of each point, when the times are out of order
     if (ascending) {
@@ -359,13 +366,14 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
         for (int u = 0; u < 5; ++u) {
             const auto ui = static_cast<std::size_t>(u);
             if (!config.checked[wi][ui]) continue;
-            const auto values = store_.Values(c, u == kMasterBox ? 1 : u + 1);
+            const int slot = u == kMasterBox ? 1 : u + 1;
+            const auto values = store_.Values(c, slot);
             if (values.empty()) continue;
             window.present[ui] = true;
             const bool peak = config.peakFilter;
             const int smoothing = numbers.smoothing[wi];
             if (ascending && n == 1 && smoothing <= 1) {
-                window.values[ui] = SeriesValues(values, firstGroup, inRange, peak);
+                window.values[ui] = SeriesValues(values, firstGroup, inRange, peak, store_.Tiles(c, slot, peak));
                 continue;
             }
             work.push_back(std::async(std::launch::async, [&, values, peak, smoothing, ui, wi] {
@@ -385,7 +393,8 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
         }
     }
     // Step windows meanwhile: the points where the value changes, and the last one.
-    auto changes = [&](std::span<const double> values, PointKeys& keys, SeriesValues& out) {
+    auto changes = [&](std::span<const double> values, std::span<const TileRange> tiles, PointKeys& keys,
+                       SeriesValues& out) {
         std::vector<double> k, v;
         const std::size_t len = std::min(values.size(), times.size());
         auto take = [&](std::size_t i) {
@@ -399,6 +408,14 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
                 take(from);
                 double current = values[from];
                 for (std::size_t i = from + 1; i < to; ++i) {
+                    // A whole tile holding only the current value changes nothing.
+                    if (i % kTileRecords == 0 && i + kTileRecords <= to && i / kTileRecords < tiles.size()) {
+                        const TileRange& tile = tiles[i / kTileRecords];
+                        if (tile.lo == current && tile.hi == current) {
+                            i += kTileRecords - 1;
+                            continue;
+                        }
+                    }
                     if (values[i] != current) {
                         take(i);
                         current = values[i];
@@ -427,10 +444,16 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
             const auto ui = static_cast<std::size_t>(u);
             if (!config.checked[3][ui]) continue;
             const auto values = store_.Values(channel::kShocks, u + 1);
-            work.push_back(std::async(std::launch::async, [&, values, ui] { changes(values, steps_[0].keys[ui], steps_[0].values[ui]); }));
+            const auto tiles = store_.Tiles(channel::kShocks, u + 1, false);
+            work.push_back(std::async(std::launch::async, [&, values, tiles, ui] {
+                changes(values, tiles, steps_[0].keys[ui], steps_[0].values[ui]);
+            }));
         }
     }
-    if (config.Shown(5)) changes(store_.Values(config.Channel(5), 1), steps_[1].keys[0], steps_[1].values[0]);
+    if (config.Shown(5)) {
+        changes(store_.Values(config.Channel(5), 1), store_.Tiles(config.Channel(5), 1, false), steps_[1].keys[0],
+                steps_[1].values[0]);
+    }
     for (auto& f : work) f.get();
 
     for (int w = 1; w <= 5; ++w) {
@@ -522,9 +545,11 @@ void ChartArea::Display_Windows() {
         if (windows_[w]->layout() != nullptr) windows_[w]->layout()->activate();  // the chart's width now
     }
     // What each chart shows depends on its width: filled once laid out.
+    std::vector<int> shownCharts;
     for (int w = 1; w <= 5; ++w) {
-        if (shown_[static_cast<std::size_t>(w - 1)]) Refill(w);
+        if (shown_[static_cast<std::size_t>(w - 1)]) shownCharts.push_back(w);
     }
+    Refill(shownCharts);
     for (QCustomPlot* chart : charts_) static_cast<Plot*>(chart)->holdReplots = false;
     if (rescale_) {
         rescale_ = false;
@@ -629,48 +654,82 @@ bool ChartArea::StoreUnchanged() {
     return false;
 }
 
-void ChartArea::Refill(int w) {
+void ChartArea::Refill(const std::vector<int>& which) {
     if (!StoreUnchanged()) return;
-    const auto wi = static_cast<std::size_t>(w - 1);
-    QCustomPlot* chart = Chart(w);
-    const QCPRange r = chart->xAxis->range();
-    // Columns of the plot, or of the whole chart before its first layout.
-    const int columns = std::max(chart->axisRect()->width(), chart->width());
-    const int count = chart->graphCount();
-    const bool stepped = w > 3;
-    auto reduce = [&](int g, QVector<QCPGraphData>& points) {
-        const auto gi = static_cast<std::size_t>(g);
-        const PointKeys& keys = stepped ? steps_[wi - 3].keys[gi] : lineKeys_;
-        const SeriesValues& values = stepped ? steps_[wi - 3].values[gi] : lines_[wi].values[gi];
-        points.clear();
-        if (!stepped && !lines_[wi].present[gi]) return;
+    // Every series of the charts is one job; the jobs run side by side.
+    struct Job {
+        int w = 0, g = 0;
+        const ColumnSplit* split = nullptr;  // shared by a line chart's series
+        QVector<QCPGraphData> points;
+        std::vector<double> keys, values;  // of a step series, for its filled areas
+    };
+    std::vector<Job> jobs;
+    std::array<ColumnSplit, 5> splits;
+    std::array<QCPRange, 5> ranges;
+    std::array<int, 5> columns{};
+    for (int w : which) {
+        const auto wi = static_cast<std::size_t>(w - 1);
+        QCustomPlot* chart = Chart(w);
+        ranges[wi] = chart->xAxis->range();
+        // Columns of the plot, or of the whole chart before its first layout.
+        columns[wi] = std::max(chart->axisRect()->width(), chart->width());
+        if (w <= 3) splits[wi] = SplitColumns(lineKeys_, ranges[wi].lower, ranges[wi].upper, columns[wi]);
+        for (int g = 0; g < chart->graphCount(); ++g) {
+            Job job;
+            job.w = w;
+            job.g = g;
+            job.split = w <= 3 ? &splits[wi] : nullptr;
+            jobs.push_back(std::move(job));
+        }
+    }
+    auto reduce = [&](Job& job) {
+        const auto wi = static_cast<std::size_t>(job.w - 1);
+        const auto gi = static_cast<std::size_t>(job.g);
         std::vector<double> k, v;
-        ReduceForDrawing(keys, values, r.lower, r.upper, columns, stepped, k, v);
-        points.reserve(static_cast<qsizetype>(k.size()));
-        for (std::size_t i = 0; i < k.size(); ++i) points.push_back(QCPGraphData(k[i], v[i]));
-        if (stepped) {
-            StepAreas::Area& area = areas_[wi - 3]->areas[gi];
-            area.keys = std::move(k);
-            area.values = std::move(v);
+        if (job.w <= 3) {
+            if (!lines_[wi].present[gi]) return;
+            ReduceForDrawing(lineKeys_, lines_[wi].values[gi], *job.split, false, k, v);
+        } else {
+            const PointKeys& keys = steps_[wi - 3].keys[gi];
+            ReduceForDrawing(keys, steps_[wi - 3].values[gi], SplitColumns(keys, ranges[wi].lower, ranges[wi].upper, columns[wi]),
+                             true, k, v);
+        }
+        job.points.reserve(static_cast<qsizetype>(k.size()));
+        for (std::size_t i = 0; i < k.size(); ++i) job.points.push_back(QCPGraphData(k[i], v[i]));
+        if (job.w > 3) {
+            job.keys = std::move(k);
+            job.values = std::move(v);
         }
     };
-    // The series of the chart side by side.
-    std::vector<QVector<QCPGraphData>> points(static_cast<std::size_t>(count));
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t j = next++; j < jobs.size(); j = next++) reduce(jobs[j]);
+    };
+    const std::size_t helpers = std::min<std::size_t>(jobs.size() / 2, std::max(1u, std::thread::hardware_concurrency()) - 1);
     std::vector<std::future<void>> work;
-    for (int g = 1; g < count; ++g) work.push_back(std::async(std::launch::async, reduce, g, std::ref(points[static_cast<std::size_t>(g)])));
-    if (count > 0) reduce(0, points[0]);
+    for (std::size_t h = 0; h < helpers; ++h) work.push_back(std::async(std::launch::async, worker));
+    worker();
     for (auto& f : work) f.get();
-    for (int g = 0; g < count; ++g) chart->graph(g)->data()->set(points[static_cast<std::size_t>(g)], true);
+    for (Job& job : jobs) {
+        Chart(job.w)->graph(job.g)->data()->set(job.points, true);
+        if (job.w > 3) {
+            StepAreas::Area& area = areas_[static_cast<std::size_t>(job.w - 4)]->areas[static_cast<std::size_t>(job.g)];
+            area.keys = std::move(job.keys);
+            area.values = std::move(job.values);
+        }
+    }
 }
 
 void ChartArea::Sync(int from, double min, double max) {
     syncing_ = true;
+    std::vector<int> charts;
     for (int w = 1; w <= 5; ++w) {
         if (w != from && !shown_[static_cast<std::size_t>(w - 1)]) continue;
         Chart(w)->xAxis->setRange(min, max);
-        Refill(w);
-        Chart(w)->replot();
+        charts.push_back(w);
     }
+    Refill(charts);
+    for (int w : charts) Chart(w)->replot();
     syncing_ = false;
 }
 
@@ -690,16 +749,13 @@ void ChartArea::Scrolled(int w, double min, double max) {
 void ChartArea::UndoZoom() {
     span_ = rangeEnd_ - rangeStart_;
     syncing_ = true;
-    for (int w = 1; w <= 3; ++w) {
-        Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
-        Refill(w);
-        Chart(w)->rescaleAxes();
-        Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
-        Chart(w)->replot();
-    }
-    for (int w = 4; w <= 5; ++w) {
-        Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
-        Refill(w);
+    for (int w = 1; w <= 5; ++w) Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
+    Refill({1, 2, 3, 4, 5});
+    for (int w = 1; w <= 5; ++w) {
+        if (w <= 3) {
+            Chart(w)->rescaleAxes();
+            Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
+        }
         Chart(w)->replot();
     }
     syncing_ = false;

@@ -81,8 +81,8 @@ private:
     };
     // False (and the charts emptied) once the store was cleared: the series read from it.
     bool StoreUnchanged();
-    // Fills chart w's graphs for its current horizontal range.
-    void Refill(int w);
+    // Fills the graphs of the charts listed for their current horizontal ranges.
+    void Refill(const std::vector<int>& which);
     void Sync(int from, double min, double max);
     void AlignStrips();
     void AxisClicked(int w);

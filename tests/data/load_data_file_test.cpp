@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,36 @@ struct Loaded {
     MeasurementStore store;
     ParameterBlock block;
 };
+
+// The store's summaries are those of the values it holds, whoever made them.
+void ExpectSummariesOfTheValues(const MeasurementStore& store, const std::string& what) {
+    ASSERT_TRUE(store.HasSummaries()) << what;
+    const auto times = store.Timestamps();
+    EXPECT_EQ(store.TimesAscending(), std::is_sorted(times.begin(), times.end())) << what;
+    const std::size_t tiles = TileCount(store.Count());
+    std::vector<TileRange> plain(tiles), filtered(tiles);
+    for (int c = 1; c <= kChannelCount; ++c) {
+        for (int slot = 1; slot <= MeasurementStore::kSlotCount; ++slot) {
+            const auto values = store.Values(c, slot);
+            if (values.empty()) continue;
+            const bool line = c <= channel::kBattery;
+            SummariseTiles(values.data(), values.size(), 0, tiles, plain.data(), line ? filtered.data() : nullptr);
+            for (const bool f : {false, true}) {
+                const auto made = store.Tiles(c, slot, f);
+                if (f && !line) {
+                    EXPECT_TRUE(made.empty());
+                    continue;
+                }
+                ASSERT_EQ(made.size(), tiles) << what << " channel " << c << " slot " << slot;
+                for (std::size_t k = 0; k < tiles; ++k) {
+                    const TileRange& want = f ? filtered[k] : plain[k];
+                    ASSERT_TRUE(made[k].lo == want.lo && made[k].hi == want.hi)
+                        << what << " channel " << c << " slot " << slot << (f ? " filtered" : "") << " tile " << k;
+                }
+            }
+        }
+    }
+}
 
 Loaded LoadText(const TempDir& dir, const std::string& text, bool checkEnd = true) {
     WriteFile(dir / "meas.kvo", text);
@@ -176,7 +207,43 @@ TEST(LoadDataFile, ReadingInPartsGivesTheSameStore) {
                 }
             }
         }
+        ExpectSummariesOfTheValues(b, "parts " + std::to_string(parts));
     }
+}
+
+// Without a dropped block the parts summarise what they load as they go, and the tiles where
+// the parts meet are made afterwards; with one, everything is summarised once compacted.
+TEST(LoadDataFile, SummariesAreThoseOfTheValuesHoweverTheFileIsSplit) {
+    TempDir dir;
+    for (const bool timeGoesBack : {false, true}) {
+        std::vector<std::vector<std::string>> blocks;
+        for (int i = 0; i < 1000; ++i) {
+            int minute = i;
+            if (timeGoesBack && i == 613) minute -= 5;
+            // Spikes for the filter, and zero counts next to them.
+            const int count = i % 17 == 0 ? 5000 : (i % 17 == 1 ? 0 : 100 + i % 13);
+            blocks.push_back({MasterLine(1 + minute / 1440, 3, 26, minute / 60 % 24, minute % 60, 0, 100 + i % 50, i % 7 == 0 ? 4 : 0),
+                              SensorLine(1, count, i % 3, 30000 + i * 7 % 900, 1000 + i, 150, 4000 + i, i % 97 < 40 ? 2 : 0),
+                              SensorLine(2, i * 3 % 700, 0, 29000 - i, 2000, 140, 0, 2)});
+        }
+        WriteFile(dir / "s.kvo", DataFileText(SampleBlock(2), blocks));
+        for (const int parts : {1, 2, 3, 7, 64, 1000}) {
+            Loaded l;
+            l.outcome = LoadDataFile(dir / "s.kvo", true, l.store, l.block, {}, {}, parts);
+            ASSERT_EQ(l.outcome.result, LoadResult::Loaded);
+            ASSERT_EQ(l.store.Count(), 1000u);
+            EXPECT_EQ(l.store.TimesAscending(), !timeGoesBack);
+            ExpectSummariesOfTheValues(l.store, "parts " + std::to_string(parts));
+        }
+    }
+    // Anything written into the store afterwards ends them.
+    Loaded l;
+    l.outcome = LoadDataFile(dir / "s.kvo", true, l.store, l.block);
+    ASSERT_TRUE(l.store.HasSummaries());
+    l.store.MutableValues(channel::kTemperature, 1)[3] = 99;
+    EXPECT_FALSE(l.store.HasSummaries());
+    EXPECT_TRUE(l.store.Tiles(channel::kTemperature, 1, false).empty());
+    EXPECT_FALSE(l.store.TimesAscending());
 }
 
 TEST(ParseUnitLine, FieldsOfEveryShape) {

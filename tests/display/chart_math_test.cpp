@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -305,6 +306,68 @@ TEST(LinePixels, Table) {
         for (std::size_t i = 0; i < out.size(); ++i) {
             EXPECT_EQ(out[i], c.expected[i]) << c.what << " rect " << i << ": " << out[i].x << "," << out[i].y << " "
                                             << out[i].width << "x" << out[i].height;
+        }
+    }
+}
+
+// Tiles against their definition: whole and partial tiles, the first and last record (never
+// filtered), negative values (a dip counts as a peak under the filter's rule), spikes, and a
+// value that is not a number, which sends its tile to the records.
+TEST(SeriesSummary, TilesAreTheExtremesOfTheirRecords) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 rng(11);
+    for (const std::size_t n : {1u, 2u, 31u, 32u, 33u, 100u, 1000u}) {
+        std::vector<double> x(n);
+        for (auto& v : x) v = static_cast<double>(static_cast<int>(rng() % 2000) - 500) / 4;
+        for (std::size_t i = 5; i < n; i += 23) x[i] = 9000;  // spikes
+        if (n > 300) x[300] = nan;
+        const std::size_t tiles = TileCount(n);
+        std::vector<TileRange> plain(tiles), filtered(tiles);
+        SummariseTiles(x.data(), n, 0, tiles, plain.data(), filtered.data());
+        for (std::size_t k = 0; k < tiles; ++k) {
+            double lo = INFINITY, hi = -INFINITY, flo = INFINITY, fhi = -INFINITY;
+            bool gap = false;
+            for (std::size_t r = k * kTileRecords; r < std::min(n, (k + 1) * kTileRecords); ++r) {
+                gap = gap || std::isnan(x[r]);
+                const double f = r >= 1 && r + 1 < n ? PeakFiltered(x[r - 1], x[r], x[r + 1]) : x[r];
+                lo = std::min(lo, x[r]), hi = std::max(hi, x[r]), flo = std::min(flo, f), fhi = std::max(fhi, f);
+            }
+            if (gap) {
+                EXPECT_TRUE(std::isnan(plain[k].lo) && std::isnan(filtered[k].hi)) << n << " tile " << k;
+                continue;
+            }
+            EXPECT_EQ(plain[k].lo, lo) << n << " tile " << k;
+            EXPECT_EQ(plain[k].hi, hi) << n << " tile " << k;
+            EXPECT_EQ(filtered[k].lo, flo) << n << " tile " << k;
+            EXPECT_EQ(filtered[k].hi, fhi) << n << " tile " << k;
+        }
+    }
+}
+
+// A chart reads the extremes of a stretch from the tiles and its ends from the records: the
+// same answer as reading every record, for any stretch, filtered or not.
+TEST(SeriesSummary, MinMaxWithTilesIsMinMaxOfTheRecords) {
+    const std::size_t n = 5000;
+    std::vector<double> x(n);
+    std::mt19937 rng(5);
+    for (auto& v : x) v = static_cast<double>(rng() % 1000) - 300;
+    for (std::size_t i = 3; i < n; i += 97) x[i] = 20000;
+    x[2500] = std::numeric_limits<double>::quiet_NaN();
+    std::vector<TileRange> plain(TileCount(n)), filtered(TileCount(n));
+    SummariseTiles(x.data(), n, 0, TileCount(n), plain.data(), filtered.data());
+    for (const bool peak : {false, true}) {
+        for (const std::size_t first : {0u, 1u, 40u}) {
+            const SeriesValues read(x, first, n - first, peak);
+            const SeriesValues tiled(x, first, n - first, peak, peak ? filtered : plain);
+            for (int trial = 0; trial < 300; ++trial) {
+                const std::size_t a = rng() % (n - first), b = a + 1 + rng() % (n - first - a);
+                double lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;
+                read.MinMax(a, b, lo1, hi1);
+                tiled.MinMax(a, b, lo2, hi2);
+                ASSERT_TRUE((lo1 == lo2 || (std::isnan(lo1) && std::isnan(lo2))) && (hi1 == hi2 || (std::isnan(hi1) && std::isnan(hi2))))
+                    << "filter " << peak << " first " << first << " [" << a << ", " << b << "): " << lo1 << " " << lo2
+                    << " " << hi1 << " " << hi2;
+            }
         }
     }
 }
