@@ -86,6 +86,14 @@ struct SummaryTarget {
     const double* values = nullptr;
     TileRange* plain = nullptr;
     TileRange* filtered = nullptr;  // line channels only
+
+    void Summarise(std::size_t count, std::size_t from, std::size_t to) const {
+        if (filtered != nullptr) {
+            SummariseLineTiles(values, count, from, to, plain, filtered);
+        } else {
+            SummariseStepTiles(values, count, from, to, plain);
+        }
+    }
 };
 
 // Tiles [from, to) of every target over the first `count` records, on every core when that
@@ -93,9 +101,7 @@ struct SummaryTarget {
 void SummariseAll(const std::vector<SummaryTarget>& targets, std::size_t count, std::size_t from, std::size_t to) {
     if (from >= to) return;
     auto some = [&](std::size_t first, std::size_t step) {
-        for (std::size_t i = first; i < targets.size(); i += step) {
-            SummariseTiles(targets[i].values, count, from, to, targets[i].plain, targets[i].filtered);
-        }
+        for (std::size_t i = first; i < targets.size(); i += step) targets[i].Summarise(count, from, to);
     };
     if ((to - from) * targets.size() < 4096 || std::thread::hardware_concurrency() < 2) {
         some(0, 1);
@@ -245,10 +251,7 @@ void SensorBatch::Summarise(const LoadContext& ctx, std::uint64_t end) {
     const std::size_t endTile = end == ctx.blocks ? TileCount(static_cast<std::size_t>(ctx.blocks))
                                                   : static_cast<std::size_t>((end - 1) / t);
     if (endTile <= nextTile_) return;
-    for (const SummaryTarget& target : ctx.summaries) {
-        SummariseTiles(target.values, static_cast<std::size_t>(ctx.blocks), nextTile_, endTile, target.plain,
-                       target.filtered);
-    }
+    for (const SummaryTarget& target : ctx.summaries) target.Summarise(static_cast<std::size_t>(ctx.blocks), nextTile_, endTile);
     nextTile_ = endTile;
 }
 

@@ -71,7 +71,7 @@ public:
     SeriesValues() = default;
     explicit SeriesValues(std::vector<double> values) : values_(std::move(values)), size_(values_.size()) {}
     // Records [first, first + count) of x, peak-filtered when `peakFilter` (x whole, for the
-    // neighbours). `tiles`, when given, summarise x as filtered or not (see SummariseTiles).
+    // neighbours). `tiles`, when given, summarise x as filtered or not (see SummariseLineTiles).
     SeriesValues(std::span<const double> x, std::size_t first, std::size_t count, bool peakFilter,
                  std::span<const TileRange> tiles = {})
         : raw_(x), tiles_(tiles), first_(first), size_(count), peak_(peakFilter), direct_(true) {}

@@ -392,45 +392,35 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
             }));
         }
     }
-    // Step windows meanwhile: the points where the value changes, and the last one.
-    auto changes = [&](std::span<const double> values, std::span<const TileRange> tiles, PointKeys& keys,
-                       SeriesValues& out) {
+    // Step windows: every record in the range, read in place when the records' times ascend
+    // (the charts draw what each column shows of them); otherwise the points where the value
+    // changes, in the order of time, and the last one.
+    const bool recordsAscending = store_.TimesAscending() || (n == 1 && ascending);
+    std::size_t firstRecord = 0, records = 0;
+    if (recordsAscending) {
+        firstRecord = static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), range.start) - times.begin());
+        records = static_cast<std::size_t>(std::upper_bound(times.begin() + static_cast<std::ptrdiff_t>(firstRecord), times.end(), range.end) -
+                                           times.begin()) - firstRecord;
+    }
+    auto steps = [&](int c, int slot, PointKeys& keys, SeriesValues& out) {
+        const auto values = store_.Values(c, slot);
+        if (recordsAscending) {
+            keys = PointKeys(times, 1, firstRecord, std::min(records, values.size() - std::min(values.size(), firstRecord)), keyOffset);
+            out = SeriesValues(values, firstRecord, keys.Size(), false, store_.Tiles(c, slot, false));
+            return;
+        }
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < std::min(values.size(), times.size()); ++i) {
+            if (times[i] >= range.start && times[i] <= range.end) order.push_back(i);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return times[x] < times[y]; });
         std::vector<double> k, v;
-        const std::size_t len = std::min(values.size(), times.size());
-        auto take = [&](std::size_t i) {
-            k.push_back(Key(times[i]));
-            v.push_back(values[i]);
-        };
-        if (ascending && n == 1) {
-            // The range is one run of records.
-            const std::size_t from = firstGroup, to = std::min(len, firstGroup + inRange);
-            if (from < to) {
-                take(from);
-                double current = values[from];
-                for (std::size_t i = from + 1; i < to; ++i) {
-                    // A whole tile holding only the current value changes nothing.
-                    if (i % kTileRecords == 0 && i + kTileRecords <= to && i / kTileRecords < tiles.size()) {
-                        const TileRange& tile = tiles[i / kTileRecords];
-                        if (tile.lo == current && tile.hi == current) {
-                            i += kTileRecords - 1;
-                            continue;
-                        }
-                    }
-                    if (values[i] != current) {
-                        take(i);
-                        current = values[i];
-                    }
-                }
-                if (k.back() != Key(times[to - 1])) take(to - 1);
+        for (std::size_t j = 0; j < order.size(); ++j) {
+            const std::size_t i = order[j];
+            if (j == 0 || j + 1 == order.size() || values[i] != v.back()) {
+                k.push_back(Key(times[i]));
+                v.push_back(values[i]);
             }
-        } else {
-            std::size_t last = len;
-            for (std::size_t i = 0; i < len; ++i) {
-                if (times[i] < range.start || times[i] > range.end) continue;
-                if (last == len || values[i] != v.back()) take(i);
-                last = i;
-            }
-            if (last != len && k.back() != Key(times[last])) take(last);
         }
         keys = PointKeys(std::move(k));
         out = SeriesValues(std::move(v));
@@ -442,18 +432,10 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
     if (config.Shown(4)) {
         for (int u = 0; u < 4; ++u) {
             const auto ui = static_cast<std::size_t>(u);
-            if (!config.checked[3][ui]) continue;
-            const auto values = store_.Values(channel::kShocks, u + 1);
-            const auto tiles = store_.Tiles(channel::kShocks, u + 1, false);
-            work.push_back(std::async(std::launch::async, [&, values, tiles, ui] {
-                changes(values, tiles, steps_[0].keys[ui], steps_[0].values[ui]);
-            }));
+            if (config.checked[3][ui]) steps(channel::kShocks, u + 1, steps_[0].keys[ui], steps_[0].values[ui]);
         }
     }
-    if (config.Shown(5)) {
-        changes(store_.Values(config.Channel(5), 1), store_.Tiles(config.Channel(5), 1, false), steps_[1].keys[0],
-                steps_[1].values[0]);
-    }
+    if (config.Shown(5)) steps(config.Channel(5), 1, steps_[1].keys[0], steps_[1].values[0]);
     for (auto& f : work) f.get();
 
     for (int w = 1; w <= 5; ++w) {

@@ -1,7 +1,9 @@
 #include "display/series_summary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -15,95 +17,110 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-void Finish(double lo, double hi, double flo, double fhi, bool nan, TileRange& plain, TileRange* filtered) {
-    // A value that is not a number leaves both summaries to the records (the filter never
-    // turns a number into one, nor the other way round).
-    plain = nan ? TileRange{kNaN, kNaN} : TileRange{lo, hi};
-    if (filtered != nullptr) *filtered = nan ? TileRange{kNaN, kNaN} : TileRange{flo, fhi};
-}
-
-// Any tile, record by record: records [a, b) of the count.
-void TileByRecord(const double* x, std::size_t count, std::size_t a, std::size_t b, TileRange& plain,
-                  TileRange* filtered) {
+// Record by record, any tile: records [a, b) of the count. `v < lo ? v : lo` leaves out a
+// value that is not a number, as the charts' folds do.
+void LineTileByRecord(const double* x, std::size_t count, std::size_t a, std::size_t b,
+                      TileRange& plain, TileRange& filtered) {
     double lo = kInf, hi = -kInf, flo = kInf, fhi = -kInf;
-    bool nan = false;
     for (std::size_t r = a; r < b; ++r) {
         const double v = x[r];
-        nan = nan || std::isnan(v);
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        if (filtered != nullptr) {
-            // The first and the last record of all are never filtered.
-            const double f = r >= 1 && r + 2 <= count ? PeakFiltered(x[r - 1], v, x[r + 1]) : v;
-            flo = std::min(flo, f);
-            fhi = std::max(fhi, f);
-        }
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+        // The first and the last record of all are never filtered.
+        const double f = r >= 1 && r + 2 <= count ? PeakFiltered(x[r - 1], v, x[r + 1]) : v;
+        flo = f < flo ? f : flo;
+        fhi = f > fhi ? f : fhi;
     }
-    Finish(lo, hi, flo, fhi, nan, plain, filtered);
+    plain = {lo, hi};
+    filtered = {flo, fhi};
 }
 
-// The tiles below are whole and have both neighbours: x[a - 1] and x[a + kTileRecords] exist.
-// A sum tells whether a value is not a number (an overflow to opposite infinities only sends
-// the tile to the records as well).
-
 #ifdef __SSE2__
-void WholeTileSse2(const double* x, std::size_t a, TileRange& plain, TileRange* filtered) {
-    __m128d lo = _mm_set1_pd(kInf), hi = _mm_set1_pd(-kInf), flo = lo, fhi = hi, sum = _mm_setzero_pd();
+// Whole tiles [k0, k1) whose neighbours x[k0 * kTileRecords - 1] and x[k1 * kTileRecords]
+// exist, two records at a time. (min(v, lo) is lo when v is not a number.)
+// Two records at a time: their extremes as they are and as the filter leaves them.
+inline void FoldTwoSse2(const double* x, std::size_t r, __m128d& lo, __m128d& hi, __m128d& flo,
+                        __m128d& fhi) {
     const __m128d factor = _mm_set1_pd(kPeakFactor), half = _mm_set1_pd(0.5);
-    for (std::size_t r = a; r < a + kTileRecords; r += 2) {
-        const __m128d here = _mm_loadu_pd(x + r);
-        lo = _mm_min_pd(lo, here);
-        hi = _mm_max_pd(hi, here);
-        sum = _mm_add_pd(sum, here);
-        if (filtered != nullptr) {
-            const __m128d prev = _mm_loadu_pd(x + r - 1), next = _mm_loadu_pd(x + r + 1);
-            const __m128d peak = _mm_and_pd(_mm_cmpgt_pd(here, _mm_mul_pd(factor, prev)),
-                                            _mm_cmpgt_pd(here, _mm_mul_pd(factor, next)));
-            const __m128d mean = _mm_mul_pd(_mm_add_pd(prev, next), half);
-            const __m128d v = _mm_or_pd(_mm_and_pd(peak, mean), _mm_andnot_pd(peak, here));
-            flo = _mm_min_pd(flo, v);
-            fhi = _mm_max_pd(fhi, v);
+    const __m128d prev = _mm_loadu_pd(x + r - 1), here = _mm_loadu_pd(x + r),
+                  next = _mm_loadu_pd(x + r + 1);
+    lo = _mm_min_pd(here, lo);
+    hi = _mm_max_pd(here, hi);
+    const __m128d peak = _mm_and_pd(_mm_cmpgt_pd(here, _mm_mul_pd(factor, prev)),
+                                    _mm_cmpgt_pd(here, _mm_mul_pd(factor, next)));
+    const __m128d mean = _mm_mul_pd(_mm_add_pd(prev, next), half);
+    const __m128d v = _mm_or_pd(_mm_and_pd(peak, mean), _mm_andnot_pd(peak, here));
+    flo = _mm_min_pd(v, flo);
+    fhi = _mm_max_pd(v, fhi);
+}
+
+void LineTilesSse2(const double* x, std::size_t k0, std::size_t k1, TileRange* plain,
+                   TileRange* filtered) {
+    for (std::size_t k = k0; k < k1; ++k) {
+        // Two sets of running extremes, so that consecutive vectors do not wait for each other.
+        __m128d lo = _mm_set1_pd(kInf), hi = _mm_set1_pd(-kInf), flo = lo, fhi = hi;
+        __m128d lo2 = lo, hi2 = hi, flo2 = lo, fhi2 = hi;
+        for (std::size_t r = k * kTileRecords; r < (k + 1) * kTileRecords; r += 4) {
+            FoldTwoSse2(x, r, lo, hi, flo, fhi);
+            FoldTwoSse2(x, r + 2, lo2, hi2, flo2, fhi2);
         }
+        lo = _mm_min_pd(lo, lo2);
+        hi = _mm_max_pd(hi, hi2);
+        flo = _mm_min_pd(flo, flo2);
+        fhi = _mm_max_pd(fhi, fhi2);
+        // [lo0 lo1] [hi0 hi1] -> [min max].
+        const __m128d a = _mm_min_pd(lo, _mm_unpackhi_pd(lo, lo)),
+                      b = _mm_max_pd(hi, _mm_unpackhi_pd(hi, hi));
+        const __m128d fa = _mm_min_pd(flo, _mm_unpackhi_pd(flo, flo)),
+                      fb = _mm_max_pd(fhi, _mm_unpackhi_pd(fhi, fhi));
+        _mm_storeu_pd(&plain[k].lo, _mm_unpacklo_pd(a, b));
+        _mm_storeu_pd(&filtered[k].lo, _mm_unpacklo_pd(fa, fb));
     }
-    alignas(16) double l[2], h[2], fl[2], fh[2], s[2];
-    _mm_store_pd(l, lo);
-    _mm_store_pd(h, hi);
-    _mm_store_pd(fl, flo);
-    _mm_store_pd(fh, fhi);
-    _mm_store_pd(s, sum);
-    Finish(std::min(l[0], l[1]), std::max(h[0], h[1]), std::min(fl[0], fl[1]), std::max(fh[0], fh[1]),
-           std::isnan(s[0] + s[1]), plain, filtered);
 }
 #endif
 
 #ifdef KVO_HAVE_AVX2_KERNEL
-__attribute__((target("avx2"))) void WholeTileAvx2(const double* x, std::size_t a, TileRange& plain,
-                                                   TileRange* filtered) {
-    __m256d lo = _mm256_set1_pd(kInf), hi = _mm256_set1_pd(-kInf), flo = lo, fhi = hi, sum = _mm256_setzero_pd();
+// One vector of four records: their extremes as they are and as the filter leaves them.
+__attribute__((target("avx2"))) inline void FoldFourAvx2(const double* x, std::size_t r,
+                                                         __m256d& lo, __m256d& hi, __m256d& flo,
+                                                         __m256d& fhi) {
     const __m256d factor = _mm256_set1_pd(kPeakFactor), half = _mm256_set1_pd(0.5);
-    for (std::size_t r = a; r < a + kTileRecords; r += 4) {
-        const __m256d here = _mm256_loadu_pd(x + r);
-        lo = _mm256_min_pd(lo, here);
-        hi = _mm256_max_pd(hi, here);
-        sum = _mm256_add_pd(sum, here);
-        if (filtered != nullptr) {
-            const __m256d prev = _mm256_loadu_pd(x + r - 1), next = _mm256_loadu_pd(x + r + 1);
-            const __m256d peak = _mm256_and_pd(_mm256_cmp_pd(here, _mm256_mul_pd(factor, prev), _CMP_GT_OQ),
-                                               _mm256_cmp_pd(here, _mm256_mul_pd(factor, next), _CMP_GT_OQ));
-            const __m256d v = _mm256_blendv_pd(here, _mm256_mul_pd(_mm256_add_pd(prev, next), half), peak);
-            flo = _mm256_min_pd(flo, v);
-            fhi = _mm256_max_pd(fhi, v);
+    const __m256d prev = _mm256_loadu_pd(x + r - 1), here = _mm256_loadu_pd(x + r),
+                  next = _mm256_loadu_pd(x + r + 1);
+    lo = _mm256_min_pd(here, lo);
+    hi = _mm256_max_pd(here, hi);
+    const __m256d peak =
+        _mm256_and_pd(_mm256_cmp_pd(here, _mm256_mul_pd(factor, prev), _CMP_GT_OQ),
+                      _mm256_cmp_pd(here, _mm256_mul_pd(factor, next), _CMP_GT_OQ));
+    const __m256d v = _mm256_blendv_pd(here, _mm256_mul_pd(_mm256_add_pd(prev, next), half), peak);
+    flo = _mm256_min_pd(v, flo);
+    fhi = _mm256_max_pd(v, fhi);
+}
+
+__attribute__((target("avx2"))) void LineTilesAvx2(const double* x, std::size_t k0, std::size_t k1,
+                                                   TileRange* plain, TileRange* filtered) {
+    for (std::size_t k = k0; k < k1; ++k) {
+        // Two sets of running extremes, so that consecutive vectors do not wait for each other.
+        __m256d lo = _mm256_set1_pd(kInf), hi = _mm256_set1_pd(-kInf), flo = lo, fhi = hi;
+        __m256d lo2 = lo, hi2 = hi, flo2 = lo, fhi2 = hi;
+        for (std::size_t r = k * kTileRecords; r < (k + 1) * kTileRecords; r += 8) {
+            FoldFourAvx2(x, r, lo, hi, flo, fhi);
+            FoldFourAvx2(x, r + 4, lo2, hi2, flo2, fhi2);
         }
+        lo = _mm256_min_pd(lo, lo2);
+        hi = _mm256_max_pd(hi, hi2);
+        flo = _mm256_min_pd(flo, flo2);
+        fhi = _mm256_max_pd(fhi, fhi2);
+        // [lo0..lo3], [hi0..hi3] -> [min max], the same for the filtered pair.
+        const __m128d l = _mm_min_pd(_mm256_castpd256_pd128(lo), _mm256_extractf128_pd(lo, 1));
+        const __m128d h = _mm_max_pd(_mm256_castpd256_pd128(hi), _mm256_extractf128_pd(hi, 1));
+        const __m128d fl = _mm_min_pd(_mm256_castpd256_pd128(flo), _mm256_extractf128_pd(flo, 1));
+        const __m128d fh = _mm_max_pd(_mm256_castpd256_pd128(fhi), _mm256_extractf128_pd(fhi, 1));
+        _mm_storeu_pd(&plain[k].lo, _mm_unpacklo_pd(_mm_min_pd(l, _mm_unpackhi_pd(l, l)),
+                                                    _mm_max_pd(h, _mm_unpackhi_pd(h, h))));
+        _mm_storeu_pd(&filtered[k].lo, _mm_unpacklo_pd(_mm_min_pd(fl, _mm_unpackhi_pd(fl, fl)),
+                                                       _mm_max_pd(fh, _mm_unpackhi_pd(fh, fh))));
     }
-    alignas(32) double l[4], h[4], fl[4], fh[4], s[4];
-    _mm256_store_pd(l, lo);
-    _mm256_store_pd(h, hi);
-    _mm256_store_pd(fl, flo);
-    _mm256_store_pd(fh, fhi);
-    _mm256_store_pd(s, sum);
-    Finish(std::min({l[0], l[1], l[2], l[3]}), std::max({h[0], h[1], h[2], h[3]}),
-           std::min({fl[0], fl[1], fl[2], fl[3]}), std::max({fh[0], fh[1], fh[2], fh[3]}),
-           std::isnan((s[0] + s[1]) + (s[2] + s[3])), plain, filtered);
 }
 
 bool HasAvx2() {
@@ -112,31 +129,85 @@ bool HasAvx2() {
 }
 #endif
 
+std::atomic<bool> wideVectors{true};
+
 }  // namespace
 
-void SummariseTiles(const double* x, std::size_t count, std::size_t firstTile, std::size_t endTile, TileRange* plain,
-                    TileRange* filtered) {
+void AllowWideVectors(bool allowed) {
+    wideVectors = allowed;
+}
+
+void SummariseLineTiles(const double* x, std::size_t count, std::size_t firstTile,
+                        std::size_t endTile, TileRange* plain, TileRange* filtered) {
+    endTile = std::min(endTile, TileCount(count));
+    if (firstTile >= endTile) return;
+    // The whole tiles with both neighbours go to a vector loop; the first and the last tile of
+    // all (and one cut short) record by record.
+    const std::size_t wholeBegin = std::max<std::size_t>(firstTile, 1);
+    std::size_t wholeEnd = std::max(wholeBegin, std::min(endTile, count / kTileRecords));
+    if (wholeEnd > wholeBegin && wholeEnd * kTileRecords + 1 > count) --wholeEnd;
+    for (std::size_t k = firstTile; k < std::min(wholeBegin, endTile); ++k) {
+        LineTileByRecord(x, count, k * kTileRecords, std::min(count, (k + 1) * kTileRecords),
+                         plain[k], filtered[k]);
+    }
+    if (wholeBegin < wholeEnd) {
 #ifdef KVO_HAVE_AVX2_KERNEL
-    const bool avx2 = HasAvx2();
-#endif
-    for (std::size_t k = firstTile; k < endTile; ++k) {
-        const std::size_t a = std::min(count, k * kTileRecords), b = std::min(count, a + kTileRecords);
-        TileRange* f = filtered != nullptr ? filtered + k : nullptr;
-        if (b - a < kTileRecords || a == 0 || b + 1 > count) {
-            TileByRecord(x, count, a, b, plain[k], f);
-            continue;
+        if (HasAvx2() && wideVectors.load(std::memory_order_relaxed)) {
+            LineTilesAvx2(x, wholeBegin, wholeEnd, plain, filtered);
+        } else {
+            LineTilesSse2(x, wholeBegin, wholeEnd, plain, filtered);
         }
-#ifdef KVO_HAVE_AVX2_KERNEL
-        if (avx2) {
-            WholeTileAvx2(x, a, plain[k], f);
-            continue;
-        }
-#endif
-#ifdef __SSE2__
-        WholeTileSse2(x, a, plain[k], f);
+#elif defined(__SSE2__)
+        LineTilesSse2(x, wholeBegin, wholeEnd, plain, filtered);
 #else
-        TileByRecord(x, count, a, b, plain[k], f);
+        for (std::size_t k = wholeBegin; k < wholeEnd; ++k) {
+            LineTileByRecord(x, count, k * kTileRecords, (k + 1) * kTileRecords, plain[k],
+                             filtered[k]);
+        }
 #endif
+    }
+    for (std::size_t k = std::max(wholeBegin, wholeEnd); k < endTile; ++k) {
+        LineTileByRecord(x, count, k * kTileRecords, std::min(count, (k + 1) * kTileRecords),
+                         plain[k], filtered[k]);
+    }
+}
+
+void SummariseStepTiles(const double* x, std::size_t count, std::size_t firstTile,
+                        std::size_t endTile, TileRange* tiles) {
+    endTile = std::min(endTile, TileCount(count));
+    for (std::size_t k = firstTile; k < endTile; ++k) {
+        const std::size_t a = k * kTileRecords, b = std::min(count, a + kTileRecords);
+        double lo = kInf, hi = -kInf;
+        bool nan = false;
+        std::size_t r = a;
+#ifdef __SSE2__
+        // Four records at a time: min(v, lo) leaves out a value that is not a number, which
+        // the comparison of every value with itself finds.
+        __m128d l = _mm_set1_pd(kInf), h = _mm_set1_pd(-kInf), l2 = l, h2 = h,
+                odd = _mm_setzero_pd();
+        for (; r + 4 <= b; r += 4) {
+            const __m128d v = _mm_loadu_pd(x + r), w = _mm_loadu_pd(x + r + 2);
+            l = _mm_min_pd(v, l);
+            l2 = _mm_min_pd(w, l2);
+            h = _mm_max_pd(v, h);
+            h2 = _mm_max_pd(w, h2);
+            odd = _mm_or_pd(odd, _mm_cmpunord_pd(v, w));
+        }
+        l = _mm_min_pd(l, l2);
+        h = _mm_max_pd(h, h2);
+        l = _mm_min_pd(l, _mm_unpackhi_pd(l, l));
+        h = _mm_max_pd(h, _mm_unpackhi_pd(h, h));
+        lo = _mm_cvtsd_f64(l);
+        hi = _mm_cvtsd_f64(h);
+        nan = _mm_movemask_pd(odd) != 0;
+#endif
+        for (; r < b; ++r) {
+            const double v = x[r];
+            nan = nan || std::isnan(v);
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+        tiles[k] = nan ? TileRange{kNaN, kNaN} : TileRange{lo, hi};
     }
 }
 

@@ -36,7 +36,11 @@ void ExpectSummariesOfTheValues(const MeasurementStore& store, const std::string
             const auto values = store.Values(c, slot);
             if (values.empty()) continue;
             const bool line = c <= channel::kBattery;
-            SummariseTiles(values.data(), values.size(), 0, tiles, plain.data(), line ? filtered.data() : nullptr);
+            if (line) {
+                SummariseLineTiles(values.data(), values.size(), 0, tiles, plain.data(), filtered.data());
+            } else {
+                SummariseStepTiles(values.data(), values.size(), 0, tiles, plain.data());
+            }
             for (const bool f : {false, true}) {
                 const auto made = store.Tiles(c, slot, f);
                 if (f && !line) {

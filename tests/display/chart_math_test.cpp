@@ -312,36 +312,46 @@ TEST(LinePixels, Table) {
 
 // Tiles against their definition: whole and partial tiles, the first and last record (never
 // filtered), negative values (a dip counts as a peak under the filter's rule), spikes, and a
-// value that is not a number, which sends its tile to the records.
+// value that is not a number (left out of a line's extremes; marks a step tile). Both kernels.
 TEST(SeriesSummary, TilesAreTheExtremesOfTheirRecords) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::mt19937 rng(11);
-    for (const std::size_t n : {1u, 2u, 31u, 32u, 33u, 100u, 1000u}) {
-        std::vector<double> x(n);
-        for (auto& v : x) v = static_cast<double>(static_cast<int>(rng() % 2000) - 500) / 4;
-        for (std::size_t i = 5; i < n; i += 23) x[i] = 9000;  // spikes
-        if (n > 300) x[300] = nan;
-        const std::size_t tiles = TileCount(n);
-        std::vector<TileRange> plain(tiles), filtered(tiles);
-        SummariseTiles(x.data(), n, 0, tiles, plain.data(), filtered.data());
-        for (std::size_t k = 0; k < tiles; ++k) {
-            double lo = INFINITY, hi = -INFINITY, flo = INFINITY, fhi = -INFINITY;
-            bool gap = false;
-            for (std::size_t r = k * kTileRecords; r < std::min(n, (k + 1) * kTileRecords); ++r) {
-                gap = gap || std::isnan(x[r]);
-                const double f = r >= 1 && r + 1 < n ? PeakFiltered(x[r - 1], x[r], x[r + 1]) : x[r];
-                lo = std::min(lo, x[r]), hi = std::max(hi, x[r]), flo = std::min(flo, f), fhi = std::max(fhi, f);
+    for (const bool wide : {true, false}) {
+        AllowWideVectors(wide);
+        for (const std::size_t n : {1u, 2u, 31u, 32u, 33u, 64u, 65u, 100u, 1000u}) {
+            std::vector<double> x(n);
+            for (auto& v : x) v = static_cast<double>(static_cast<int>(rng() % 2000) - 500) / 4;
+            for (std::size_t i = 5; i < n; i += 23) x[i] = 9000;  // spikes
+            if (n > 300) x[300] = nan;
+            const std::size_t tiles = TileCount(n);
+            std::vector<TileRange> plain(tiles), filtered(tiles), steps(tiles);
+            // In two calls, as a loader summarises what it has read so far.
+            SummariseLineTiles(x.data(), n, 0, tiles / 2, plain.data(), filtered.data());
+            SummariseLineTiles(x.data(), n, tiles / 2, tiles, plain.data(), filtered.data());
+            SummariseStepTiles(x.data(), n, 0, tiles, steps.data());
+            for (std::size_t k = 0; k < tiles; ++k) {
+                double lo = INFINITY, hi = -INFINITY, flo = INFINITY, fhi = -INFINITY;
+                bool gap = false;
+                for (std::size_t r = k * kTileRecords; r < std::min(n, (k + 1) * kTileRecords); ++r) {
+                    gap = gap || std::isnan(x[r]);
+                    const double f = r >= 1 && r + 1 < n ? PeakFiltered(x[r - 1], x[r], x[r + 1]) : x[r];
+                    if (!std::isnan(x[r])) lo = std::min(lo, x[r]), hi = std::max(hi, x[r]);
+                    if (!std::isnan(f)) flo = std::min(flo, f), fhi = std::max(fhi, f);
+                }
+                const std::string at = std::to_string(n) + " tile " + std::to_string(k) + (wide ? " wide" : "");
+                EXPECT_EQ(plain[k].lo, lo) << at;
+                EXPECT_EQ(plain[k].hi, hi) << at;
+                EXPECT_EQ(filtered[k].lo, flo) << at;
+                EXPECT_EQ(filtered[k].hi, fhi) << at;
+                if (gap) {
+                    EXPECT_TRUE(std::isnan(steps[k].lo) && std::isnan(steps[k].hi)) << at;
+                } else {
+                    EXPECT_TRUE(steps[k].lo == lo && steps[k].hi == hi) << at;
+                }
             }
-            if (gap) {
-                EXPECT_TRUE(std::isnan(plain[k].lo) && std::isnan(filtered[k].hi)) << n << " tile " << k;
-                continue;
-            }
-            EXPECT_EQ(plain[k].lo, lo) << n << " tile " << k;
-            EXPECT_EQ(plain[k].hi, hi) << n << " tile " << k;
-            EXPECT_EQ(filtered[k].lo, flo) << n << " tile " << k;
-            EXPECT_EQ(filtered[k].hi, fhi) << n << " tile " << k;
         }
     }
+    AllowWideVectors(true);
 }
 
 // A chart reads the extremes of a stretch from the tiles and its ends from the records: the
@@ -354,7 +364,7 @@ TEST(SeriesSummary, MinMaxWithTilesIsMinMaxOfTheRecords) {
     for (std::size_t i = 3; i < n; i += 97) x[i] = 20000;
     x[2500] = std::numeric_limits<double>::quiet_NaN();
     std::vector<TileRange> plain(TileCount(n)), filtered(TileCount(n));
-    SummariseTiles(x.data(), n, 0, TileCount(n), plain.data(), filtered.data());
+    SummariseLineTiles(x.data(), n, 0, TileCount(n), plain.data(), filtered.data());
     for (const bool peak : {false, true}) {
         for (const std::size_t first : {0u, 1u, 40u}) {
             const SeriesValues read(x, first, n - first, peak);
