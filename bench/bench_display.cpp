@@ -1,13 +1,17 @@
 // Charts of 1,000,000 measurements with 5 sensors: the time from the Display window's OK to
 // the five windows drawn with every unit, and the time of one cursor move, as ratios to the
-// time of loading the file. Runs offscreen.
-// Usage: QT_QPA_PLATFORM=offscreen bench_display
+// time of loading the file. Runs offscreen. Each figure is the median of several trials (this
+// machine is shared): loads of the file, and OKs each given to a fresh chart area.
+// Usage: QT_QPA_PLATFORM=offscreen bench_display [TRIALS]
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <qcustomplot.h>
 
 #include "bench/dump_generator.h"
@@ -18,6 +22,11 @@
 namespace {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 class SilentDialogs : public kvo::UserDialogs {
 public:
@@ -34,6 +43,7 @@ public:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     using namespace kvo;
+    const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const auto dir = std::filesystem::temp_directory_path() / "kvo-bench-display";
     std::filesystem::create_directories(dir);
     const auto file = dir / "big.kvo";
@@ -45,15 +55,14 @@ int main(int argc, char** argv) {
     MeasurementStore store;
     ParameterBlock block;
     LoadDataFile(file, true, store, block);  // warm the page cache and the store's memory
-    auto t0 = std::chrono::steady_clock::now();
-    LoadDataFile(file, true, store, block);
-    const double load = Seconds(std::chrono::steady_clock::now() - t0);
+    std::vector<double> loads;
+    for (int t = 0; t < trials; ++t) {
+        const auto t0 = std::chrono::steady_clock::now();
+        LoadDataFile(file, true, store, block);
+        loads.push_back(Seconds(std::chrono::steady_clock::now() - t0));
+    }
 
     SilentDialogs dialogs;
-    ChartArea charts(store, dialogs);
-    charts.resize(1200, 900);
-    charts.show();
-    QApplication::processEvents();  // the window as it stands before the user's OK
     DisplayConfig config;
     config.windows = {true, true, true, true, true};
     if (const char* only = std::getenv("KVO_BENCH_ONLY")) {
@@ -64,52 +73,67 @@ int main(int argc, char** argv) {
     for (auto& w : config.checked) w = {true, true, true, true, true};
     config.checked[3][kMasterBox] = false;
     AppliedNumbers numbers;
-    TimeRange range{*store.FirstTimestamp(), *store.LastTimestamp()};
-    int replots = 0;
-    for (int w = 1; w <= 5; ++w) QObject::connect(charts.Chart(w), &QCustomPlot::afterReplot, [&] { ++replots; });
-    t0 = std::chrono::steady_clock::now();
-    charts.DisplayCharts(config, numbers, range, "207", "15", true);
-    const int during = replots;
-    const double before = Seconds(std::chrono::steady_clock::now() - t0);
-    QApplication::processEvents();
-    const double draw = Seconds(std::chrono::steady_clock::now() - t0);
-    // KVO_BENCH_AGAIN=N: the same OK N more times (to profile the drawing alone).
-    if (const char* again = std::getenv("KVO_BENCH_AGAIN")) {
-        for (int k = 0; k < std::atoi(again); ++k) {
-            auto a0 = std::chrono::steady_clock::now();
-            charts.DisplayCharts(config, numbers, range, "207", "15", true);
-            QApplication::processEvents();
-            std::fprintf(stderr, "again %.2f ms\n", Seconds(std::chrono::steady_clock::now() - a0) * 1000);
-        }
-    }
-    if (std::getenv("KVO_BENCH_REPLOT")) std::fprintf(stderr, "replots %d during, %d after; events %.1f ms\n", during, replots - during, (draw - before) * 1000);
+    const TimeRange range{*store.FirstTimestamp(), *store.LastTimestamp()};
 
-    // KVO_BENCH_REPLOT=1: how long each chart takes to draw again, and how many drawings the
-    // OK caused.
-    if (std::getenv("KVO_BENCH_REPLOT")) {
-        for (int w = 1; w <= 5; ++w) {
-            for (int rep = 0; rep < 3; ++rep) {
-                auto r0 = std::chrono::steady_clock::now();
-                charts.Chart(w)->replot();
-                std::fprintf(stderr, "replot %d: %.2f ms (%d graphs, %d points in graph 0)\n", w,
-                             Seconds(std::chrono::steady_clock::now() - r0) * 1000, charts.Chart(w)->graphCount(),
-                             charts.Chart(w)->graph(0)->data()->size());
+    std::vector<double> draws, cursors;
+    for (int t = 0; t < trials; ++t) {
+        auto charts = std::make_unique<ChartArea>(store, dialogs);
+        charts->resize(1200, 900);
+        charts->show();
+        QApplication::processEvents();  // the window as it stands before the user's OK
+        int replots = 0;
+        for (int w = 1; w <= 5; ++w) QObject::connect(charts->Chart(w), &QCustomPlot::afterReplot, [&] { ++replots; });
+        auto t0 = std::chrono::steady_clock::now();
+        charts->DisplayCharts(config, numbers, range, "207", "15", true);
+        const int during = replots;
+        const double before = Seconds(std::chrono::steady_clock::now() - t0);
+        QApplication::processEvents();
+        draws.push_back(Seconds(std::chrono::steady_clock::now() - t0));
+        if (std::getenv("KVO_BENCH_REPLOT")) {
+            std::fprintf(stderr, "drawn in %.1f ms: %d replots during the OK, %d after; events %.1f ms\n",
+                         draws.back() * 1000, during, replots - during, (draws.back() - before) * 1000);
+        }
+
+        // KVO_BENCH_AGAIN=N: the same OK N more times (to profile the drawing alone).
+        if (const char* again = std::getenv("KVO_BENCH_AGAIN"); again != nullptr && t == 0) {
+            for (int k = 0; k < std::atoi(again); ++k) {
+                const auto a0 = std::chrono::steady_clock::now();
+                charts->DisplayCharts(config, numbers, range, "207", "15", true);
+                QApplication::processEvents();
+                std::fprintf(stderr, "again %.2f ms\n", Seconds(std::chrono::steady_clock::now() - a0) * 1000);
             }
         }
-    }
-    QCustomPlot* chart = charts.Chart(1);
-    const QRect plot = chart->axisRect()->rect();
-    const int moves = 50;
-    t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < moves; ++i) {
-        charts.MoveCursor(1, plot.left() + (i * 37) % plot.width());
-        QApplication::processEvents();
-    }
-    const double cursor = Seconds(std::chrono::steady_clock::now() - t0) / moves;
+        // KVO_BENCH_REPLOT=1: how long each chart takes to draw again.
+        if (std::getenv("KVO_BENCH_REPLOT") && t == 0) {
+            for (int w = 1; w <= 5; ++w) {
+                const auto r0 = std::chrono::steady_clock::now();
+                charts->Chart(w)->replot();
+                std::fprintf(stderr, "replot %d: %.2f ms (%d graphs, %d points in graph 0)\n", w,
+                             Seconds(std::chrono::steady_clock::now() - r0) * 1000, charts->Chart(w)->graphCount(),
+                             charts->Chart(w)->graph(0)->data()->size());
+            }
+        }
 
-    std::printf("measurements %zu, sensors 5\n", store.Count());
-    std::printf("load            %.3f s\n", load);
-    std::printf("charts drawn    %.3f s   ratio draw/load   %.3f (target 0.1)\n", draw, draw / load);
+        QCustomPlot* chart = charts->Chart(1);
+        const QRect plot = chart->axisRect()->rect();
+        const int moves = 50;
+        t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < moves; ++i) {
+            charts->MoveCursor(1, plot.left() + (i * 37) % plot.width());
+            QApplication::processEvents();
+        }
+        cursors.push_back(Seconds(std::chrono::steady_clock::now() - t0) / moves);
+    }
+
+    const double load = Median(loads), draw = Median(draws), cursor = Median(cursors);
+    auto range_ms = [](const std::vector<double>& v) {
+        return std::to_string(static_cast<int>(*std::min_element(v.begin(), v.end()) * 1000 + 0.5)) + "-" +
+               std::to_string(static_cast<int>(*std::max_element(v.begin(), v.end()) * 1000 + 0.5)) + " ms";
+    };
+    std::printf("measurements %zu, sensors 5, medians of %d trials\n", store.Count(), trials);
+    std::printf("load            %.3f s   (%s)\n", load, range_ms(loads).c_str());
+    std::printf("charts drawn    %.3f s   (%s)   ratio draw/load   %.3f (target 0.1)\n", draw, range_ms(draws).c_str(),
+                draw / load);
     std::printf("cursor move     %.2f ms  ratio cursor/load %.4f (target 16 ms)\n", cursor * 1000, cursor / load);
     return 0;
 }

@@ -5,7 +5,31 @@
 #include <new>
 #include <stdexcept>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace kvo {
+
+namespace {
+constexpr std::size_t kHugePage = 2u << 20;
+}  // namespace
+
+void* MeasurementStore::AllocateLarge(std::size_t bytes) {
+#ifdef __linux__
+    if (bytes >= 2 * kHugePage) {
+        void* p = nullptr;
+        if (posix_memalign(&p, kHugePage, bytes) != 0) throw std::bad_alloc();
+        madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without it the memory works the same
+        return p;
+    }
+#endif
+    void* p = std::malloc(bytes > 0 ? bytes : 1);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+void MeasurementStore::FreeLarge(void* p, std::size_t) noexcept { std::free(p); }
 
 std::size_t MeasurementStore::Index(int channelNumber, int slot) {
     if (channelNumber < 1 || channelNumber > kChannelCount || slot < 1 || slot > kSlotCount) {

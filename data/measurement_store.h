@@ -113,6 +113,8 @@ private:
         NoInitAllocator() = default;
         template <typename U>
         NoInitAllocator(const NoInitAllocator<U>&) noexcept {}
+        T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+        void deallocate(T* p, std::size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
         template <typename U>
         void construct(U* p) noexcept {
             ::new (static_cast<void*>(p)) U;
@@ -124,6 +126,10 @@ private:
     };
     template <typename T>
     using Sequence = std::vector<T, NoInitAllocator<T>>;
+    // Memory for a sequence: large blocks in huge pages where the system offers them (a
+    // million measurements span thousands of ordinary pages, and the charts jump between them).
+    static void* AllocateLarge(std::size_t bytes);
+    static void FreeLarge(void* p, std::size_t bytes) noexcept;
 
     static std::size_t Index(int channelNumber, int slot);
     void Grow(std::size_t capacity);

@@ -229,13 +229,17 @@ void SeriesValues::FoldRecords(std::size_t begin, std::size_t end, double& lo, d
     }
 }
 
-void SeriesValues::MinMax(std::size_t from, std::size_t to, double& lowest, double& highest) const {
+void SeriesValues::MinMax(std::size_t from, std::size_t to, double& lowest, double& highest, bool nearby) const {
     double lo = At(from), hi = lo;
     if (!direct_) {
         PlainMinMax(values_.data(), from + 1, to, lo, hi);
     } else {
         std::size_t r = first_ + from + 1;
-        const std::size_t end = first_ + to;
+        std::size_t end = first_ + to;
+        if (!tiles_.empty() && nearby && to - from >= kNearbyPoints) {
+            r = std::max(first_, r / kTileRecords * kTileRecords);
+            end = std::min(first_ + size_, (end + kTileRecords - 1) / kTileRecords * kTileRecords);
+        }
         if (!tiles_.empty()) {
             // Whole tiles from their summaries (read through where a value is not a number).
             const std::size_t firstTile = (r + kTileRecords - 1) / kTileRecords;
@@ -304,15 +308,29 @@ void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, const C
     outValues.reserve(static_cast<std::size_t>(4 * columns + 2));
     if (from < lo) put(keys.Key(from), values.At(from));
     std::size_t i = lo;
+    // Columns hundreds of points wide start far apart in memory: their first points are fetched
+    // a few columns ahead.
+    constexpr int kAhead = 8;
+    for (int c = 0; c < std::min(columns, kAhead); ++c) {
+        keys.Prefetch(split.starts[static_cast<std::size_t>(c)]);
+        values.Prefetch(split.starts[static_cast<std::size_t>(c)]);
+    }
     for (int c = 0; c < columns && i < hi; ++c) {
+        if (c + kAhead < columns) {
+            const std::size_t ahead = split.starts[static_cast<std::size_t>(c + kAhead)];
+            keys.Prefetch(ahead);
+            values.Prefetch(ahead);
+            if (ahead > 0) values.Prefetch(ahead - 1);
+        }
         // The points of column c: [i, end).
         const std::size_t end = c + 1 == columns ? hi : std::max(i, std::min(hi, split.starts[static_cast<std::size_t>(c) + 1]));
         if (end == i) continue;
         const double k = keys.Key(i);
         put(k, values.At(i));
         if (end - i > 2) {
+            // (Less than a tile beyond a column of hundreds of points is not a pixel.)
             double low = 0, high = 0;
-            values.MinMax(i, end, low, high);
+            values.MinMax(i, end, low, high, true);
             put(k, low);
             put(k, high);
         }

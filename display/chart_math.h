@@ -48,6 +48,10 @@ public:
     double Key(std::size_t i) const {
         return isListed_ ? listed_[i] : static_cast<double>(times_[(first_ + i) * stride_]) + offset_;
     }
+    // Asks the processor to fetch point i's key ahead of its use.
+    void Prefetch(std::size_t i) const {
+        if (!isListed_ && i < count_) __builtin_prefetch(times_.data() + (first_ + i) * stride_);
+    }
     // First point whose key is not below (is above) `key`.
     std::size_t LowerBound(double key) const;
     // LowerBound for a key whose answer is known to be `from` or later: searched outwards from
@@ -78,8 +82,15 @@ public:
 
     std::size_t Size() const { return size_; }
     double At(std::size_t i) const;
-    // Lowest and highest value of points [from, to), from < to.
-    void MinMax(std::size_t from, std::size_t to, double& lowest, double& highest) const;
+    // Asks the processor to fetch point i ahead of its use.
+    void Prefetch(std::size_t i) const {
+        if (direct_ && i < size_) __builtin_prefetch(raw_.data() + first_ + i);
+    }
+    // Lowest and highest value of points [from, to), from < to. `nearby`: a long stretch
+    // (kNearbyPoints or more) may take in the points of the summary tiles it cuts, up to a
+    // tile on either side within the series, so that none has to be read one by one.
+    void MinMax(std::size_t from, std::size_t to, double& lowest, double& highest, bool nearby = false) const;
+    static constexpr std::size_t kNearbyPoints = 16 * kTileRecords;
 
 private:
     // Folds records [begin, end) of raw_ into lo and hi, reading every one.

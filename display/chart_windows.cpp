@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
@@ -113,6 +114,23 @@ private:
     QVector<QRect> qrects_;
 };
 
+// The cursor over a chart: a dashed line one pixel wide. Moving it repaints only the columns
+// it leaves and enters, from the chart's buffer.
+class CursorLine : public QWidget {
+public:
+    explicit CursorLine(QWidget* chart) : QWidget(chart) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(QPen(QColor(60, 60, 60), 1, Qt::DashLine));
+        p.drawLine(0, 0, 0, height() - 1);
+    }
+};
+
 // The filled areas under the step lines of a strip: a rectangle from 0 to the value of each
 // step, under the lines. (The plot's own area fill takes far longer with thousands of steps.)
 class StepAreas : public QCPLayerable {
@@ -191,11 +209,9 @@ ChartArea::ChartArea(const MeasurementStore& store, UserDialogs& dialogs, QWidge
         chart->setNoAntialiasingOnDrag(true);
         // Lines of hundreds of thousands of points draw far faster without antialiasing.
         chart->setNotAntialiasedElements(QCP::aePlottables | QCP::aeFills);
-        // Two paint buffers, each cleared and laid over the chart at every drawing: everything
-        // but the cursor, and the cursor on top (it moves without a redraw of the data).
+        // One paint buffer, cleared and laid over the chart at every drawing (the cursor is a
+        // widget of its own).
         chart->layer("overlay")->setMode(QCPLayer::lmLogical);
-        chart->addLayer("cursor", chart->layer("overlay"), QCustomPlot::limAbove);
-        chart->layer("cursor")->setMode(QCPLayer::lmBuffered);
         measurement_[wi] = new QLabel;
         QFont bold = measurement_[wi]->font();
         bold.setBold(true);
@@ -280,11 +296,7 @@ ChartArea::ChartArea(const MeasurementStore& store, UserDialogs& dialogs, QWidge
             chart->axisRect()->setAutoMargins(QCP::msNone);
             chart->axisRect()->setMargins(QMargins(0, 1, 0, 1));
         }
-        auto* line = new QCPItemStraightLine(chart);
-        line->setLayer("cursor");
-        line->setPen(QPen(QColor(60, 60, 60), 1, Qt::DashLine));
-        line->setVisible(false);
-        cursor_[wi] = line;
+        cursor_[wi] = new CursorLine(chart);
         frame->hide();
     }
     header_->hide();
@@ -550,12 +562,7 @@ void ChartArea::resizeEvent(QResizeEvent* e) {
 }
 
 void ChartArea::DeleteCursors() {
-    for (int w = 1; w <= 5; ++w) {
-        if (cursor_[static_cast<std::size_t>(w - 1)]->visible()) {
-            cursor_[static_cast<std::size_t>(w - 1)]->setVisible(false);
-            Chart(w)->layer("cursor")->replot();
-        }
-    }
+    for (CursorLine* line : cursor_) line->hide();
 }
 
 bool ChartArea::eventFilter(QObject* watched, QEvent* event) {
@@ -583,12 +590,10 @@ void ChartArea::MoveCursor(int w, int x) {
     const int globalX = chart->mapToGlobal(QPoint(x, 0)).x();
     for (int v = 1; v <= 5; ++v) {
         if (!shown_[static_cast<std::size_t>(v - 1)]) continue;
-        QCPItemStraightLine* line = cursor_[static_cast<std::size_t>(v - 1)];
-        const double k = Chart(v)->xAxis->pixelToCoord(Chart(v)->mapFromGlobal(QPoint(globalX, 0)).x());
-        line->point1->setCoords(k, 0);
-        line->point2->setCoords(k, 1);
-        line->setVisible(true);
-        Chart(v)->layer("cursor")->replot();
+        const QRect r = Chart(v)->axisRect()->rect();
+        CursorLine* line = cursor_[static_cast<std::size_t>(v - 1)];
+        line->setGeometry(Chart(v)->mapFromGlobal(QPoint(globalX, 0)).x(), r.top(), 1, r.height());
+        line->show();
     }
     // The readout: every line series of the range shares its points' times; the index is
     // found among them once this chart shows a series.

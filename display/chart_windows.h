@@ -13,7 +13,6 @@
 
 class QCheckBox;
 class QCustomPlot;
-class QCPItemStraightLine;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -24,6 +23,7 @@ namespace kvo {
 
 class UserDialogs;
 class StepAreas;
+class CursorLine;
 
 class ChartArea : public QWidget {
     Q_OBJECT
@@ -108,7 +108,7 @@ private:
     std::array<QLabel*, 3> smoothingLabel_{};
     std::array<std::array<QLabel*, 5>, 3> squares_{};
     std::array<std::array<QLineEdit*, 5>, 3> readout_{};
-    std::array<QCPItemStraightLine*, 5> cursor_{};
+    std::array<CursorLine*, 5> cursor_{};  // over each chart, moved without drawing the chart again
     std::array<QToolButton*, 2> closeButtons_{};
     std::array<StepAreas*, 2> areas_{};  // the filled areas of windows 4 and 5
 
