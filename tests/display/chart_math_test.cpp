@@ -377,6 +377,16 @@ TEST(SeriesSummary, MinMaxWithTilesIsMinMaxOfTheRecords) {
                 ASSERT_TRUE((lo1 == lo2 || (std::isnan(lo1) && std::isnan(lo2))) && (hi1 == hi2 || (std::isnan(hi1) && std::isnan(hi2))))
                     << "filter " << peak << " first " << first << " [" << a << ", " << b << "): " << lo1 << " " << lo2
                     << " " << hi1 << " " << hi2;
+                // A long stretch may take in the rest of the tiles it cuts, never more.
+                double lo3 = 0, hi3 = 0, loWide = 0, hiWide = 0;
+                tiled.MinMax(a, b, lo3, hi3, true);
+                const std::size_t size = n - first;
+                read.MinMax(a >= kTileRecords ? a - kTileRecords : 0, std::min(size, b + kTileRecords), loWide, hiWide);
+                if (b - a < SeriesValues::kNearbyPoints) {
+                    ASSERT_TRUE(lo3 == lo2 && hi3 == hi2) << a << " " << b;
+                } else if (!std::isnan(lo1)) {
+                    ASSERT_TRUE((std::isnan(loWide) || (loWide <= lo3 && hi3 <= hiWide)) && lo3 <= lo1 && hi1 <= hi3) << a << " " << b << " first " << first << " peak " << peak << ": " << loWide << " " << lo3 << " " << lo1 << " " << hi1 << " " << hi3 << " " << hiWide;
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 // The Display window and the chart area, offscreen, on a small loaded file.
 
 #include <QApplication>
+#include <cmath>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,6 +21,16 @@ using namespace kvo;
 
 namespace {
 
+// A measurement an hour from 01/03/2026 00:00, sensor 1 counting up from 60, sensor 2 at 60.
+std::vector<std::vector<std::string>> Hourly(int records) {
+    std::vector<std::vector<std::string>> blocks;
+    for (int i = 0; i < records; ++i) {
+        blocks.push_back({test::MasterLine(1 + i / 24, 3, 26, i % 24, 0, 0, 100 + i),
+                          test::SensorLine(1, 60 + i, 0, 1000 + i), test::SensorLine(2, 60)});
+    }
+    return blocks;
+}
+
 struct Fixture {
     test::TempDir dir;
     MeasurementStore store;
@@ -28,14 +39,10 @@ struct Fixture {
     std::unique_ptr<TFormDisplay> window;
     std::unique_ptr<ChartArea> charts;
 
-    explicit Fixture(int records = 12) {
+    explicit Fixture(int records = 12) : Fixture(Hourly(records)) {}
+    explicit Fixture(const std::vector<std::vector<std::string>>& blocks) {
         block = test::SampleBlock(2);
         block.SetField(2, sensor_field::kConfigSensor, "1");  // sensor 2: radon only
-        std::vector<std::vector<std::string>> blocks;
-        for (int i = 0; i < records; ++i) {
-            blocks.push_back({test::MasterLine(1 + i / 24, 3, 26, i % 24, 0, 0, 100 + i),
-                              test::SensorLine(1, 60 + i, 0, 1000 + i), test::SensorLine(2, 60)});
-        }
         test::WriteFile(dir / "a.kvo", test::DataFileText(block, blocks));
         LoadDataFile(dir / "a.kvo", true, store, block);
         window = std::make_unique<TFormDisplay>(dir / "kvo.ini", store, dialogs);
@@ -177,6 +184,70 @@ private slots:
         QCOMPARE(f.charts->XRange(1)[0], start);  // clamped to the range
         f.charts->UndoZoom();
         QCOMPARE(f.charts->VisibleSpan(), end - start);
+    }
+
+    // The lines are where their values are, and the cursor stands at one column in every chart.
+    void linesAndCursorAreDrawnWhereTheyBelong() {
+        Fixture f;
+        f.ChooseWindow1(0);
+        f.window->OkButton()->click();
+        QCustomPlot* chart = f.charts->Chart(1);
+        const QImage image = chart->grab().toImage();
+        QCPGraph* g = chart->graph(0);
+        for (int i = 2; i < g->dataCount(); ++i) {  // (the first points lie under sensor 2's line)
+            const QPoint p(static_cast<int>(std::floor(chart->xAxis->coordToPixel(g->data()->at(i)->key))),
+                           static_cast<int>(std::floor(chart->yAxis->coordToPixel(g->data()->at(i)->value))));
+            if (!chart->axisRect()->rect().contains(p)) continue;  // the last point: on the edge
+            QCOMPARE(image.pixelColor(p), g->pen().color());
+        }
+        auto cursorX = [&](int w) {
+            int found = -1, visible = 0;
+            for (QWidget* child : f.charts->Chart(w)->findChildren<QWidget*>()) {
+                if (child->isVisible() && child->width() == 1) {
+                    found = child->mapToGlobal(QPoint(0, 0)).x();
+                    ++visible;
+                }
+            }
+            return visible == 1 ? found : -1;
+        };
+        const int x = chart->axisRect()->rect().center().x();
+        f.charts->MoveCursor(1, x);
+        QCOMPARE(cursorX(1), chart->mapToGlobal(QPoint(x, 0)).x());
+        QCOMPARE(cursorX(5), cursorX(1));
+        f.charts->MoveCursor(1, x + 40);  // moved, not added
+        QCOMPARE(cursorX(5), chart->mapToGlobal(QPoint(x + 40, 0)).x());
+        f.charts->DeleteCursors();
+        QCOMPARE(cursorX(1), -1);
+    }
+
+    // Step strips: every record of the range when the times ascend, else the changes in the
+    // order of time (and the last record).
+    void stepStripsFollowTime() {
+        for (const bool back : {false, true}) {
+            std::vector<std::vector<std::string>> blocks;
+            const int hours[] = {0, 1, 2, 3, 4, 6, 5, 7};  // the 7th measurement is dated earlier
+            const int flags[] = {0, 0, 2, 2, 0, 2, 0, 0};
+            for (int i = 0; i < 8; ++i) {
+                const int h = back ? hours[i] : i;
+                blocks.push_back({test::MasterLine(1, 3, 26, h, 0, 0), test::SensorLine(1, 60, 0, 0, 0, 0, 0, flags[i]),
+                                  test::SensorLine(2, 60)});
+            }
+            Fixture f(blocks);
+            f.window->FormShow();
+            f.window->WindowBox(4)->setChecked(true);
+            if (!f.window->UnitBox(4, 0)->isChecked()) f.window->UnitBox(4, 0)->click();
+            f.window->OkButton()->click();
+            QCPGraph* g = f.charts->Chart(4)->graph(0);
+            std::vector<std::pair<int, double>> got;
+            for (int i = 0; i < g->dataCount(); ++i) {
+                got.emplace_back(static_cast<int>(std::lround((g->data()->at(i)->key - f.charts->RangeStart()) / 3600)),
+                                 g->data()->at(i)->value);
+            }
+            const std::vector<std::pair<int, double>> every = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 0}, {5, 1}, {6, 0}, {7, 0}};
+            // In time order the values are 0 0 1 1 0 0 1 0: changes at 0, 2, 4, 6, 7, and the last.
+            const std::vector<std::pair<int, double>> changes = {{0, 0}, {2, 1}, {4, 0}, {6, 1}, {7, 0}};
+            QCOMPARE(got, back ? changes : every);
+        }
     }
 
     void closingWindowsAndMarks() {
