@@ -92,8 +92,9 @@ std::vector<ChartPoint> LinePoints(std::span<const double> x, std::span<const st
     return out;
 }
 
-std::size_t PointKeys::LowerBound(double key) const {
-    std::size_t lo = 0, hi = count_;
+std::size_t PointKeys::LowerBound(double key) const { return LowerBoundIn(0, count_, key); }
+
+std::size_t PointKeys::LowerBoundIn(std::size_t lo, std::size_t hi, double key) const {
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
         if (Key(mid) < key) {
@@ -113,16 +114,7 @@ std::size_t PointKeys::LowerBoundFrom(std::size_t from, double key) const {
         hi = lo + step;
         step *= 2;
     }
-    hi = std::min(hi, count_);
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (Key(mid) < key) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
-    return lo;
+    return LowerBoundIn(lo, std::min(hi, count_), key);
 }
 
 std::size_t PointKeys::UpperBound(double key) const {

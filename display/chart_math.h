@@ -60,6 +60,9 @@ public:
     std::size_t UpperBound(double key) const;
 
 private:
+    // LowerBound among points [lo, hi), the answer known to lie there.
+    std::size_t LowerBoundIn(std::size_t lo, std::size_t hi, double key) const;
+
     std::span<const std::int64_t> times_;
     std::vector<double> listed_;
     std::size_t stride_ = 1, first_ = 0, count_ = 0;

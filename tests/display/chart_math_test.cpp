@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <tuple>
 
 #include "common/errors.h"
 #include "display/display_config.h"
@@ -307,6 +308,29 @@ TEST(LinePixels, Table) {
             EXPECT_EQ(out[i], c.expected[i]) << c.what << " rect " << i << ": " << out[i].x << "," << out[i].y << " "
                                             << out[i].width << "x" << out[i].height;
         }
+    }
+}
+
+// The column split walks the keys once; each start is what a search from the top would find,
+// with runs of equal keys, gaps wider than a column, and ranges beyond the keys.
+TEST(ReduceForDrawing, ColumnSplitFindsEachColumnsFirstPoint) {
+    std::mt19937 rng(7);
+    std::vector<double> listed;
+    double k = 100;
+    for (int i = 0; i < 3000; ++i) {
+        k += rng() % 4 == 0 ? 0.0 : static_cast<double>(rng() % (i % 500 == 0 ? 5000 : 7));
+        listed.push_back(k);
+    }
+    const PointKeys keys(listed);
+    for (const auto& [k0, k1, columns] : std::vector<std::tuple<double, double, int>>{
+             {listed.front(), listed.back(), 97}, {0, 1e9, 13}, {500, 2000, 1000}, {1e9, 2e9, 5}, {3000, 3000, 4}}) {
+        const ColumnSplit split = SplitColumns(keys, k0, k1, columns);
+        ASSERT_EQ(split.starts.size(), static_cast<std::size_t>(columns) + 1);
+        const double width = (k1 - k0) / columns;
+        for (int c = 0; c < columns; ++c) {
+            ASSERT_EQ(split.starts[static_cast<std::size_t>(c)], keys.LowerBound(k0 + c * width)) << k0 << " column " << c;
+        }
+        EXPECT_EQ(split.starts.back(), std::max(split.starts[static_cast<std::size_t>(columns) - 1], keys.UpperBound(k1)));
     }
 }
 
