@@ -13,6 +13,16 @@
 
 namespace kvo {
 
+// Asks the processor to fetch the memory at p ahead of its use (nothing where that cannot be
+// asked).
+inline void PrefetchAddress(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 struct ChartPoint {
     std::int64_t t;  // seconds since 30/12/1899
     double v;
@@ -50,7 +60,7 @@ public:
     }
     // Asks the processor to fetch point i's key ahead of its use.
     void Prefetch(std::size_t i) const {
-        if (!isListed_ && i < count_) __builtin_prefetch(times_.data() + (first_ + i) * stride_);
+        if (!isListed_ && i < count_) PrefetchAddress(times_.data() + (first_ + i) * stride_);
     }
     // First point whose key is not below (is above) `key`.
     std::size_t LowerBound(double key) const;
@@ -87,7 +97,7 @@ public:
     double At(std::size_t i) const;
     // Asks the processor to fetch point i ahead of its use.
     void Prefetch(std::size_t i) const {
-        if (direct_ && i < size_) __builtin_prefetch(raw_.data() + first_ + i);
+        if (direct_ && i < size_) PrefetchAddress(raw_.data() + first_ + i);
     }
     // Lowest and highest value of points [from, to), from < to. `nearby`: a long stretch
     // (kNearbyPoints or more) may take in the points of the summary tiles it cuts, up to a
