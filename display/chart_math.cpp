@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -222,11 +223,13 @@ void SeriesValues::FoldRecords(std::size_t begin, std::size_t end, double& lo, d
 }
 
 void SeriesValues::MinMax(std::size_t from, std::size_t to, double& lowest, double& highest, bool nearby) const {
-    double lo = At(from), hi = lo;
+    // A value that is not a number is left out wherever it stands (the first point too); a
+    // stretch of nothing else has none for its extremes.
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     if (!direct_) {
-        PlainMinMax(values_.data(), from + 1, to, lo, hi);
+        PlainMinMax(values_.data(), from, to, lo, hi);
     } else {
-        std::size_t r = first_ + from + 1;
+        std::size_t r = first_ + from;
         std::size_t end = first_ + to;
         if (!tiles_.empty() && nearby && to - from >= kNearbyPoints) {
             r = std::max(first_, r / kTileRecords * kTileRecords);
@@ -252,6 +255,7 @@ void SeriesValues::MinMax(std::size_t from, std::size_t to, double& lowest, doub
         }
         FoldRecords(r, end, lo, hi);
     }
+    if (lo > hi) lo = hi = std::numeric_limits<double>::quiet_NaN();
     lowest = lo;
     highest = hi;
 }
@@ -343,9 +347,10 @@ public:
         EndRun();
     }
 
-    // Rows r0..r1 of column x.
+    // Rows r0..r1 of column x. Joined to the column's rows so far only where they meet: what
+    // comes after a gap in the line, or from a segment walked the other way, may not.
     void Add(int x, int r0, int r1) {
-        if (x == column_.x && column_.width == 1) {
+        if (x == column_.x && column_.width == 1 && r0 <= column_.y + column_.height && r1 + 1 >= column_.y) {
             const int first = std::min(column_.y, r0), last = std::max(column_.y + column_.height - 1, r1);
             column_.y = first;
             column_.height = last - first + 1;
@@ -388,15 +393,16 @@ void LinePixels(std::span<const double> xs, std::span<const double> ys, const Pi
     auto row = [&](double y) { return y < top ? top - 1 : y >= bottom ? bottom : static_cast<int>(std::floor(y)); };
     PixelRuns runs(out);
     // A piece of the line inside column c, from height ya to yb: the row of yb is left to the
-    // piece that starts there, unless the piece stays in one row.
-    auto piece = [&](int c, double ya, double yb) {
+    // piece that starts there, unless the piece stays in one row or no piece starts there
+    // inside the clip (`last`: the line goes on beyond its right side).
+    auto piece = [&](int c, double ya, double yb, bool last = false) {
         if (c < left || c >= right) return;
         const int ra = row(ya), rb = row(yb);
         int r0 = ra, r1 = ra;
         if (ra < rb) {
-            r1 = rb - 1;
+            r1 = last ? rb : rb - 1;
         } else if (ra > rb) {
-            r0 = rb + 1;
+            r0 = last ? rb : rb + 1;
         }
         r0 = std::max(r0, top);
         r1 = std::min(r1, bottom - 1);
@@ -417,7 +423,7 @@ void LinePixels(std::span<const double> xs, std::span<const double> ys, const Pi
             // Column by column, only those inside the clip.
             auto yAt = [&](double x) { return y0 + (x - x0) * slope; };
             for (int c = std::max(c0, left); c <= std::min(c1, right - 1); ++c) {
-                piece(c, yAt(c == c0 ? x0 : c), yAt(c == c1 ? x1 : c + 1.0));
+                piece(c, yAt(c == c0 ? x0 : c), yAt(c == c1 ? x1 : c + 1.0), c + 1 == right && c < c1);
             }
         }
         // The walk leaves out its last point: drawn here when no segment starts there (the

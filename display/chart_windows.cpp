@@ -99,7 +99,10 @@ protected:
             xs_.push_back(k->coordToPixel(it->key));
             ys_.push_back(v->coordToPixel(it->value));
         }
-        const QRect clip = clipRect();
+        // The rows the plot lets a layerable paint: its clip rectangle one row up (the top of
+        // the value range maps to the row above the axis rectangle; its bottom, to the last
+        // row, lies under the value axis' base line).
+        const QRect clip = clipRect().translated(0, -1);
         LinePixels(xs_, ys_, {clip.x(), clip.y(), clip.width(), clip.height()}, rects_);
         qrects_.resize(static_cast<qsizetype>(rects_.size()));
         for (std::size_t i = 0; i < rects_.size(); ++i) qrects_[static_cast<qsizetype>(i)] = QRect(rects_[i].x, rects_[i].y, rects_[i].width, rects_[i].height);

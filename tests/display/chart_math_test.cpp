@@ -292,6 +292,15 @@ TEST(LinePixels, Table) {
         {"a column's first, lowest, highest and last point, then the next column",
          {0.5, 0.5, 0.5, 0.5, 1.5}, {4, 2, 7, 6, 3}, {{0, 2, 1, 6}, {1, 3, 1, 2}}},
         {"a gap breaks the line", {1, 2, nan, 5, 6}, {1, 1, 1, 8, 8}, {{1, 1, 2, 1}, {5, 8, 2, 1}}},
+        {"a gap inside one column leaves the rows between its sides", {5.1, 5.2, nan, 5.3, 5.4}, {1, 2, 0, 8, 9},
+         {{5, 1, 1, 2}, {5, 8, 1, 2}}},
+        {"a segment walked back into a column the line left below the clip keeps its rows apart", {0.5, 30, 9.2},
+         {0.5, 30, 2},
+         {{0, 0, 1, 1}, {1, 1, 1, 1}, {2, 2, 1, 1}, {3, 3, 1, 1}, {4, 4, 1, 1}, {5, 5, 1, 1}, {6, 6, 1, 1}, {7, 7, 1, 1},
+          {8, 8, 1, 1}, {9, 9, 1, 1}, {9, 2, 1, 1}, {10, 3, 1, 1}, {11, 4, 1, 1}, {12, 5, 1, 2}, {13, 7, 1, 1},
+          {14, 8, 1, 1}, {15, 9, 1, 1}}},
+        {"out through the right side: the last column keeps every row it crosses", {18.5, 20.5}, {1, 9},
+         {{18, 1, 1, 2}, {19, 3, 1, 5}}},
         {"clipped on every side", {-10, 30}, {5, 5}, {{0, 5, 20, 1}}},
         {"steep beyond the top and bottom", {5, 5.5}, {-100, 100}, {{5, 0, 1, 10}}},
         {"above the chart: nothing", {0, 19}, {-3, -3}, {}},
@@ -376,6 +385,46 @@ TEST(SeriesSummary, TilesAreTheExtremesOfTheirRecords) {
         }
     }
     AllowWideVectors(true);
+}
+
+// A value that is not a number is left out of a stretch's extremes wherever it stands, the
+// stretch's first point included; a stretch of nothing else has none. The same whether the
+// values are kept, read from the records, or read from the tiles, filtered or not.
+TEST(SeriesValues, ValuesThatAreNotNumbersAreLeftOutWhereverTheyStand) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> x(200);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i % 7) + (i == 50 ? 100 : 0);
+    x[0] = x[40] = nan;
+    for (std::size_t i = 64; i < 128; ++i) x[i] = nan;  // two whole tiles
+    std::vector<TileRange> plain(TileCount(x.size())), filtered(TileCount(x.size()));
+    SummariseLineTiles(x.data(), x.size(), 0, plain.size(), plain.data(), filtered.data());
+    struct Case {
+        std::size_t from, to;
+    };
+    for (const Case c : {Case{0, 200}, Case{0, 3}, Case{40, 60}, Case{40, 41}, Case{64, 128}, Case{70, 80}, Case{63, 129}}) {
+        for (const bool peak : {false, true}) {
+            double lo = INFINITY, hi = -INFINITY;
+            for (std::size_t i = c.from; i < c.to; ++i) {
+                const double v = i >= 1 && i + 1 < x.size() && peak ? PeakFiltered(x[i - 1], x[i], x[i + 1]) : x[i];
+                if (!std::isnan(v)) lo = std::min(lo, v), hi = std::max(hi, v);
+            }
+            std::vector<double> kept(x.size());
+            for (std::size_t i = 0; i < x.size(); ++i) kept[i] = SeriesValues(x, 0, x.size(), peak).At(i);
+            const SeriesValues series[] = {SeriesValues(kept), SeriesValues(x, 0, x.size(), peak),
+                                           SeriesValues(x, 0, x.size(), peak, peak ? filtered : plain)};
+            for (const SeriesValues& s : series) {
+                double l = 0, h = 0;
+                s.MinMax(c.from, c.to, l, h);
+                const std::string at = "[" + std::to_string(c.from) + ", " + std::to_string(c.to) + ") peak " + std::to_string(peak);
+                if (lo > hi) {
+                    EXPECT_TRUE(std::isnan(l) && std::isnan(h)) << at << ": " << l << " " << h;
+                } else {
+                    EXPECT_EQ(l, lo) << at;
+                    EXPECT_EQ(h, hi) << at;
+                }
+            }
+        }
+    }
 }
 
 // A chart reads the extremes of a stretch from the tiles and its ends from the records: the

@@ -186,6 +186,33 @@ private slots:
         QCOMPARE(f.charts->VisibleSpan(), end - start);
     }
 
+    // A stretch at a chart's highest value lies on the first row the plot maps its range to
+    // (above the axis rectangle): it is drawn like any other part of the line. (The lowest lies
+    // on the last row, under the time axis' base line, as in any chart of the plotting library.)
+    void aStretchAtTheHighestValueIsDrawn() {
+        std::vector<std::vector<std::string>> blocks;
+        for (int i = 0; i < 12; ++i) {
+            const int count = i == 0 || i == 11 ? 60 : 100;  // sensor 1 stays at its top for 10 hours
+            blocks.push_back({test::MasterLine(1 + i / 24, 3, 26, i % 24, 0, 0, 100 + i), test::SensorLine(1, count, 0, 1000),
+                              test::SensorLine(2, 60)});
+        }
+        Fixture f(blocks);
+        f.ChooseWindow1(0);
+        f.window->OkButton()->click();
+        QCustomPlot* chart = f.charts->Chart(1);
+        QCPGraph* g = chart->graph(0);
+        const QImage image = chart->grab().toImage();
+        {
+            const int i = 3;  // in the stretch at the top
+            const double y = chart->yAxis->coordToPixel(g->data()->at(i)->value);
+            const int x = static_cast<int>(std::floor(chart->xAxis->coordToPixel(g->data()->at(i)->key)));
+            const int row = static_cast<int>(std::floor(y));
+            QVERIFY2(image.pixelColor(x, row) == g->pen().color(),
+                     qPrintable(QString("point %1 not drawn at (%2, %3); the plot's rows %4-%5")
+                                    .arg(i).arg(x).arg(y).arg(chart->axisRect()->rect().top()).arg(chart->axisRect()->rect().bottom())));
+        }
+    }
+
     // The lines are where their values are, and the cursor stands at one column in every chart.
     void linesAndCursorAreDrawnWhereTheyBelong() {
         Fixture f;
