@@ -62,6 +62,11 @@ int main(int argc, char** argv) {
         loads.push_back(Seconds(std::chrono::steady_clock::now() - t0));
     }
 
+    // As the program does when it opens the Display window after a load: the charts'
+    // summaries are made in the background. The first trial's OK comes straight after, and
+    // waits for them if they are not ready.
+    store.SummariseInBackground();
+
     SilentDialogs dialogs;
     DisplayConfig config;
     config.windows = {true, true, true, true, true};
@@ -135,5 +140,6 @@ int main(int argc, char** argv) {
     std::printf("charts drawn    %.3f s   (%s)   ratio draw/load   %.3f (target 0.1)\n", draw, range_ms(draws).c_str(),
                 draw / load);
     std::printf("cursor move     %.2f ms  ratio cursor/load %.4f (target 16 ms)\n", cursor * 1000, cursor / load);
+    std::printf("first OK        %.3f s   (straight after the load: waits for the summaries being made)\n", draws.front());
     return 0;
 }

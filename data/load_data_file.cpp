@@ -1,6 +1,5 @@
 // LoadDataFile: a data file into the measurement store and the parameter block.
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -81,37 +80,6 @@ struct Targets {
     std::vector<SensorColumns> sensors;  // 1..N
 };
 
-// A sequence and the tiles that summarise it (see MeasurementStore::PrepareSummaries).
-struct SummaryTarget {
-    const double* values = nullptr;
-    TileRange* plain = nullptr;
-    TileRange* filtered = nullptr;  // line channels only
-
-    void Summarise(std::size_t count, std::size_t from, std::size_t to) const {
-        if (filtered != nullptr) {
-            SummariseLineTiles(values, count, from, to, plain, filtered);
-        } else {
-            SummariseStepTiles(values, count, from, to, plain);
-        }
-    }
-};
-
-// Tiles [from, to) of every target over the first `count` records, on every core when that
-// is worth it.
-void SummariseAll(const std::vector<SummaryTarget>& targets, std::size_t count, std::size_t from, std::size_t to) {
-    if (from >= to) return;
-    auto some = [&](std::size_t first, std::size_t step) {
-        for (std::size_t i = first; i < targets.size(); i += step) targets[i].Summarise(count, from, to);
-    };
-    if ((to - from) * targets.size() < 4096 || std::thread::hardware_concurrency() < 2) {
-        some(0, 1);
-        return;
-    }
-    std::thread other(some, 1, 2);
-    some(0, 2);
-    other.join();
-}
-
 constexpr std::uint64_t kNoError = std::numeric_limits<std::uint64_t>::max();
 
 // What the parts of one load share.
@@ -126,7 +94,6 @@ struct LoadContext {
     const double* temperature = nullptr;
     double supply[256] = {};
     Targets targets;
-    std::vector<SummaryTarget> summaries;
     std::atomic<std::uint64_t> done{0};  // blocks processed, for progress
     std::atomic<bool> stop{false};       // cancelled
     std::atomic<std::uint64_t> errorBlock{kNoError};
@@ -140,12 +107,6 @@ struct Part {
     std::uint64_t lineFeeds = 0;        // line feeds in [begin, end)
     std::uint64_t errorAt = kNoError;
     std::exception_ptr error;
-    // What the part summarised as it went: its blocks [firstBlock, endBlock), the tiles
-    // [firstTile, endTile), and whether its timestamps ascend.
-    bool summarised = false;
-    std::uint64_t firstBlock = 0, endBlock = 0;
-    std::size_t firstTile = 0, endTile = 0;
-    bool ascending = true;
 };
 
 bool IsSkipped(std::string_view line) { return line.empty() || line == kEndMark; }
@@ -180,29 +141,19 @@ public:
     }
     void Clear(int u, std::size_t i) { state_[Slot(u, i)] = 0; }
 
-    // Converts the entries into the store, then summarises what the part has written so far.
     void Flush(const LoadContext& ctx);
-    // What was summarised, for the tiles between the parts.
-    void Report(Part& part) const;
 
 private:
     struct Raw {
         std::int64_t count, pluvio, temperature, pressure, supply, humidity, flags;
     };
     static std::size_t Slot(int u, std::size_t i) { return static_cast<std::size_t>(u) * kBlocks + i; }
-    // Blocks [first_, end) were just written; the part's earlier ones before.
-    void Summarise(const LoadContext& ctx, std::uint64_t end);
 
     int sensors_;
     std::vector<Raw> raw_;
     std::vector<std::uint8_t> state_;
     std::uint64_t first_ = 0;
     std::size_t size_ = 0;
-    // The part's summaries so far: its first block, the next tile to summarise, the time order.
-    bool started_ = false;
-    std::uint64_t partFirst_ = 0, partEnd_ = 0;
-    std::size_t firstTile_ = 0, nextTile_ = 0;
-    bool ascending_ = true;
 };
 
 void SensorBatch::Flush(const LoadContext& ctx) {
@@ -230,38 +181,7 @@ void SensorBatch::Flush(const LoadContext& ctx) {
             col.shocks[b] = (r.flags & 2) ? u : 0;
         }
     }
-    if (size_ > 0) Summarise(ctx, first_ + size_);
     size_ = 0;
-}
-
-void SensorBatch::Summarise(const LoadContext& ctx, std::uint64_t end) {
-    constexpr std::uint64_t t = kTileRecords;
-    if (!started_) {
-        started_ = true;
-        partFirst_ = first_;
-        // A tile needs the records on both sides of it, so the part's first whole tile with
-        // its left neighbour inside the part is its first.
-        firstTile_ = nextTile_ = partFirst_ == 0 ? 0 : static_cast<std::size_t>((partFirst_ + t) / t);
-    }
-    partEnd_ = end;
-    const std::int64_t* times = ctx.targets.timestamps;
-    bool ascending = ascending_;
-    for (std::uint64_t b = std::max(first_, partFirst_ + 1); b < end; ++b) ascending &= times[b - 1] <= times[b];
-    ascending_ = ascending;
-    const std::size_t endTile = end == ctx.blocks ? TileCount(static_cast<std::size_t>(ctx.blocks))
-                                                  : static_cast<std::size_t>((end - 1) / t);
-    if (endTile <= nextTile_) return;
-    for (const SummaryTarget& target : ctx.summaries) target.Summarise(static_cast<std::size_t>(ctx.blocks), nextTile_, endTile);
-    nextTile_ = endTile;
-}
-
-void SensorBatch::Report(Part& part) const {
-    part.summarised = started_;
-    part.firstBlock = partFirst_;
-    part.endBlock = partEnd_;
-    part.firstTile = firstTile_;
-    part.endTile = std::max(firstTile_, nextTile_);
-    part.ascending = ascending_;
 }
 
 // One block, its first line already read: the master line, N sensor lines (missing ones
@@ -365,10 +285,7 @@ void LoadPart(LoadContext& ctx, Part& part, bool first, const std::function<void
                 if (poll) poll();
             }
         }
-        if (batch) {
-            batch->Flush(ctx);
-            batch->Report(part);
-        }
+        if (batch) batch->Flush(ctx);
         ctx.done.fetch_add(sinceTick, std::memory_order_relaxed);
     } catch (...) {
         part.error = std::current_exception();
@@ -507,7 +424,6 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     store.Configure(n);
     const auto blocks = static_cast<std::size_t>(ctx->blocks);
     store.SetLengthForFill(blocks);
-    store.PrepareSummaries(blocks);
     std::vector<std::uint8_t> valid(blocks, 0);
     Targets& t = ctx->targets;
     t.timestamps = store.MutableTimestamps();
@@ -518,13 +434,6 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     t.ftp = store.MutableValues(channel::kFtpError, 1);
     t.sensors.resize(static_cast<std::size_t>(n + 1));
     for (int u = 1; u <= n; ++u) t.sensors[static_cast<std::size_t>(u)] = SensorColumns(store, u);
-    for (int c = 1; c <= kChannelCount; ++c) {
-        for (int s = 1; s <= MeasurementStore::kSlotCount; ++s) {
-            if (const double* v = store.MutableValues(c, s)) {
-                ctx->summaries.push_back({v, store.MutableTiles(c, s, false), store.MutableTiles(c, s, true)});
-            }
-        }
-    }
 
     int lastPercent = -1;
     bool cancelled = false;
@@ -596,30 +505,6 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
         store.SetFirstTimestamp(store.Timestamp(0));
         store.SetLastTimestamp(store.Timestamp(count - 1));
     }
-    // The summaries: the parts made most of them as they went, unless blocks were dropped (then
-    // every record moved) or no part could (coefficients that may fail).
-    bool ascending = true;
-    std::uint64_t covered = 0;  // blocks the parts summarised, in order
-    for (const Part& part : split) {
-        if (!part.summarised) continue;  // a part without a block of its own
-        if (part.firstBlock != covered) break;
-        covered = part.endBlock;
-    }
-    if (count == blocks && covered == blocks) {
-        std::size_t next = 0;
-        for (const Part& part : split) {
-            if (!part.summarised) continue;
-            SummariseAll(ctx->summaries, count, next, part.firstTile);
-            next = std::max(next, part.endTile);
-            ascending = ascending && part.ascending &&
-                        (part.firstBlock == 0 || t.timestamps[part.firstBlock - 1] <= t.timestamps[part.firstBlock]);
-        }
-        SummariseAll(ctx->summaries, count, next, TileCount(count));
-    } else {
-        SummariseAll(ctx->summaries, count, 0, TileCount(count));
-        ascending = std::is_sorted(t.timestamps, t.timestamps + count);
-    }
-    store.SetSummaries(ascending);
     outcome.result = LoadResult::Loaded;
     return outcome;
 }

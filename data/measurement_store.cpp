@@ -1,6 +1,9 @@
 #include "data/measurement_store.h"
 
 #include <algorithm>
+#include <vector>
+#include <thread>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -40,7 +43,7 @@ std::size_t MeasurementStore::Index(int channelNumber, int slot) {
 
 void MeasurementStore::ClearStore() {
     ++generation_;
-    summariesValid_ = false;
+    StopSummaries();
     // The memory stays for the next load, which then costs no fresh pages.
     length_ = 0;
     capacity_ = 0;
@@ -57,7 +60,7 @@ void MeasurementStore::ReleaseMemory() {
 }
 
 void MeasurementStore::Configure(int sensors) {
-    summariesValid_ = false;
+    StopSummaries();
     sensors_ = std::clamp(sensors, 0, kSlotCount);
     present_.fill(false);
     for (int c = 1; c <= kChannelCount; ++c) {
@@ -97,6 +100,7 @@ void Resize(V& v, std::size_t oldSize, std::size_t n) {
 }  // namespace
 
 void MeasurementStore::Grow(std::size_t capacity) {
+    StopSummaries();
     // Elements below the length keep their values; everything from there up reads 0.
     for (std::size_t i = 0; i < values_.size(); ++i) {
         if (present_[i]) {
@@ -114,7 +118,7 @@ void MeasurementStore::Reserve(std::size_t records) {
 }
 
 void MeasurementStore::SetLengthForFill(std::size_t records) {
-    summariesValid_ = false;
+    StopSummaries();
     auto size = [records](auto& v) {
         using V = std::remove_reference_t<decltype(v)>;
         if (v.capacity() > 2 * records + 4096) V().swap(v);
@@ -132,7 +136,7 @@ void MeasurementStore::SetLengthForFill(std::size_t records) {
 }
 
 void MeasurementStore::AppendRecord() {
-    summariesValid_ = false;
+    StopSummaries();
     if (length_ == capacity_) Grow(std::max<std::size_t>(1024, capacity_ + capacity_ / 2));
     ++length_;
 }
@@ -153,46 +157,125 @@ std::span<const double> MeasurementStore::Values(int channelNumber, int slot) co
 }
 
 double* MeasurementStore::MutableValues(int channelNumber, int slot) {
-    summariesValid_ = false;
+    StopSummaries();
     const std::size_t i = Index(channelNumber, slot);
     return present_[i] ? values_[i].data() : nullptr;
 }
 
 namespace {
+
 bool IsLineChannel(int channelNumber) { return channelNumber >= 1 && channelNumber <= channel::kBattery; }
+
+// A sequence and its tiles.
+struct SummaryTarget {
+    const double* values = nullptr;
+    TileRange* plain = nullptr;
+    TileRange* filtered = nullptr;  // line channels only
+};
+
 }  // namespace
 
-void MeasurementStore::PrepareSummaries(std::size_t records) {
-    summariesValid_ = false;
-    const std::size_t tiles = TileCount(records);
-    auto size = [tiles](Sequence<TileRange>& t, bool wanted) {
-        if (!wanted) {
-            Sequence<TileRange>().swap(t);
-            return;
+struct MeasurementStore::SummaryJob {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    std::vector<SummaryTarget> targets;
+    std::size_t count = 0;
+    const std::int64_t* times = nullptr;
+    bool ascending = false;  // written by the first worker
+
+    void Join() {
+        for (auto& w : workers) {
+            if (w.joinable()) w.join();
         }
-        if (t.capacity() > 2 * tiles + 4096) Sequence<TileRange>().swap(t);
-        t.resize(tiles);  // no zeroing: the loader writes every tile
-    };
+    }
+    ~SummaryJob() {
+        stop = true;
+        Join();
+    }
+    // Targets first, first + step, ...; a few thousand tiles at a time, so that a stop is heard
+    // at once.
+    void Run(std::size_t first, std::size_t step) {
+        if (first == 0) ascending = std::is_sorted(times, times + count);
+        const std::size_t tiles = TileCount(count);
+        constexpr std::size_t kChunk = 4096;
+        for (std::size_t i = first; i < targets.size(); i += step) {
+            const SummaryTarget& t = targets[i];
+            for (std::size_t k = 0; k < tiles; k += kChunk) {
+                if (stop.load(std::memory_order_relaxed)) return;
+                const std::size_t end = std::min(tiles, k + kChunk);
+                if (t.filtered != nullptr) {
+                    SummariseLineTiles(t.values, count, k, end, t.plain, t.filtered);
+                } else {
+                    SummariseStepTiles(t.values, count, k, end, t.plain);
+                }
+            }
+        }
+    }
+};
+
+MeasurementStore::MeasurementStore() = default;
+MeasurementStore::~MeasurementStore() { job_.reset(); }
+MeasurementStore::MeasurementStore(MeasurementStore&&) noexcept = default;
+MeasurementStore& MeasurementStore::operator=(MeasurementStore&&) noexcept = default;
+
+void MeasurementStore::SummariseInBackground() {
+    if (summariesValid_ || job_) return;
+    // Room for the tiles of the valid prefix (the memory is kept from one load to the next).
+    const std::size_t tiles = TileCount(count_);
+    auto job = std::make_unique<SummaryJob>();
+    job->count = count_;
+    job->times = timestamps_.data();
     for (int c = 1; c <= kChannelCount; ++c) {
         for (int s = 1; s <= kSlotCount; ++s) {
             const std::size_t i = Index(c, s);
+            auto size = [tiles](Sequence<TileRange>& t, bool wanted) {
+                if (!wanted || t.capacity() > 2 * tiles + 4096) Sequence<TileRange>().swap(t);
+                if (wanted) t.resize(tiles);  // no zeroing: every tile is written
+            };
             size(tiles_[i], present_[i]);
             size(filteredTiles_[i], present_[i] && IsLineChannel(c));
+            if (present_[i]) {
+                job->targets.push_back({values_[i].data(), tiles_[i].data(),
+                                        IsLineChannel(c) ? filteredTiles_[i].data() : nullptr});
+            }
         }
     }
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    try {
+        for (std::size_t t = 0; t < threads; ++t) {
+            job->workers.emplace_back([j = job.get(), t, threads] { j->Run(t, threads); });
+        }
+    } catch (...) {
+        return;  // no thread to be had: no summaries (the charts read the records themselves)
+    }
+    job_ = std::move(job);
 }
 
-TileRange* MeasurementStore::MutableTiles(int channelNumber, int slot, bool filtered) {
-    auto& t = (filtered ? filteredTiles_ : tiles_)[Index(channelNumber, slot)];
-    return t.empty() ? nullptr : t.data();
+void MeasurementStore::WaitForSummaries() const {
+    if (!job_) return;
+    job_->Join();
+    summariesValid_ = !job_->stop;
+    timesAscending_ = job_->ascending;
+    job_.reset();
 }
 
-void MeasurementStore::SetSummaries(bool timesAscending) {
-    summariesValid_ = true;
-    timesAscending_ = timesAscending;
+void MeasurementStore::StopSummaries() {
+    job_.reset();  // stops and joins
+    summariesValid_ = false;
+}
+
+bool MeasurementStore::HasSummaries() const {
+    WaitForSummaries();
+    return summariesValid_;
+}
+
+bool MeasurementStore::TimesAscending() const {
+    WaitForSummaries();
+    return summariesValid_ && timesAscending_;
 }
 
 std::span<const TileRange> MeasurementStore::Tiles(int channelNumber, int slot, bool filtered) const {
+    WaitForSummaries();
     if (!summariesValid_) return {};
     const auto& t = (filtered ? filteredTiles_ : tiles_)[Index(channelNumber, slot)];
     return {t.data(), std::min(t.size(), TileCount(count_))};

@@ -23,6 +23,11 @@ namespace kvo {
 
 class MeasurementStore {
 public:
+    MeasurementStore();
+    ~MeasurementStore();  // stops the summaries being made first
+    MeasurementStore(MeasurementStore&&) noexcept;
+    MeasurementStore& operator=(MeasurementStore&&) noexcept;
+
     static constexpr int kSlotCount = kMaxSensors;  // slots 1..15
 
     // Every sequence back to length 0 (the memory is kept for the next load). The count, the
@@ -48,7 +53,7 @@ public:
     // Measurements stored by the last load (the valid prefix of every sequence).
     std::size_t Count() const { return count_; }
     void SetCount(std::size_t count) {
-        summariesValid_ = false;
+        StopSummaries();
         count_ = count;
     }
     int SensorCount() const { return sensors_; }
@@ -56,13 +61,13 @@ public:
     // Timestamps as whole seconds since 30/12/1899 (see common/date_time.h).
     std::int64_t Timestamp(std::size_t k) const { return timestamps_[k]; }
     void SetTimestamp(std::size_t k, std::int64_t seconds) {
-        summariesValid_ = false;
+        StopSummaries();
         timestamps_[k] = seconds;
     }
     std::span<const std::int64_t> Timestamps() const { return {timestamps_.data(), count_}; }
     // Writable timestamps, Length() elements.
     std::int64_t* MutableTimestamps() {
-        summariesValid_ = false;
+        StopSummaries();
         return timestamps_.data();
     }
     std::optional<std::int64_t> FirstTimestamp() const { return first_; }
@@ -79,20 +84,17 @@ public:
     // Writable sequence of a present slot (nullptr for an absent one), Length() elements.
     double* MutableValues(int channelNumber, int slot);
 
-    // Summaries for the charts, made by the loader: the tiles of every present sequence (see
+    // Summaries for the charts: the tiles of every present sequence (see
     // display/series_summary.h), of the peak-filtered values too for the line channels 1..8,
-    // and whether the timestamps ascend. They hold until anything in the store is written.
-    bool HasSummaries() const { return summariesValid_; }
+    // and whether the timestamps ascend. SummariseInBackground makes them on every core while
+    // the program goes on (nothing when they exist or are being made); whoever reads them
+    // waits for them. Anything that writes into the store stops them first and ends them.
+    void SummariseInBackground();
+    bool HasSummaries() const;
     // The tiles of the valid prefix; empty without summaries (or filtered ones of channels 9..23).
     std::span<const TileRange> Tiles(int channelNumber, int slot, bool filtered) const;
     // True when the summaries say the timestamps never go back.
-    bool TimesAscending() const { return summariesValid_ && timesAscending_; }
-    // For the loader: room for the tiles of `records` (after Configure), the tiles to fill
-    // (nullptr for an absent slot, or filtered ones of channels 9..23), then the summaries
-    // declared complete for the current count.
-    void PrepareSummaries(std::size_t records);
-    TileRange* MutableTiles(int channelNumber, int slot, bool filtered);
-    void SetSummaries(bool timesAscending);
+    bool TimesAscending() const;
 
     // CONFIG_SENSOR of sensor s (1..15) as loaded; 0 when the file has no such sensor.
     int SensorConfiguration(int sensor) const { return sensorConfig_.at(static_cast<std::size_t>(sensor)); }
@@ -134,6 +136,11 @@ private:
     static std::size_t Index(int channelNumber, int slot);
     void Grow(std::size_t capacity);
 
+    struct SummaryJob;
+    // The summaries being made. First, so that a move assignment stops the old ones before it
+    // frees the sequences they read (the ones it takes over keep reading theirs, which move
+    // along with their memory).
+    mutable std::unique_ptr<SummaryJob> job_;
     std::size_t length_ = 0;
     std::size_t capacity_ = 0;
     std::uint64_t generation_ = 0;
@@ -143,8 +150,13 @@ private:
     std::array<Sequence<double>, kChannelCount * kSlotCount> values_;
     std::array<bool, kChannelCount * kSlotCount> present_{};
     std::array<Sequence<TileRange>, kChannelCount * kSlotCount> tiles_, filteredTiles_;
-    bool summariesValid_ = false;
-    bool timesAscending_ = false;
+
+    // Waits for the summaries being made, if any.
+    void WaitForSummaries() const;
+    // Stops the summaries being made, if any, and ends the existing ones.
+    void StopSummaries();
+    mutable bool summariesValid_ = false;
+    mutable bool timesAscending_ = false;
     std::optional<std::int64_t> first_, last_;
     std::array<int, kSlotCount + 1> sensorConfig_{};
 };

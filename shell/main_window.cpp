@@ -312,6 +312,8 @@ bool TFormMain::OuvrirSession(const std::filesystem::path& fichier, bool control
 }
 
 void TFormMain::ShowDisplay() {
+    // The charts' summaries of the measurements are made while the user chooses what to see.
+    store_.SummariseInBackground();
     charts_->DeleteCursors();
     displayWindow_->FormShow();
     displayWindow_->open();

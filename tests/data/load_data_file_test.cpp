@@ -24,8 +24,9 @@ struct Loaded {
     ParameterBlock block;
 };
 
-// The store's summaries are those of the values it holds, whoever made them.
-void ExpectSummariesOfTheValues(const MeasurementStore& store, const std::string& what) {
+// The store's summaries, made in the background, are those of the values it holds.
+void ExpectSummariesOfTheValues(MeasurementStore& store, const std::string& what) {
+    store.SummariseInBackground();
     ASSERT_TRUE(store.HasSummaries()) << what;
     const auto times = store.Timestamps();
     EXPECT_EQ(store.TimesAscending(), std::is_sorted(times.begin(), times.end())) << what;
@@ -195,7 +196,7 @@ TEST(LoadDataFile, ReadingInPartsGivesTheSameStore) {
         const auto many = load(parts);
         ASSERT_EQ(many->outcome.result, LoadResult::Loaded) << parts;
         const MeasurementStore& a = one->store;
-        const MeasurementStore& b = many->store;
+        MeasurementStore& b = many->store;
         ASSERT_EQ(a.Count(), b.Count()) << parts;
         ASSERT_EQ(a.Length(), b.Length()) << parts;
         EXPECT_EQ(a.FirstTimestamp(), b.FirstTimestamp());
@@ -215,35 +216,35 @@ TEST(LoadDataFile, ReadingInPartsGivesTheSameStore) {
     }
 }
 
-// Without a dropped block the parts summarise what they load as they go, and the tiles where
-// the parts meet are made afterwards; with one, everything is summarised once compacted.
-TEST(LoadDataFile, SummariesAreThoseOfTheValuesHoweverTheFileIsSplit) {
+// Summaries of a thousand measurements with spikes for the filter, times ascending or not; a
+// load while they are being made stops them, and anything written into the store ends them.
+TEST(MeasurementStore, SummariesAreThoseOfTheValues) {
     TempDir dir;
     for (const bool timeGoesBack : {false, true}) {
         std::vector<std::vector<std::string>> blocks;
         for (int i = 0; i < 1000; ++i) {
             int minute = i;
             if (timeGoesBack && i == 613) minute -= 5;
-            // Spikes for the filter, and zero counts next to them.
             const int count = i % 17 == 0 ? 5000 : (i % 17 == 1 ? 0 : 100 + i % 13);
             blocks.push_back({MasterLine(1 + minute / 1440, 3, 26, minute / 60 % 24, minute % 60, 0, 100 + i % 50, i % 7 == 0 ? 4 : 0),
                               SensorLine(1, count, i % 3, 30000 + i * 7 % 900, 1000 + i, 150, 4000 + i, i % 97 < 40 ? 2 : 0),
                               SensorLine(2, i * 3 % 700, 0, 29000 - i, 2000, 140, 0, 2)});
         }
-        WriteFile(dir / "s.kvo", DataFileText(SampleBlock(2), blocks));
-        for (const int parts : {1, 2, 3, 7, 64, 1000}) {
-            Loaded l;
-            l.outcome = LoadDataFile(dir / "s.kvo", true, l.store, l.block, {}, {}, parts);
-            ASSERT_EQ(l.outcome.result, LoadResult::Loaded);
-            ASSERT_EQ(l.store.Count(), 1000u);
-            EXPECT_EQ(l.store.TimesAscending(), !timeGoesBack);
-            ExpectSummariesOfTheValues(l.store, "parts " + std::to_string(parts));
-        }
+        WriteFile(dir / (timeGoesBack ? "back.kvo" : "s.kvo"), DataFileText(SampleBlock(2), blocks));
     }
-    // Anything written into the store afterwards ends them.
     Loaded l;
-    l.outcome = LoadDataFile(dir / "s.kvo", true, l.store, l.block);
-    ASSERT_TRUE(l.store.HasSummaries());
+    ASSERT_EQ(LoadDataFile(dir / "s.kvo", true, l.store, l.block).result, LoadResult::Loaded);
+    ExpectSummariesOfTheValues(l.store, "ascending");
+    EXPECT_TRUE(l.store.TimesAscending());
+    for (int i = 0; i < 20; ++i) {
+        l.store.SummariseInBackground();  // (nothing: they exist)
+        ASSERT_EQ(LoadDataFile(dir / (i % 2 == 0 ? "back.kvo" : "s.kvo"), true, l.store, l.block).result, LoadResult::Loaded);
+        EXPECT_FALSE(l.store.HasSummaries());
+        l.store.SummariseInBackground();  // and straight into the next load, often
+    }
+    ASSERT_EQ(LoadDataFile(dir / "back.kvo", true, l.store, l.block).result, LoadResult::Loaded);
+    ExpectSummariesOfTheValues(l.store, "time goes back");
+    EXPECT_FALSE(l.store.TimesAscending());
     l.store.MutableValues(channel::kTemperature, 1)[3] = 99;
     EXPECT_FALSE(l.store.HasSummaries());
     EXPECT_TRUE(l.store.Tiles(channel::kTemperature, 1, false).empty());

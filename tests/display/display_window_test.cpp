@@ -45,6 +45,7 @@ struct Fixture {
         block.SetField(2, sensor_field::kConfigSensor, "1");  // sensor 2: radon only
         test::WriteFile(dir / "a.kvo", test::DataFileText(block, blocks));
         LoadDataFile(dir / "a.kvo", true, store, block);
+        store.SummariseInBackground();  // as the program does before it opens the Display window
         window = std::make_unique<TFormDisplay>(dir / "kvo.ini", store, dialogs);
         charts = std::make_unique<ChartArea>(store, dialogs);
         charts->resize(800, 600);
