@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
     for (auto& w : config.checked) w = {true, true, true, true, true};
     config.checked[3][kMasterBox] = false;
     AppliedNumbers numbers;
+    // KVO_BENCH_SMOOTHING=L, KVO_BENCH_SUM=N: the line windows smoothed, records summed (the
+    // series are then computed rather than read in place).
+    if (const char* l = std::getenv("KVO_BENCH_SMOOTHING")) numbers.smoothing.fill(std::max(1, std::atoi(l)));
+    if (const char* n = std::getenv("KVO_BENCH_SUM")) numbers.summed = std::max(1, std::atoi(n));
     const TimeRange range{*store.FirstTimestamp(), *store.LastTimestamp()};
 
     std::vector<double> draws, cursors;

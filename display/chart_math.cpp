@@ -222,39 +222,50 @@ void SeriesValues::FoldRecords(std::size_t begin, std::size_t end, double& lo, d
     }
 }
 
+SeriesValues::SeriesValues(std::vector<double> values)
+    : values_(std::move(values)), keptTiles_(TileCount(values_.size())), size_(values_.size()) {
+    SummariseStepTiles(values_.data(), values_.size(), 0, keptTiles_.size(), keptTiles_.data());
+}
+
 void SeriesValues::MinMax(std::size_t from, std::size_t to, double& lowest, double& highest, bool nearby) const {
     // A value that is not a number is left out wherever it stands (the first point too); a
     // stretch of nothing else has none for its extremes.
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    if (!direct_) {
-        PlainMinMax(values_.data(), from, to, lo, hi);
-    } else {
-        std::size_t r = first_ + from;
-        std::size_t end = first_ + to;
-        if (!tiles_.empty() && nearby && to - from >= kNearbyPoints) {
-            r = std::max(first_, r / kTileRecords * kTileRecords);
-            end = std::min(first_ + size_, (end + kTileRecords - 1) / kTileRecords * kTileRecords);
+    // Positions in the values the tiles count in: the records, or the kept values.
+    const std::span<const TileRange> tiles = direct_ ? tiles_ : std::span<const TileRange>(keptTiles_);
+    const std::size_t base = direct_ ? first_ : 0;
+    auto fold = [&](std::size_t begin, std::size_t end) {
+        if (direct_) {
+            FoldRecords(begin, end, lo, hi);
+        } else if (begin < end) {
+            PlainMinMax(values_.data(), begin, end, lo, hi);
         }
-        if (!tiles_.empty()) {
-            // Whole tiles from their summaries (read through where a value is not a number).
-            const std::size_t firstTile = (r + kTileRecords - 1) / kTileRecords;
-            const std::size_t endTile = std::min(end / kTileRecords, tiles_.size());
-            if (firstTile < endTile) {
-                FoldRecords(r, firstTile * kTileRecords, lo, hi);
-                for (std::size_t k = firstTile; k < endTile; ++k) {
-                    const TileRange& t = tiles_[k];
-                    if (std::isnan(t.lo)) {
-                        FoldRecords(k * kTileRecords, (k + 1) * kTileRecords, lo, hi);
-                    } else {
-                        lo = t.lo < lo ? t.lo : lo;
-                        hi = t.hi > hi ? t.hi : hi;
-                    }
-                }
-                r = endTile * kTileRecords;
-            }
-        }
-        FoldRecords(r, end, lo, hi);
+    };
+    std::size_t r = base + from;
+    std::size_t end = base + to;
+    if (!tiles.empty() && nearby && to - from >= kNearbyPoints) {
+        r = std::max(base, r / kTileRecords * kTileRecords);
+        end = std::min(base + size_, (end + kTileRecords - 1) / kTileRecords * kTileRecords);
     }
+    if (!tiles.empty()) {
+        // Whole tiles from their summaries (read through where a tile says it cannot tell).
+        const std::size_t firstTile = (r + kTileRecords - 1) / kTileRecords;
+        const std::size_t endTile = std::min(end / kTileRecords, tiles.size());
+        if (firstTile < endTile) {
+            fold(r, firstTile * kTileRecords);
+            for (std::size_t k = firstTile; k < endTile; ++k) {
+                const TileRange& t = tiles[k];
+                if (std::isnan(t.lo)) {
+                    fold(k * kTileRecords, (k + 1) * kTileRecords);
+                } else {
+                    lo = t.lo < lo ? t.lo : lo;
+                    hi = t.hi > hi ? t.hi : hi;
+                }
+            }
+            r = endTile * kTileRecords;
+        }
+    }
+    fold(r, end);
     if (lo > hi) lo = hi = std::numeric_limits<double>::quiet_NaN();
     lowest = lo;
     highest = hi;

@@ -86,7 +86,8 @@ private:
 class SeriesValues {
 public:
     SeriesValues() = default;
-    explicit SeriesValues(std::vector<double> values) : values_(std::move(values)), size_(values_.size()) {}
+    // Values computed and kept (summarised in tiles of their own as they arrive).
+    explicit SeriesValues(std::vector<double> values);
     // Records [first, first + count) of x, peak-filtered when `peakFilter` (x whole, for the
     // neighbours). `tiles`, when given, summarise x as filtered or not (see SummariseLineTiles).
     SeriesValues(std::span<const double> x, std::size_t first, std::size_t count, bool peakFilter,
@@ -110,6 +111,7 @@ private:
     void FoldRecords(std::size_t begin, std::size_t end, double& lo, double& hi) const;
 
     std::vector<double> values_;
+    std::vector<TileRange> keptTiles_;  // of values_
     std::span<const double> raw_;
     std::span<const TileRange> tiles_;
     std::size_t first_ = 0, size_ = 0;

@@ -442,11 +442,17 @@ TEST(SeriesSummary, MinMaxWithTilesIsMinMaxOfTheRecords) {
         for (const std::size_t first : {0u, 1u, 40u}) {
             const SeriesValues read(x, first, n - first, peak);
             const SeriesValues tiled(x, first, n - first, peak, peak ? filtered : plain);
+            std::vector<double> copy(n - first);
+            for (std::size_t i = 0; i < copy.size(); ++i) copy[i] = read.At(i);
+            const SeriesValues kept(std::move(copy));  // computed values, with tiles of their own
             for (int trial = 0; trial < 300; ++trial) {
                 const std::size_t a = rng() % (n - first), b = a + 1 + rng() % (n - first - a);
-                double lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;
+                double lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0, lo4 = 0, hi4 = 0;
                 read.MinMax(a, b, lo1, hi1);
                 tiled.MinMax(a, b, lo2, hi2);
+                kept.MinMax(a, b, lo4, hi4);
+                ASSERT_TRUE((lo1 == lo4 || (std::isnan(lo1) && std::isnan(lo4))) && (hi1 == hi4 || (std::isnan(hi1) && std::isnan(hi4))))
+                    << "kept, filter " << peak << " [" << a << ", " << b << ")";
                 ASSERT_TRUE((lo1 == lo2 || (std::isnan(lo1) && std::isnan(lo2))) && (hi1 == hi2 || (std::isnan(hi1) && std::isnan(hi2))))
                     << "filter " << peak << " first " << first << " [" << a << ", " << b << "): " << lo1 << " " << lo2
                     << " " << hi1 << " " << hi2;
