@@ -4,6 +4,8 @@
 #include <vector>
 #include <thread>
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -178,15 +180,19 @@ struct SummaryTarget {
 struct MeasurementStore::SummaryJob {
     std::atomic<bool> stop{false};
     std::vector<std::thread> workers;
+    std::once_flag joined;
     std::vector<SummaryTarget> targets;
     std::size_t count = 0;
     const std::int64_t* times = nullptr;
-    bool ascending = false;  // written by the first worker
+    bool ascending = true;  // written by the first worker
 
+    // Waits for the workers; any number of readers may call it at once.
     void Join() {
-        for (auto& w : workers) {
-            if (w.joinable()) w.join();
-        }
+        std::call_once(joined, [this] {
+            for (auto& w : workers) {
+                if (w.joinable()) w.join();
+            }
+        });
     }
     ~SummaryJob() {
         stop = true;
@@ -216,69 +222,80 @@ struct MeasurementStore::SummaryJob {
 MeasurementStore::MeasurementStore() = default;
 MeasurementStore::~MeasurementStore() { job_.reset(); }
 MeasurementStore::MeasurementStore(MeasurementStore&&) noexcept = default;
-MeasurementStore& MeasurementStore::operator=(MeasurementStore&&) noexcept = default;
-
-void MeasurementStore::SummariseInBackground() {
-    if (summariesValid_ || job_) return;
-    // Room for the tiles of the valid prefix (the memory is kept from one load to the next).
-    const std::size_t tiles = TileCount(count_);
-    auto job = std::make_unique<SummaryJob>();
-    job->count = count_;
-    job->times = timestamps_.data();
-    for (int c = 1; c <= kChannelCount; ++c) {
-        for (int s = 1; s <= kSlotCount; ++s) {
-            const std::size_t i = Index(c, s);
-            auto size = [tiles](Sequence<TileRange>& t, bool wanted) {
-                if (!wanted || t.capacity() > 2 * tiles + 4096) Sequence<TileRange>().swap(t);
-                if (wanted) t.resize(tiles);  // no zeroing: every tile is written
-            };
-            size(tiles_[i], present_[i]);
-            size(filteredTiles_[i], present_[i] && IsLineChannel(c));
-            if (present_[i]) {
-                job->targets.push_back({values_[i].data(), tiles_[i].data(),
-                                        IsLineChannel(c) ? filteredTiles_[i].data() : nullptr});
-            }
-        }
+MeasurementStore& MeasurementStore::operator=(MeasurementStore&& other) noexcept {
+    // Member by member, a store moved into itself would free the sequences its summaries read.
+    if (this != &other) {
+        std::destroy_at(this);
+        std::construct_at(this, std::move(other));
     }
-    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-    try {
-        for (std::size_t t = 0; t < threads; ++t) {
-            job->workers.emplace_back([j = job.get(), t, threads] { j->Run(t, threads); });
-        }
-    } catch (...) {
-        return;  // no thread to be had: no summaries (the charts read the records themselves)
-    }
-    job_ = std::move(job);
+    return *this;
 }
 
-void MeasurementStore::WaitForSummaries() const {
-    if (!job_) return;
+void MeasurementStore::SummariseInBackground() {
+    if (job_) return;
+    // What the sequences hold: a cleared or released store keeps its count.
+    std::size_t count = std::min({count_, length_, timestamps_.size()});
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        if (present_[i]) count = std::min(count, values_[i].size());
+    }
+    try {
+        // Room for the tiles (the memory is kept from one load to the next).
+        const std::size_t tiles = TileCount(count);
+        auto job = std::make_unique<SummaryJob>();
+        job->count = count;
+        job->times = timestamps_.data();
+        for (int c = 1; c <= kChannelCount; ++c) {
+            for (int s = 1; s <= kSlotCount; ++s) {
+                const std::size_t i = Index(c, s);
+                auto size = [tiles](Sequence<TileRange>& t, bool wanted) {
+                    if (!wanted || t.capacity() > 2 * tiles + 4096) Sequence<TileRange>().swap(t);
+                    if (wanted) t.resize(tiles);  // no zeroing: every tile is written
+                };
+                size(tiles_[i], present_[i]);
+                size(filteredTiles_[i], present_[i] && IsLineChannel(c));
+                if (present_[i]) {
+                    job->targets.push_back({values_[i].data(), tiles_[i].data(),
+                                            IsLineChannel(c) ? filteredTiles_[i].data() : nullptr});
+                }
+            }
+        }
+        if (count > 0) {
+            const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+            for (std::size_t t = 0; t < threads; ++t) {
+                job->workers.emplace_back([j = job.get(), t, threads] { j->Run(t, threads); });
+            }
+        }
+        job_ = std::move(job);
+    } catch (...) {
+        // No memory or no thread to be had: no summaries (the charts read the records
+        // themselves); the threads that started are stopped as the job goes.
+    }
+}
+
+const MeasurementStore::SummaryJob* MeasurementStore::Summaries() const {
+    if (!job_) return nullptr;
     job_->Join();
-    summariesValid_ = !job_->stop;
-    timesAscending_ = job_->ascending;
-    job_.reset();
+    return job_.get();
 }
 
 void MeasurementStore::StopSummaries() {
+    if (!job_) return;
     job_.reset();  // stops and joins
-    summariesValid_ = false;
+    ++generation_;  // views of the tiles are views of nothing now
 }
 
-bool MeasurementStore::HasSummaries() const {
-    WaitForSummaries();
-    return summariesValid_;
-}
+bool MeasurementStore::HasSummaries() const { return Summaries() != nullptr; }
 
 bool MeasurementStore::TimesAscending() const {
-    WaitForSummaries();
-    return summariesValid_ && timesAscending_;
+    const SummaryJob* job = Summaries();
+    return job != nullptr && job->ascending;
 }
 
 std::span<const TileRange> MeasurementStore::Tiles(int channelNumber, int slot, bool filtered) const {
-    WaitForSummaries();
-    if (!summariesValid_) return {};
+    const SummaryJob* job = Summaries();
+    if (job == nullptr) return {};
     const auto& t = (filtered ? filteredTiles_ : tiles_)[Index(channelNumber, slot)];
-    return {t.data(), std::min(t.size(), TileCount(count_))};
+    return {t.data(), std::min(t.size(), TileCount(job->count))};
 }
 
 }  // namespace kvo

@@ -35,7 +35,8 @@ public:
     void ClearStore();
     // ClearStore, and the memory given back.
     void ReleaseMemory();
-    // Changes at every ClearStore: whoever keeps views into the sequences checks it first.
+    // Changes at every ClearStore, and whenever summaries end (see SummariseInBackground):
+    // whoever keeps views into the sequences or the tiles checks it first.
     std::uint64_t Generation() const { return generation_; }
     // Which slots hold values: slot 1 of the master channels, slots 1..sensors of the sensor
     // channels. Call on an empty store.
@@ -88,7 +89,9 @@ public:
     // display/series_summary.h), of the peak-filtered values too for the line channels 1..8,
     // and whether the timestamps ascend. SummariseInBackground makes them on every core while
     // the program goes on (nothing when they exist or are being made); whoever reads them
-    // waits for them. Anything that writes into the store stops them first and ends them.
+    // waits for them, on any number of threads at once. Anything that writes into the store
+    // stops them first and ends them (a new Generation). A store that holds fewer records
+    // than its count (cleared, released) is summarised over what it holds.
     void SummariseInBackground();
     bool HasSummaries() const;
     // The tiles of the valid prefix; empty without summaries (or filtered ones of channels 9..23).
@@ -137,10 +140,10 @@ private:
     void Grow(std::size_t capacity);
 
     struct SummaryJob;
-    // The summaries being made. First, so that a move assignment stops the old ones before it
-    // frees the sequences they read (the ones it takes over keep reading theirs, which move
-    // along with their memory).
-    mutable std::unique_ptr<SummaryJob> job_;
+    // The summaries, being made or made (null when there are none). First, so that a move
+    // assignment stops the old ones before it frees the sequences they read (the ones it takes
+    // over keep reading theirs, which move along with their memory).
+    std::unique_ptr<SummaryJob> job_;
     std::size_t length_ = 0;
     std::size_t capacity_ = 0;
     std::uint64_t generation_ = 0;
@@ -151,12 +154,10 @@ private:
     std::array<bool, kChannelCount * kSlotCount> present_{};
     std::array<Sequence<TileRange>, kChannelCount * kSlotCount> tiles_, filteredTiles_;
 
-    // Waits for the summaries being made, if any.
-    void WaitForSummaries() const;
+    // The summaries once made (waits for them); null without any.
+    const SummaryJob* Summaries() const;
     // Stops the summaries being made, if any, and ends the existing ones.
     void StopSummaries();
-    mutable bool summariesValid_ = false;
-    mutable bool timesAscending_ = false;
     std::optional<std::int64_t> first_, last_;
     std::array<int, kSlotCount + 1> sensorConfig_{};
 };

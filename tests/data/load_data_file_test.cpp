@@ -6,6 +6,7 @@
 #include "data/line_reader.h"
 #include "data/measurement_store.h"
 #include "tests/support/data_files.h"
+#include "tests/support/store_checks.h"
 #include "tests/support/temp_dir.h"
 
 namespace kvo {
@@ -27,36 +28,7 @@ struct Loaded {
 // The store's summaries, made in the background, are those of the values it holds.
 void ExpectSummariesOfTheValues(MeasurementStore& store, const std::string& what) {
     store.SummariseInBackground();
-    ASSERT_TRUE(store.HasSummaries()) << what;
-    const auto times = store.Timestamps();
-    EXPECT_EQ(store.TimesAscending(), std::is_sorted(times.begin(), times.end())) << what;
-    const std::size_t tiles = TileCount(store.Count());
-    std::vector<TileRange> plain(tiles), filtered(tiles);
-    for (int c = 1; c <= kChannelCount; ++c) {
-        for (int slot = 1; slot <= MeasurementStore::kSlotCount; ++slot) {
-            const auto values = store.Values(c, slot);
-            if (values.empty()) continue;
-            const bool line = c <= channel::kBattery;
-            if (line) {
-                SummariseLineTiles(values.data(), values.size(), 0, tiles, plain.data(), filtered.data());
-            } else {
-                SummariseStepTiles(values.data(), values.size(), 0, tiles, plain.data());
-            }
-            for (const bool f : {false, true}) {
-                const auto made = store.Tiles(c, slot, f);
-                if (f && !line) {
-                    EXPECT_TRUE(made.empty());
-                    continue;
-                }
-                ASSERT_EQ(made.size(), tiles) << what << " channel " << c << " slot " << slot;
-                for (std::size_t k = 0; k < tiles; ++k) {
-                    const TileRange& want = f ? filtered[k] : plain[k];
-                    ASSERT_TRUE(made[k].lo == want.lo && made[k].hi == want.hi)
-                        << what << " channel " << c << " slot " << slot << (f ? " filtered" : "") << " tile " << k;
-                }
-            }
-        }
-    }
+    test::ExpectSummariesOfTheValues(store, what);
 }
 
 Loaded LoadText(const TempDir& dir, const std::string& text, bool checkEnd = true) {
