@@ -84,11 +84,25 @@ void MeasurementStore::Configure(int sensors) {
 
 namespace {
 
-// Sizes `v` to `n` zeros, reusing its memory unless that is far more than needed.
+// Gives back the memory of `v` when it is far more than `n` elements need.
+template <typename V>
+void DropExcess(V& v, std::size_t n) {
+    if (v.capacity() > 2 * n + 4096) V().swap(v);
+}
+
+// Sizes `v` to `n` elements for a writer that writes every one (no zeroing: see
+// NoInitAllocator), reusing its memory.
+template <typename V>
+void SizeForFill(V& v, std::size_t n) {
+    DropExcess(v, n);
+    v.resize(n);
+}
+
+// Sizes `v` to `n` zeros, reusing its memory.
 template <typename V>
 void Resize(V& v, std::size_t oldSize, std::size_t n) {
     using T = typename V::value_type;
-    if (v.capacity() > 2 * n + 4096) V().swap(v);
+    DropExcess(v, n);
     if (v.capacity() >= n && oldSize <= n) {
         // Keep the first oldSize elements (already valid), zero the rest.
         v.resize(n);
@@ -121,19 +135,14 @@ void MeasurementStore::Reserve(std::size_t records) {
 
 void MeasurementStore::SetLengthForFill(std::size_t records) {
     StopSummaries();
-    auto size = [records](auto& v) {
-        using V = std::remove_reference_t<decltype(v)>;
-        if (v.capacity() > 2 * records + 4096) V().swap(v);
-        v.resize(records);  // no zeroing: see NoInitAllocator
-    };
     for (std::size_t i = 0; i < values_.size(); ++i) {
         if (present_[i]) {
-            size(values_[i]);
+            SizeForFill(values_[i], records);
         } else if (!values_[i].empty()) {
             Sequence<double>().swap(values_[i]);
         }
     }
-    size(timestamps_);
+    SizeForFill(timestamps_, records);
     length_ = capacity_ = records;
 }
 
@@ -165,8 +174,6 @@ double* MeasurementStore::MutableValues(int channelNumber, int slot) {
 }
 
 namespace {
-
-bool IsLineChannel(int channelNumber) { return channelNumber >= 1 && channelNumber <= channel::kBattery; }
 
 // A sequence and its tiles.
 struct SummaryTarget {
@@ -248,8 +255,11 @@ void MeasurementStore::SummariseInBackground() {
             for (int s = 1; s <= kSlotCount; ++s) {
                 const std::size_t i = Index(c, s);
                 auto size = [tiles](Sequence<TileRange>& t, bool wanted) {
-                    if (!wanted || t.capacity() > 2 * tiles + 4096) Sequence<TileRange>().swap(t);
-                    if (wanted) t.resize(tiles);  // no zeroing: every tile is written
+                    if (wanted) {
+                        SizeForFill(t, tiles);  // every tile is written
+                    } else {
+                        Sequence<TileRange>().swap(t);
+                    }
                 };
                 size(tiles_[i], present_[i]);
                 size(filteredTiles_[i], present_[i] && IsLineChannel(c));

@@ -41,7 +41,7 @@ TFormDisplay::TFormDisplay(std::filesystem::path iniPath, const MeasurementStore
         windowBox_[wi] = new QCheckBox(tr(windowCaptions[wi]));
         list_[wi] = new QComboBox;
         if (w <= 3) {
-            for (int c = 1; c <= 8; ++c) list_[wi]->addItem(FromCp1252(names[static_cast<std::size_t>(c - 1)]));
+            for (int c = 1; IsLineChannel(c); ++c) list_[wi]->addItem(FromCp1252(names[static_cast<std::size_t>(c - 1)]));
         } else if (w == 4) {
             list_[wi]->addItem(FromCp1252(names[channel::kShocks - 1]));
         } else {

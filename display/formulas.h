@@ -37,6 +37,8 @@ const std::array<std::string, kChannelCount>& DefaultChannelNames();
 int ReadoutDecimals(int channelNumber);
 // True for the channels that a sensor line carries (1..7 and 9).
 bool IsSensorChannel(int channelNumber);
+// True for the channels the line windows 1-3 draw (1..8); the others are step channels.
+inline bool IsLineChannel(int channelNumber) { return channelNumber >= 1 && channelNumber <= channel::kBattery; }
 // The bit of the sensor's configuration value that offers the channel; -1 for master channels.
 int SensorConfigBit(int channelNumber);
 

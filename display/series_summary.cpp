@@ -39,17 +39,10 @@ void LineTileByRecord(const double* x, std::size_t count, std::size_t a, std::si
 // Whole tiles [k0, k1) whose neighbours x[k0 * kTileRecords - 1] and x[k1 * kTileRecords]
 // exist, two records at a time. (min(v, lo) is lo when v is not a number.)
 // Two records at a time: their extremes as they are and as the filter leaves them.
-inline void FoldTwoSse2(const double* x, std::size_t r, __m128d& lo, __m128d& hi, __m128d& flo,
-                        __m128d& fhi) {
-    const __m128d factor = _mm_set1_pd(kPeakFactor), half = _mm_set1_pd(0.5);
-    const __m128d prev = _mm_loadu_pd(x + r - 1), here = _mm_loadu_pd(x + r),
-                  next = _mm_loadu_pd(x + r + 1);
+inline void FoldTwoSse2(const double* x, std::size_t r, __m128d& lo, __m128d& hi, __m128d& flo, __m128d& fhi) {
+    const __m128d here = _mm_loadu_pd(x + r), v = PeakFilteredPair(x, r);
     lo = _mm_min_pd(here, lo);
     hi = _mm_max_pd(here, hi);
-    const __m128d peak = _mm_and_pd(_mm_cmpgt_pd(here, _mm_mul_pd(factor, prev)),
-                                    _mm_cmpgt_pd(here, _mm_mul_pd(factor, next)));
-    const __m128d mean = _mm_mul_pd(_mm_add_pd(prev, next), half);
-    const __m128d v = _mm_or_pd(_mm_and_pd(peak, mean), _mm_andnot_pd(peak, here));
     flo = _mm_min_pd(v, flo);
     fhi = _mm_max_pd(v, fhi);
 }

@@ -17,7 +17,7 @@ void ExpectSummariesOfTheValues(const MeasurementStore& store, const std::string
         for (int s = 1; s <= MeasurementStore::kSlotCount; ++s) {
             const auto values = store.Values(c, s);
             if (values.empty()) continue;
-            const bool line = c <= channel::kBattery;
+            const bool line = IsLineChannel(c);
             if (line) {
                 SummariseLineTiles(values.data(), values.size(), 0, tiles, plain.data(), filtered.data());
             } else {
