@@ -16,6 +16,7 @@
 #include "data/data_file.h"
 #include "data/measurement_store.h"
 #include "data/merge.h"
+#include "data/load_data_file.h"
 
 namespace {
 

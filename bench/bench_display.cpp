@@ -17,7 +17,9 @@
 #include "bench/dump_generator.h"
 #include "common/user_dialogs.h"
 #include "data/data_file.h"
+#include "display/store_summaries.h"
 #include "display/chart_windows.h"
+#include "data/load_data_file.h"
 
 namespace {
 
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
         std::filesystem::remove(dir / "big.tmp");
     }
     MeasurementStore store;
+    StoreSummaries summaries(store);
     ParameterBlock block;
     LoadDataFile(file, true, store, block);  // warm the page cache and the store's memory
     std::vector<double> loads;
@@ -65,7 +68,7 @@ int main(int argc, char** argv) {
     // As the program does when it opens the Display window after a load: the charts'
     // summaries are made in the background. The first trial's OK comes straight after, and
     // waits for them if they are not ready.
-    store.SummariseInBackground();
+    summaries.Start();
 
     SilentDialogs dialogs;
     DisplayConfig config;
@@ -86,7 +89,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> draws, cursors;
     for (int t = 0; t < trials; ++t) {
-        auto charts = std::make_unique<ChartArea>(store, dialogs);
+        auto charts = std::make_unique<ChartArea>(store, summaries, dialogs);
         charts->resize(1200, 900);
         charts->show();
         QApplication::processEvents();  // the window as it stands before the user's OK

@@ -17,6 +17,7 @@
 #include "data/merge.h"
 #include "display/chart_math.h"
 #include "display/display_config.h"
+#include "data/load_data_file.h"
 
 namespace kvo::cli {
 

@@ -17,6 +17,7 @@
 #include "common/text_fields.h"
 #include "data/data_file.h"
 #include "data/line_reader.h"
+#include "data/load_data_file.h"
 
 namespace kvo {
 

@@ -23,6 +23,7 @@
 #include "data/data_file.h"
 #include "data/line_reader.h"
 #include "data/measurement_store.h"
+#include "data/load_data_file.h"
 
 namespace kvo {
 

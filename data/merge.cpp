@@ -20,6 +20,7 @@
 #include "common/safe_file.h"
 #include "data/line_reader.h"
 #include "data/measurement_store.h"
+#include "data/load_data_file.h"
 
 namespace kvo {
 

@@ -9,7 +9,7 @@
 #endif
 
 #include "common/rounding.h"
-#include "display/formulas.h"
+#include "data/formulas.h"
 
 namespace kvo {
 

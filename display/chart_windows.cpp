@@ -25,7 +25,8 @@
 #include "common/date_time.h"
 #include "common/user_dialogs.h"
 #include "display/display_window.h"
-#include "display/formulas.h"
+#include "display/store_summaries.h"
+#include "data/formulas.h"
 
 namespace kvo {
 
@@ -165,8 +166,9 @@ protected:
 
 double ChartArea::Key(std::int64_t storeSeconds) { return static_cast<double>(storeSeconds) - kEpochOffset; }
 
-ChartArea::ChartArea(const MeasurementStore& store, UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), store_(store), dialogs_(dialogs) {
+ChartArea::ChartArea(const MeasurementStore& store, const StoreSummaries& summaries,
+                     UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), store_(store), summaries_(summaries), dialogs_(dialogs) {
     header_ = new QGroupBox(this);
     auto* outer = new QVBoxLayout(header_);
     outer->setContentsMargins(6, 2, 6, 2);
@@ -340,7 +342,7 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
     const std::size_t groups = LineGroupCount(times.size(), numbers.summed);
     auto timeOf = [&](std::size_t j) { return times[j * n]; };
     bool ascending = true;  // known from the load, else looked at
-    if (!store_.TimesAscending()) {
+    if (!summaries_.TimesAscending()) {
         for (std::size_t j = 1; j < groups && ascending; ++j) ascending = timeOf(j - 1) <= timeOf(j);
     }
     std::size_t firstGroup = 0, inRange = 0;
@@ -388,7 +390,7 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
             const bool peak = config.peakFilter;
             const int smoothing = numbers.smoothing[wi];
             if (ascending && n == 1 && smoothing <= 1) {
-                window.values[ui] = SeriesValues(values, firstGroup, inRange, peak, store_.Tiles(c, slot, peak));
+                window.values[ui] = SeriesValues(values, firstGroup, inRange, peak, summaries_.Tiles(c, slot, peak));
                 continue;
             }
             work.push_back(std::async(std::launch::async, [&, values, peak, smoothing, ui, wi] {
@@ -410,7 +412,7 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
     // Step windows: every record in the range, read in place when the records' times ascend
     // (the charts draw what each column shows of them); otherwise the points where the value
     // changes, in the order of time, and the last one.
-    const bool recordsAscending = store_.TimesAscending() || (n == 1 && ascending);
+    const bool recordsAscending = summaries_.TimesAscending() || (n == 1 && ascending);
     std::size_t firstRecord = 0, records = 0;
     if (recordsAscending) {
         firstRecord = static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), range.start) - times.begin());
@@ -421,7 +423,7 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
         const auto values = store_.Values(c, slot);
         if (recordsAscending) {
             keys = PointKeys(times, 1, firstRecord, std::min(records, values.size() - std::min(values.size(), firstRecord)), keyOffset);
-            out = SeriesValues(values, firstRecord, keys.Size(), false, store_.Tiles(c, slot, false));
+            out = SeriesValues(values, firstRecord, keys.Size(), false, summaries_.Tiles(c, slot, false));
             return;
         }
         std::vector<std::size_t> order;

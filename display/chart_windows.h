@@ -21,6 +21,7 @@ class QToolButton;
 
 namespace kvo {
 
+class StoreSummaries;
 class UserDialogs;
 class StepAreas;
 class CursorLine;
@@ -28,7 +29,8 @@ class CursorLine;
 class ChartArea : public QWidget {
     Q_OBJECT
 public:
-    ChartArea(const MeasurementStore& store, UserDialogs& dialogs, QWidget* parent = nullptr);
+    ChartArea(const MeasurementStore& store, const StoreSummaries& summaries, UserDialogs& dialogs,
+              QWidget* parent = nullptr);
 
     // DisplayCharts: the probe number, period and language for the header, then every shown
     // window filled from the store.
@@ -88,6 +90,7 @@ private:
     void AxisClicked(int w);
 
     const MeasurementStore& store_;
+    const StoreSummaries& summaries_;
     UserDialogs& dialogs_;
     DisplayConfig config_;
     std::array<bool, 5> shown_{};

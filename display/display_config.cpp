@@ -6,7 +6,7 @@
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/number_format.h"
-#include "display/formulas.h"
+#include "data/formulas.h"
 
 namespace kvo {
 

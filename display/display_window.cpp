@@ -14,7 +14,7 @@
 
 #include "common/cp1252.h"
 #include "common/date_time.h"
-#include "display/formulas.h"
+#include "data/formulas.h"
 #include "common/user_dialogs.h"
 
 namespace kvo {

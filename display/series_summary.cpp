@@ -1,14 +1,9 @@
 #include "display/series_summary.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define KVO_HAVE_AVX2_KERNEL 1
-#endif
 
 namespace kvo {
 
@@ -72,63 +67,7 @@ void LineTilesSse2(const double* x, std::size_t k0, std::size_t k1, TileRange* p
 }
 #endif
 
-#ifdef KVO_HAVE_AVX2_KERNEL
-// One vector of four records: their extremes as they are and as the filter leaves them.
-__attribute__((target("avx2"))) inline void FoldFourAvx2(const double* x, std::size_t r,
-                                                         __m256d& lo, __m256d& hi, __m256d& flo,
-                                                         __m256d& fhi) {
-    const __m256d factor = _mm256_set1_pd(kPeakFactor), half = _mm256_set1_pd(0.5);
-    const __m256d prev = _mm256_loadu_pd(x + r - 1), here = _mm256_loadu_pd(x + r),
-                  next = _mm256_loadu_pd(x + r + 1);
-    lo = _mm256_min_pd(here, lo);
-    hi = _mm256_max_pd(here, hi);
-    const __m256d peak =
-        _mm256_and_pd(_mm256_cmp_pd(here, _mm256_mul_pd(factor, prev), _CMP_GT_OQ),
-                      _mm256_cmp_pd(here, _mm256_mul_pd(factor, next), _CMP_GT_OQ));
-    const __m256d v = _mm256_blendv_pd(here, _mm256_mul_pd(_mm256_add_pd(prev, next), half), peak);
-    flo = _mm256_min_pd(v, flo);
-    fhi = _mm256_max_pd(v, fhi);
-}
-
-__attribute__((target("avx2"))) void LineTilesAvx2(const double* x, std::size_t k0, std::size_t k1,
-                                                   TileRange* plain, TileRange* filtered) {
-    for (std::size_t k = k0; k < k1; ++k) {
-        // Two sets of running extremes, so that consecutive vectors do not wait for each other.
-        __m256d lo = _mm256_set1_pd(kInf), hi = _mm256_set1_pd(-kInf), flo = lo, fhi = hi;
-        __m256d lo2 = lo, hi2 = hi, flo2 = lo, fhi2 = hi;
-        for (std::size_t r = k * kTileRecords; r < (k + 1) * kTileRecords; r += 8) {
-            FoldFourAvx2(x, r, lo, hi, flo, fhi);
-            FoldFourAvx2(x, r + 4, lo2, hi2, flo2, fhi2);
-        }
-        lo = _mm256_min_pd(lo, lo2);
-        hi = _mm256_max_pd(hi, hi2);
-        flo = _mm256_min_pd(flo, flo2);
-        fhi = _mm256_max_pd(fhi, fhi2);
-        // [lo0..lo3], [hi0..hi3] -> [min max], the same for the filtered pair.
-        const __m128d l = _mm_min_pd(_mm256_castpd256_pd128(lo), _mm256_extractf128_pd(lo, 1));
-        const __m128d h = _mm_max_pd(_mm256_castpd256_pd128(hi), _mm256_extractf128_pd(hi, 1));
-        const __m128d fl = _mm_min_pd(_mm256_castpd256_pd128(flo), _mm256_extractf128_pd(flo, 1));
-        const __m128d fh = _mm_max_pd(_mm256_castpd256_pd128(fhi), _mm256_extractf128_pd(fhi, 1));
-        _mm_storeu_pd(&plain[k].lo, _mm_unpacklo_pd(_mm_min_pd(l, _mm_unpackhi_pd(l, l)),
-                                                    _mm_max_pd(h, _mm_unpackhi_pd(h, h))));
-        _mm_storeu_pd(&filtered[k].lo, _mm_unpacklo_pd(_mm_min_pd(fl, _mm_unpackhi_pd(fl, fl)),
-                                                       _mm_max_pd(fh, _mm_unpackhi_pd(fh, fh))));
-    }
-}
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-#endif
-
-std::atomic<bool> wideVectors{true};
-
 }  // namespace
-
-void AllowWideVectors(bool allowed) {
-    wideVectors = allowed;
-}
 
 void SummariseLineTiles(const double* x, std::size_t count, std::size_t firstTile,
                         std::size_t endTile, TileRange* plain, TileRange* filtered) {
@@ -144,13 +83,7 @@ void SummariseLineTiles(const double* x, std::size_t count, std::size_t firstTil
                          plain[k], filtered[k]);
     }
     if (wholeBegin < wholeEnd) {
-#ifdef KVO_HAVE_AVX2_KERNEL
-        if (HasAvx2() && wideVectors.load(std::memory_order_relaxed)) {
-            LineTilesAvx2(x, wholeBegin, wholeEnd, plain, filtered);
-        } else {
-            LineTilesSse2(x, wholeBegin, wholeEnd, plain, filtered);
-        }
-#elif defined(__SSE2__)
+#ifdef __SSE2__
         LineTilesSse2(x, wholeBegin, wholeEnd, plain, filtered);
 #else
         for (std::size_t k = wholeBegin; k < wholeEnd; ++k) {

@@ -60,8 +60,4 @@ void SummariseLineTiles(const double* x, std::size_t count, std::size_t firstTil
 void SummariseStepTiles(const double* x, std::size_t count, std::size_t firstTile,
                         std::size_t endTile, TileRange* tiles);
 
-// The tiles are made with the widest vectors the processor offers; tests also run the
-// narrower ones.
-void AllowWideVectors(bool allowed);
-
 }  // namespace kvo

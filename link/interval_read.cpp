@@ -6,6 +6,7 @@
 #include "common/safe_file.h"
 #include "data/data_file.h"
 #include "link/usb_probe_commands.h"
+#include "data/load_data_file.h"
 
 namespace kvo {
 

@@ -24,7 +24,7 @@
 #include "data/data_file.h"
 #include "display/chart_windows.h"
 #include "display/display_window.h"
-#include "display/formulas.h"
+#include "data/formulas.h"
 #include "link/interval_read.h"
 #include "shell/communication_window.h"
 #include "shell/read_all_data.h"
@@ -112,7 +112,7 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
     link_ = new QLabel(tr("QPX204 radon probes: read, view, export"));
     link_->setObjectName("LinkLabel");
     link_->setStyleSheet("color: #4a7fb0;");
-    charts_ = new ChartArea(store_, dialogs_);
+    charts_ = new ChartArea(store_, summaries_, dialogs_);
     charts_->setObjectName("ChartArea");
     auto* top = new QHBoxLayout;
     top->addStretch();
@@ -313,7 +313,7 @@ bool TFormMain::OuvrirSession(const std::filesystem::path& fichier, bool control
 
 void TFormMain::ShowDisplay() {
     // The charts' summaries of the measurements are made while the user chooses what to see.
-    store_.SummariseInBackground();
+    summaries_.Start();
     charts_->DeleteCursors();
     displayWindow_->FormShow();
     displayWindow_->open();

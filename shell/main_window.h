@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/measurement_store.h"
+#include "display/store_summaries.h"
 #include "link/comm_settings.h"
 #include "params/parameter_block.h"
 #include "shell/probe_links.h"
@@ -105,6 +106,7 @@ private:
     CommSettings comm_;
     ParameterBlock block_;
     MeasurementStore store_;
+    StoreSummaries summaries_{store_};  // after the store: gone before it
     std::unique_ptr<Session> session_;
     TFormRead* readWindow_ = nullptr;
     TFormCommunication* commWindow_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "data/data_file.h"
+#include "data/load_data_file.h"
 
 namespace kvo {
 

@@ -6,6 +6,7 @@
 #include "common/safe_file.h"
 #include "data/data_file.h"
 #include "shell/startup.h"
+#include "data/load_data_file.h"
 
 namespace kvo {
 

@@ -1,3 +1,4 @@
+#include "common/date_time.h"
 #include "data/conversion_export.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include "common/errors.h"
 #include "tests/support/data_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/store_checks.h"
 
 namespace kvo {
 namespace {
@@ -101,10 +103,8 @@ TEST(ExportRawText, BadSourcesEndWithAnErrorAndLeaveTheOldFile) {
 TEST(ExportCalculated, HeadingAndGeneralNumbers) {
     TempDir dir;
     MeasurementStore store;
-    store.Configure(2);
-    store.AppendRecord();
-    store.SetTimestamp(0, ToSeconds(DateTime{2026, 6, 14, 10, 5, 59}));
-    store.SetCount(1);
+    test::FillWithZeros(store, 2, 1);
+    store.MutableTimestamps()[0] = ToSeconds(DateTime{2026, 6, 14, 10, 5, 59});
     store.MutableValues(4, 1)[0] = 21.5;
     store.MutableValues(1, 2)[0] = 120;
     store.MutableValues(5, 1)[0] = 1013.25;
@@ -132,9 +132,7 @@ TEST(ExportCalculated, HeadingAndGeneralNumbers) {
 TEST(ExportCalculated, DecimalSeparatorOfTheUser) {
     TempDir dir;
     MeasurementStore store;
-    store.Configure(1);
-    store.AppendRecord();
-    store.SetCount(1);
+    test::FillWithZeros(store, 1, 1);
     store.MutableValues(4, 1)[0] = -0.997;
     ExportCalculated(dir / "x.xls", store, SampleBlock(1), ',');
     const auto lines = Lines(ReadFile(dir / "x.xls"));
@@ -146,15 +144,13 @@ TEST(ExportCalculated, ManyRowsStayInOrder) {
     // Enough rows to be formatted in several pieces side by side.
     TempDir dir;
     MeasurementStore store;
-    store.Configure(1);
     const std::size_t rows = 20011;
+    test::FillWithZeros(store, 1, rows);
     for (std::size_t k = 0; k < rows; ++k) {
-        store.AppendRecord();
-        store.SetTimestamp(k, ToSeconds(DateTime{2026, 1, 1, 0, 0, 0}) + static_cast<std::int64_t>(k) * 60);
+        store.MutableTimestamps()[k] = ToSeconds(DateTime{2026, 1, 1, 0, 0, 0}) + static_cast<std::int64_t>(k) * 60;
         store.MutableValues(1, 1)[k] = static_cast<double>(k);
         store.MutableValues(23, 1)[k] = static_cast<double>(k % 7) + 0.25;
     }
-    store.SetCount(rows);
     ExportCalculated(dir / "x.xls", store, SampleBlock(1));
     const auto lines = Lines(ReadFile(dir / "x.xls"));
     ASSERT_EQ(lines.size(), 1 + 2 * 64 + 1 + 1 + rows);

@@ -6,8 +6,9 @@
 #include "data/line_reader.h"
 #include "data/measurement_store.h"
 #include "tests/support/data_files.h"
-#include "tests/support/store_checks.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/store_checks.h"
+#include "data/load_data_file.h"
 
 namespace kvo {
 namespace {
@@ -24,12 +25,6 @@ struct Loaded {
     MeasurementStore store;
     ParameterBlock block;
 };
-
-// The store's summaries, made in the background, are those of the values it holds.
-void ExpectSummariesOfTheValues(MeasurementStore& store, const std::string& what) {
-    store.SummariseInBackground();
-    test::ExpectSummariesOfTheValues(store, what);
-}
 
 Loaded LoadText(const TempDir& dir, const std::string& text, bool checkEnd = true) {
     WriteFile(dir / "meas.kvo", text);
@@ -57,33 +52,33 @@ TEST(LoadDataFile, ConvertsEveryChannel) {
     EXPECT_EQ(s.SensorCount(), 3);
     EXPECT_EQ(s.SensorConfiguration(2), 255);
     // Master channels, slot 1.
-    EXPECT_DOUBLE_EQ(s.Value(8, 1, 0), 12.0);
+    EXPECT_DOUBLE_EQ(test::ValueAt(s, 8, 1, 0), 12.0);
     for (int c = 10; c <= 21; ++c) {
         const bool set = c == 10 || c == 19 || c == 21;  // 0x0A01: bits 0, 9, 11
-        EXPECT_EQ(s.Value(c, 1, 0), set ? 1.0 : 0.0) << "channel " << c;
+        EXPECT_EQ(test::ValueAt(s, c, 1, 0), set ? 1.0 : 0.0) << "channel " << c;
     }
-    EXPECT_EQ(s.Value(22, 1, 0), 7);
-    EXPECT_EQ(s.Value(23, 1, 0), 258);
+    EXPECT_EQ(test::ValueAt(s, 22, 1, 0), 7);
+    EXPECT_EQ(test::ValueAt(s, 23, 1, 0), 258);
     // Sensor 1.
-    EXPECT_EQ(s.Value(1, 1, 0), 100);
-    EXPECT_EQ(s.Value(2, 1, 0), 225);
-    EXPECT_EQ(s.Value(3, 1, 0), 258);
-    EXPECT_DOUBLE_EQ(s.Value(4, 1, 0), 3.937);
-    EXPECT_DOUBLE_EQ(s.Value(5, 1, 0), 1013.25);
-    EXPECT_EQ(s.Value(6, 1, 0), 4567);
-    EXPECT_DOUBLE_EQ(s.Value(7, 1, 0), 1.2);
-    EXPECT_EQ(s.Value(9, 1, 0), 0);
+    EXPECT_EQ(test::ValueAt(s, 1, 1, 0), 100);
+    EXPECT_EQ(test::ValueAt(s, 2, 1, 0), 225);
+    EXPECT_EQ(test::ValueAt(s, 3, 1, 0), 258);
+    EXPECT_DOUBLE_EQ(test::ValueAt(s, 4, 1, 0), 3.937);
+    EXPECT_DOUBLE_EQ(test::ValueAt(s, 5, 1, 0), 1013.25);
+    EXPECT_EQ(test::ValueAt(s, 6, 1, 0), 4567);
+    EXPECT_DOUBLE_EQ(test::ValueAt(s, 7, 1, 0), 1.2);
+    EXPECT_EQ(test::ValueAt(s, 9, 1, 0), 0);
     // Sensor 2: the missing-count mark gives 0 in both radon channels.
-    EXPECT_EQ(s.Value(1, 2, 0), 0);
-    EXPECT_EQ(s.Value(2, 2, 0), 0);
-    EXPECT_DOUBLE_EQ(s.Value(4, 2, 0), -0.004);
+    EXPECT_EQ(test::ValueAt(s, 1, 2, 0), 0);
+    EXPECT_EQ(test::ValueAt(s, 2, 2, 0), 0);
+    EXPECT_DOUBLE_EQ(test::ValueAt(s, 4, 2, 0), -0.004);
     // Sensor 3: a shock gives the sensor number in channel 9.
-    EXPECT_EQ(s.Value(9, 3, 0), 3);
-    EXPECT_EQ(s.Value(9, 3, 1), 0);
+    EXPECT_EQ(test::ValueAt(s, 9, 3, 0), 3);
+    EXPECT_EQ(test::ValueAt(s, 9, 3, 1), 0);
     // Slots no unit fills read as 0 and hold nothing.
-    EXPECT_FALSE(s.HasSlot(1, 4));
-    EXPECT_FALSE(s.HasSlot(8, 2));
-    EXPECT_EQ(s.Value(1, 4, 0), 0);
+    EXPECT_FALSE(!s.Values(1, 4).empty());
+    EXPECT_FALSE(!s.Values(8, 2).empty());
+    EXPECT_EQ(test::ValueAt(s, 1, 4, 0), 0);
     EXPECT_TRUE(s.Values(1, 4).empty());
     EXPECT_EQ(l.block.Field(0, master_field::kComments), "Cellar n\xB0" "2");
 }
@@ -106,13 +101,12 @@ TEST(LoadDataFile, DropsImpossibleDatesAndUnconvertibleValues) {
     ASSERT_EQ(l.outcome.result, LoadResult::Loaded);
     const MeasurementStore& s = l.store;
     ASSERT_EQ(s.Count(), 4u);
-    EXPECT_EQ(s.Length(), 8u);  // one element per block
     const int hours[] = {0, 2, 4, 5};
     const double counts[] = {60, 80, 0, 99};
     for (std::size_t k = 0; k < 4; ++k) {
         EXPECT_EQ(FromSeconds(s.Timestamp(k)).hour, hours[k]) << k;
-        EXPECT_EQ(s.Value(1, 1, k), counts[k]) << k;
-        EXPECT_EQ(s.Value(1, 2, k), counts[k]) << k;
+        EXPECT_EQ(test::ValueAt(s, 1, 1, k), counts[k]) << k;
+        EXPECT_EQ(test::ValueAt(s, 1, 2, k), counts[k]) << k;
     }
     EXPECT_EQ(FromSeconds(*s.LastTimestamp()).hour, 5);
 }
@@ -124,7 +118,7 @@ TEST(LoadDataFile, SensorLinesNeverAttachToAnEarlierMeasurement) {
                                               {{MasterLine(1, 2, 26, 0, 0, 0), SensorLine(1, 60)},
                                                {"", SensorLine(1, 600)}}));
     ASSERT_EQ(l.store.Count(), 1u);
-    EXPECT_EQ(l.store.Value(1, 1, 0), 60);
+    EXPECT_EQ(test::ValueAt(l.store, 1, 1, 0), 60);
 }
 
 // The measurements are read in parts side by side; where the parts meet must not matter:
@@ -170,57 +164,20 @@ TEST(LoadDataFile, ReadingInPartsGivesTheSameStore) {
         const MeasurementStore& a = one->store;
         MeasurementStore& b = many->store;
         ASSERT_EQ(a.Count(), b.Count()) << parts;
-        ASSERT_EQ(a.Length(), b.Length()) << parts;
         EXPECT_EQ(a.FirstTimestamp(), b.FirstTimestamp());
         EXPECT_EQ(a.LastTimestamp(), b.LastTimestamp());
-        for (std::size_t k = 0; k < a.Length(); ++k) {
-            if (k < a.Count()) {
-                ASSERT_EQ(a.Timestamp(k), b.Timestamp(k)) << parts << " " << k;
-            }
+        for (std::size_t k = 0; k < a.Count(); ++k) {
+            ASSERT_EQ(a.Timestamp(k), b.Timestamp(k)) << parts << " " << k;
             for (int c = 1; c <= kChannelCount; ++c) {
                 for (int slot = 1; slot <= 2; ++slot) {
-                    ASSERT_EQ(a.Value(c, slot, k), b.Value(c, slot, k))
+                    ASSERT_EQ(a.Values(c, slot).empty(), b.Values(c, slot).empty());
+                    if (a.Values(c, slot).empty()) continue;
+                    ASSERT_EQ(a.Values(c, slot)[k], b.Values(c, slot)[k])
                         << "parts " << parts << " channel " << c << " slot " << slot << " k " << k;
                 }
             }
         }
-        ExpectSummariesOfTheValues(b, "parts " + std::to_string(parts));
     }
-}
-
-// Summaries of a thousand measurements with spikes for the filter, times ascending or not; a
-// load while they are being made stops them, and anything written into the store ends them.
-TEST(MeasurementStore, SummariesAreThoseOfTheValues) {
-    TempDir dir;
-    for (const bool timeGoesBack : {false, true}) {
-        std::vector<std::vector<std::string>> blocks;
-        for (int i = 0; i < 1000; ++i) {
-            int minute = i;
-            if (timeGoesBack && i == 613) minute -= 5;
-            const int count = i % 17 == 0 ? 5000 : (i % 17 == 1 ? 0 : 100 + i % 13);
-            blocks.push_back({MasterLine(1 + minute / 1440, 3, 26, minute / 60 % 24, minute % 60, 0, 100 + i % 50, i % 7 == 0 ? 4 : 0),
-                              SensorLine(1, count, i % 3, 30000 + i * 7 % 900, 1000 + i, 150, 4000 + i, i % 97 < 40 ? 2 : 0),
-                              SensorLine(2, i * 3 % 700, 0, 29000 - i, 2000, 140, 0, 2)});
-        }
-        WriteFile(dir / (timeGoesBack ? "back.kvo" : "s.kvo"), DataFileText(SampleBlock(2), blocks));
-    }
-    Loaded l;
-    ASSERT_EQ(LoadDataFile(dir / "s.kvo", true, l.store, l.block).result, LoadResult::Loaded);
-    ExpectSummariesOfTheValues(l.store, "ascending");
-    EXPECT_TRUE(l.store.TimesAscending());
-    for (int i = 0; i < 20; ++i) {
-        l.store.SummariseInBackground();  // (nothing: they exist)
-        ASSERT_EQ(LoadDataFile(dir / (i % 2 == 0 ? "back.kvo" : "s.kvo"), true, l.store, l.block).result, LoadResult::Loaded);
-        EXPECT_FALSE(l.store.HasSummaries());
-        l.store.SummariseInBackground();  // and straight into the next load, often
-    }
-    ASSERT_EQ(LoadDataFile(dir / "back.kvo", true, l.store, l.block).result, LoadResult::Loaded);
-    ExpectSummariesOfTheValues(l.store, "time goes back");
-    EXPECT_FALSE(l.store.TimesAscending());
-    l.store.MutableValues(channel::kTemperature, 1)[3] = 99;
-    EXPECT_FALSE(l.store.HasSummaries());
-    EXPECT_TRUE(l.store.Tiles(channel::kTemperature, 1, false).empty());
-    EXPECT_FALSE(l.store.TimesAscending());
 }
 
 TEST(ParseUnitLine, FieldsOfEveryShape) {
@@ -335,7 +292,7 @@ TEST(LoadDataFile, OlderLayoutWith32HeaderLines) {
     EXPECT_EQ(l.block.Field(1, 4), "2.5");
     EXPECT_EQ(l.block.Field(1, 40), "");
     EXPECT_EQ(l.store.Count(), 1u);
-    EXPECT_EQ(l.store.Value(1, 1, 0), 120);
+    EXPECT_EQ(test::ValueAt(l.store, 1, 1, 0), 120);
     EXPECT_EQ(FromSeconds(l.store.Timestamp(0)).year, 2009);
 }
 
@@ -387,8 +344,8 @@ TEST(LoadDataFile, TwoLoadsInARowStartFromEmpty) {
     ASSERT_EQ(LoadDataFile(dir / "b.kvo", true, l.store, l.block).result, LoadResult::Loaded);
     EXPECT_EQ(l.store.Count(), 2u);
     EXPECT_EQ(l.store.SensorCount(), 1);
-    EXPECT_FALSE(l.store.HasSlot(1, 3));
-    EXPECT_EQ(l.store.Value(1, 3, 0), 0);
+    EXPECT_FALSE(!l.store.Values(1, 3).empty());
+    EXPECT_EQ(test::ValueAt(l.store, 1, 3, 0), 0);
     EXPECT_EQ(l.store.SensorConfiguration(3), 0);
     EXPECT_EQ(FromSeconds(*l.store.FirstTimestamp()).day, 2);
 }
@@ -399,7 +356,7 @@ TEST(LoadDataFile, HoldsAllFifteenSensors) {
     for (int s = 1; s <= 15; ++s) block.push_back(SensorLine(s, s * 60));
     const auto l = LoadText(dir, DataFileText(SampleBlock(15), {block}));
     ASSERT_EQ(l.store.Count(), 1u);
-    for (int s = 1; s <= 15; ++s) EXPECT_EQ(l.store.Value(1, s, 0), s * 60) << s;
+    for (int s = 1; s <= 15; ++s) EXPECT_EQ(test::ValueAt(l.store, 1, s, 0), s * 60) << s;
 }
 
 TEST(LoadDataFile, BadHeaderNumbersAndCoefficientsEndTheLoadWithNothingHalfLoaded) {
@@ -439,7 +396,6 @@ TEST(LoadDataFile, BadHeaderNumbersAndCoefficientsEndTheLoadWithNothingHalfLoade
             EXPECT_NE(std::string(e.what()).find(c.needle), std::string::npos) << e.what();
         }
         EXPECT_EQ(store.Count(), 0u) << c.value;
-        EXPECT_EQ(store.Length(), 0u) << c.value;
     }
     MeasurementStore store;
     ParameterBlock block;
@@ -466,7 +422,6 @@ TEST(LoadDataFile, ProgressAndCancel) {
     r = LoadDataFile(dir / "big.kvo", true, store, block, {}, [&] { return ++calls > 3; });
     EXPECT_EQ(r.result, LoadResult::Cancelled);
     EXPECT_EQ(store.Count(), 0u);
-    EXPECT_EQ(store.Length(), 0u);
 }
 
 }  // namespace

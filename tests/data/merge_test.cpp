@@ -6,6 +6,8 @@
 #include "data/measurement_store.h"
 #include "tests/support/data_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/store_checks.h"
+#include "data/load_data_file.h"
 
 namespace kvo {
 namespace {
@@ -97,8 +99,8 @@ TEST(Merge, EmptyOrUnfinishedSourcesKeepTheBlocksAligned) {
     ASSERT_EQ(LoadDataFile(dir / "m.kvo", true, store, block).result, LoadResult::Loaded);
     EXPECT_EQ(store.Count(), 9u);
     EXPECT_EQ(FromSeconds(store.Timestamp(8)).day, 3);
-    EXPECT_EQ(store.Value(1, 1, 8), 3);  // the last block of d.kvo: count 3 at 60 minutes
-    EXPECT_EQ(store.Value(1, 1, 4), 1);  // the second block of c.kvo
+    EXPECT_EQ(test::ValueAt(store, 1, 1, 8), 3);  // the last block of d.kvo: count 3 at 60 minutes
+    EXPECT_EQ(test::ValueAt(store, 1, 1, 4), 1);  // the second block of c.kvo
 }
 
 // Every line of the measurements ends in CR LF in the merged file, whatever it ended with in

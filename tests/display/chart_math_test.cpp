@@ -12,6 +12,7 @@
 #include "display/display_config.h"
 #include "tests/support/data_files.h"
 #include "tests/support/temp_dir.h"
+#include "data/load_data_file.h"
 
 namespace kvo {
 namespace {
@@ -345,12 +346,11 @@ TEST(ReduceForDrawing, ColumnSplitFindsEachColumnsFirstPoint) {
 
 // Tiles against their definition: whole and partial tiles, the first and last record (never
 // filtered), negative values (a dip counts as a peak under the filter's rule), spikes, and a
-// value that is not a number (left out of a line's extremes; marks a step tile). Both kernels.
+// value that is not a number (left out of a line's extremes; marks a step tile).
 TEST(SeriesSummary, TilesAreTheExtremesOfTheirRecords) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::mt19937 rng(11);
-    for (const bool wide : {true, false}) {
-        AllowWideVectors(wide);
+    {
         for (const std::size_t n : {1u, 2u, 31u, 32u, 33u, 64u, 65u, 100u, 1000u}) {
             std::vector<double> x(n);
             for (auto& v : x) v = static_cast<double>(static_cast<int>(rng() % 2000) - 500) / 4;
@@ -371,7 +371,7 @@ TEST(SeriesSummary, TilesAreTheExtremesOfTheirRecords) {
                     if (!std::isnan(x[r])) lo = std::min(lo, x[r]), hi = std::max(hi, x[r]);
                     if (!std::isnan(f)) flo = std::min(flo, f), fhi = std::max(fhi, f);
                 }
-                const std::string at = std::to_string(n) + " tile " + std::to_string(k) + (wide ? " wide" : "");
+                const std::string at = std::to_string(n) + " tile " + std::to_string(k);
                 EXPECT_EQ(plain[k].lo, lo) << at;
                 EXPECT_EQ(plain[k].hi, hi) << at;
                 EXPECT_EQ(filtered[k].lo, flo) << at;
@@ -384,7 +384,6 @@ TEST(SeriesSummary, TilesAreTheExtremesOfTheirRecords) {
             }
         }
     }
-    AllowWideVectors(true);
 }
 
 // A value that is not a number is left out of a stretch's extremes wherever it stands, the

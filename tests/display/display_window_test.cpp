@@ -11,6 +11,8 @@
 #include <qcustomplot.h>
 
 #include "common/date_time.h"
+#include "data/load_data_file.h"
+#include "display/store_summaries.h"
 #include "display/chart_windows.h"
 #include "display/display_window.h"
 #include "tests/support/data_files.h"
@@ -34,6 +36,7 @@ std::vector<std::vector<std::string>> Hourly(int records) {
 struct Fixture {
     test::TempDir dir;
     MeasurementStore store;
+    StoreSummaries summaries{store};
     ParameterBlock block;
     test::ScriptedDialogs dialogs;
     std::unique_ptr<TFormDisplay> window;
@@ -45,9 +48,9 @@ struct Fixture {
         block.SetField(2, sensor_field::kConfigSensor, "1");  // sensor 2: radon only
         test::WriteFile(dir / "a.kvo", test::DataFileText(block, blocks));
         LoadDataFile(dir / "a.kvo", true, store, block);
-        store.SummariseInBackground();  // as the program does before it opens the Display window
+        summaries.Start();  // as the program does before it opens the Display window
         window = std::make_unique<TFormDisplay>(dir / "kvo.ini", store, dialogs);
-        charts = std::make_unique<ChartArea>(store, dialogs);
+        charts = std::make_unique<ChartArea>(store, summaries, dialogs);
         charts->resize(800, 600);
         charts->show();
         window->draw = [this](const DisplayConfig& c, const AppliedNumbers& n, const TimeRange& r) {

@@ -13,6 +13,7 @@
 #include "common/errors.h"
 #include "data/conversion_export.h"
 #include "data/measurement_store.h"
+#include "data/load_data_file.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     struct Result {
         std::string error;
         kvo::LoadResult result = kvo::LoadResult::Refused;
-        std::size_t count = 0, length = 0;
+        std::size_t count = 0;
         std::vector<double> values;
     };
     auto load = [&](bool checkEnd, int parts) {
@@ -48,10 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             r.result = kvo::LoadDataFile(path, checkEnd, store, block, {}, {}, parts).result;
             r.count = store.Count();
-            r.length = store.Length();
             for (std::size_t k = 0; k < store.Count(); ++k) {
                 r.values.push_back(static_cast<double>(store.Timestamp(k)));
-                for (int c = 1; c <= kvo::kChannelCount; ++c) r.values.push_back(store.Value(c, 1, k));
+                for (int c = 1; c <= kvo::kChannelCount; ++c) {
+                    const auto v = store.Values(c, 1);
+                    r.values.push_back(v.empty() ? 0.0 : v[k]);
+                }
             }
         } catch (const kvo::Error& e) {
             r.error = e.what();
@@ -62,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Result whole = load(checkEnd, 1);
         const Result split = load(checkEnd, 2 + static_cast<int>(size % 7));
         const bool same = whole.error == split.error && whole.result == split.result &&
-                          whole.count == split.count && whole.length == split.length &&
+                          whole.count == split.count &&
                           whole.values.size() == split.values.size() &&
                           std::memcmp(whole.values.data(), split.values.data(), whole.values.size() * sizeof(double)) == 0;
         if (!same) __builtin_trap();

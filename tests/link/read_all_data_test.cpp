@@ -10,6 +10,7 @@
 #include "sim/qpx204.h"
 #include "sim/sim_usb_device.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/store_checks.h"
 
 namespace kvo {
 namespace {
@@ -60,7 +61,7 @@ TEST(ReadAllData, FromProbeToLoadedStore) {
     // Plausible physical values.
     const auto radon = f.store.Values(2, 1);
     EXPECT_GT(*std::max_element(radon.begin(), radon.end()), 100);
-    EXPECT_NEAR(f.store.Value(5, 2, 10), 1013, 15);
+    EXPECT_NEAR(test::ValueAt(f.store, 5, 2, 10), 1013, 15);
 }
 
 TEST(ReadAllData, AReplayComesBackAsTheSameDataFileAsAConversion) {

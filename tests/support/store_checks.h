@@ -1,14 +1,15 @@
 #pragma once
-// Checks of a measurement store shared by the tests.
+// Measurement stores made and read by the tests.
 
-#include <string>
+#include <cstddef>
 
 #include "data/measurement_store.h"
 
 namespace kvo::test {
 
-// The store's summaries (waited for) are those of the values it holds: every tile of every
-// present sequence, filtered ones for the line channels only, and whether the times ascend.
-void ExpectSummariesOfTheValues(const MeasurementStore& store, const std::string& what);
+// `records` measurements of `sensors` sensors, every timestamp and value 0.
+void FillWithZeros(MeasurementStore& store, int sensors, std::size_t records);
+// Value k of a sequence; 0 for an absent slot.
+double ValueAt(const MeasurementStore& store, int channelNumber, int slot, std::size_t k);
 
 }  // namespace kvo::test

@@ -1,4 +1,4 @@
-#include "display/formulas.h"
+#include "data/formulas.h"
 
 #include <bit>
 #include <cmath>

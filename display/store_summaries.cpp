@@ -1,0 +1,141 @@
+#include "display/store_summaries.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "common/parts.h"
+
+namespace kvo {
+
+namespace {
+
+// A sequence and its tiles.
+struct Target {
+    const double* values = nullptr;
+    TileRange* plain = nullptr;
+    TileRange* filtered = nullptr;  // line channels only
+};
+
+// Tiles summarised per part: a few thousand, so that a stop is heard at once.
+constexpr std::size_t kTilesPerPart = 4096;
+
+}  // namespace
+
+struct StoreSummaries::Job {
+    std::uint64_t generation = 0;
+    std::size_t count = 0;
+    std::vector<Target> targets;
+    bool ascending = true;
+    std::atomic<bool> stop{false};
+    std::thread keeper;
+    std::once_flag joined;
+
+    // Waits for the work; any number of readers may call it at once.
+    void Join() {
+        std::call_once(joined, [this] {
+            if (keeper.joinable()) keeper.join();
+        });
+    }
+    ~Job() {
+        stop = true;
+        Join();
+    }
+    void Run(const std::int64_t* times) {
+        const std::size_t pieces = (TileCount(count) + kTilesPerPart - 1) / kTilesPerPart;
+        PartsOptions options;
+        options.poll = [this] { return !stop.load(); };
+        // Part 0 checks the order of the times; then one piece of one sequence per part.
+        RunParts(1 + targets.size() * pieces,
+                 [&](std::size_t part, const PartStop&) {
+                     if (part == 0) {
+                         ascending = std::is_sorted(times, times + count);
+                         return;
+                     }
+                     const Target& t = targets[(part - 1) / pieces];
+                     const std::size_t k = (part - 1) % pieces * kTilesPerPart;
+                     const std::size_t end = k + kTilesPerPart;
+                     if (t.filtered != nullptr) {
+                         SummariseLineTiles(t.values, count, k, end, t.plain, t.filtered);
+                     } else {
+                         SummariseStepTiles(t.values, count, k, end, t.plain);
+                     }
+                 },
+                 options);
+    }
+};
+
+std::size_t StoreSummaries::Index(int channelNumber, int slot) {
+    return static_cast<std::size_t>((channelNumber - 1) * MeasurementStore::kSlotCount + (slot - 1));
+}
+
+StoreSummaries::StoreSummaries(MeasurementStore& store) : store_(store) {
+    store_.SetBeforeChange([this] { Stop(); });
+}
+
+StoreSummaries::~StoreSummaries() {
+    store_.SetBeforeChange({});
+    Stop();
+}
+
+void StoreSummaries::Stop() { job_.reset(); }
+
+void StoreSummaries::Start() {
+    if (job_ && job_->generation == store_.Generation()) return;
+    job_.reset();
+    try {
+        auto job = std::make_unique<Job>();
+        job->generation = store_.Generation();
+        job->count = store_.Count();
+        // Room for the tiles; the memory is kept from one load to the next.
+        const std::size_t tiles = TileCount(job->count);
+        for (int c = 1; c <= kChannelCount; ++c) {
+            for (int s = 1; s <= MeasurementStore::kSlotCount; ++s) {
+                const auto values = store_.Values(c, s);
+                const std::size_t i = Index(c, s);
+                const bool present = !values.empty();
+                SizeForFill(plain_[i], present ? tiles : 0);
+                SizeForFill(filtered_[i], present && IsLineChannel(c) ? tiles : 0);
+                if (present) {
+                    job->targets.push_back({values.data(), plain_[i].data(),
+                                            IsLineChannel(c) ? filtered_[i].data() : nullptr});
+                }
+            }
+        }
+        const std::int64_t* times = store_.Timestamps().data();
+        Job* j = job.get();
+        if (job->count > 0) job->keeper = std::thread([j, times] { j->Run(times); });
+        job_ = std::move(job);
+    } catch (...) {
+        // No memory or no thread to be had: no summaries (the charts read the records
+        // themselves).
+        job_.reset();
+    }
+}
+
+const StoreSummaries::Job* StoreSummaries::Made() const {
+    if (!job_ || job_->generation != store_.Generation()) return nullptr;
+    job_->Join();
+    return job_.get();
+}
+
+bool StoreSummaries::Ready() const { return Made() != nullptr; }
+
+bool StoreSummaries::TimesAscending() const {
+    const Job* job = Made();
+    return job != nullptr && job->ascending;
+}
+
+std::span<const TileRange> StoreSummaries::Tiles(int channelNumber, int slot, bool filtered) const {
+    const Job* job = Made();
+    if (job == nullptr || channelNumber < 1 || channelNumber > kChannelCount || slot < 1 ||
+        slot > MeasurementStore::kSlotCount) {
+        return {};
+    }
+    const auto& t = (filtered ? filtered_ : plain_)[Index(channelNumber, slot)];
+    return {t.data(), std::min(t.size(), TileCount(job->count))};
+}
+
+}  // namespace kvo

@@ -1,0 +1,52 @@
+#pragma once
+// The charts' summaries of a measurement store: the tiles of every present sequence (see
+// series_summary.h), of the peak-filtered values too for the line channels 1..8, and whether
+// the timestamps ascend. Start() makes them on every core while the program goes on (nothing
+// when they exist or are being made); whoever reads them waits for them, on any number of
+// threads at once. They belong to one generation of the store: the store stops them before
+// anything in it changes, and they then read as absent until started again.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "data/measurement_store.h"
+#include "display/series_summary.h"
+
+namespace kvo {
+
+class StoreSummaries {
+public:
+    // Made after the store and gone before it.
+    explicit StoreSummaries(MeasurementStore& store);
+    ~StoreSummaries();
+    StoreSummaries(const StoreSummaries&) = delete;
+    StoreSummaries& operator=(const StoreSummaries&) = delete;
+
+    void Start();
+    // Stops the summaries being made, if any, and forgets them.
+    void Stop();
+    // True when summaries of the store's current generation exist (waits for them).
+    bool Ready() const;
+    // The tiles of the valid prefix; empty without summaries (or filtered ones of channels 9..23).
+    std::span<const TileRange> Tiles(int channelNumber, int slot, bool filtered) const;
+    // True when the summaries say the timestamps never go back.
+    bool TimesAscending() const;
+
+private:
+    struct Job;
+    // Waits for the job and returns it; null without one.
+    const Job* Made() const;
+
+    static std::size_t Index(int channelNumber, int slot);
+
+    MeasurementStore& store_;
+    // Per channel and slot; written only by the job.
+    std::array<LargeVector<TileRange>, kChannelCount * MeasurementStore::kSlotCount>
+        plain_, filtered_;
+    std::unique_ptr<Job> job_;
+};
+
+}  // namespace kvo
