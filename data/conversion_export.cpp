@@ -8,6 +8,7 @@
 #include <thread>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "common/date_time.h"
 #include "common/errors.h"
@@ -18,6 +19,7 @@
 #include "data/data_file.h"
 #include "data/line_reader.h"
 #include "data/load_data_file.h"
+#include "data/unit_line.h"
 
 namespace kvo {
 
@@ -27,6 +29,15 @@ constexpr std::string_view kCrLf = "\r\n";
 
 // Integer at `p` (room for 21 bytes); returns the end.
 char* PutInt(char* p, std::int64_t v) { return std::to_chars(p, p + 21, v).ptr; }
+
+// TAB and the integer, for each of `values`.
+char* PutInts(char* p, std::initializer_list<std::int64_t> values) {
+    for (const std::int64_t v : values) {
+        *p++ = '\t';
+        p = PutInt(p, v);
+    }
+    return p;
+}
 
 constexpr std::size_t kMaxDateText = 20;
 
@@ -142,31 +153,15 @@ void ExportRawText(const std::filesystem::path& source, const std::filesystem::p
             if (u == 0) {
                 const std::optional<DateTime> time = MasterLineTime(v);
                 if (!time) fail("impossible date: " + std::string(line));
-                p = PutInt(p, v[0] * 256 + v[1]);
+                const MasterFields m = DecodeMasterLine(v);
+                p = PutInt(p, m.number);
                 *p++ = '\t';
                 p = PutDate(p, ToSeconds(*time), DateTimeFormat::DateTimeSeconds);
-                *p++ = '\t';
-                p = PutInt(p, v[8]);
-                *p++ = '\t';
-                p = PutInt(p, v[9] * 256 + v[10]);
-                *p++ = '\t';
-                p = PutInt(p, v[11]);
-                *p++ = '\t';
-                p = PutInt(p, v[12] * 256 + v[13]);
+                p = PutInts(p, {m.battery, m.status, m.reset, m.ftp});
             } else {
-                p = PutInt(p, v[0] * 65536 + v[1] * 256 + v[2]);
-                *p++ = '\t';
-                p = PutInt(p, v[3] * 256 + v[4]);
-                *p++ = '\t';
-                p = PutInt(p, v[5] * 256 + v[6]);
-                *p++ = '\t';
-                p = PutInt(p, v[7] * 256 + v[8]);
-                *p++ = '\t';
-                p = PutInt(p, v[9]);
-                *p++ = '\t';
-                p = PutInt(p, v[10] * 256 + v[11]);
-                *p++ = '\t';
-                p = PutInt(p, v[12]);
+                const SensorFields f = DecodeSensorLine(v);
+                p = PutInt(p, f.count);
+                p = PutInts(p, {f.pluvio, f.temperature, f.pressure, f.supply, f.humidity, f.flags});
             }
         }
         if (any) {

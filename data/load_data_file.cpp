@@ -23,6 +23,7 @@
 #include "data/data_file.h"
 #include "data/line_reader.h"
 #include "data/measurement_store.h"
+#include "data/unit_line.h"
 #include "data/load_data_file.h"
 
 namespace kvo {
@@ -95,6 +96,12 @@ struct LoadContext {
     const double* temperature = nullptr;
     double supply[256] = {};
     Targets targets;
+    double Temperature(std::int64_t raw) const {
+        return raw >= 0 && raw < 65536 ? temperature[raw] : CalcTemperature(raw);
+    }
+    double Supply(std::int64_t raw) const {
+        return raw >= 0 && raw < 256 ? supply[raw] : CalcSupply(raw);
+    }
     std::atomic<std::uint64_t> done{0};  // blocks processed, for progress
     std::atomic<bool> stop{false};       // cancelled
     std::atomic<std::uint64_t> errorBlock{kNoError};
@@ -109,6 +116,16 @@ struct Part {
     std::uint64_t errorAt = kNoError;
     std::exception_ptr error;
 };
+
+// The sensor values that need no coefficient (the temperature already converted).
+void StorePlainSensorValues(const LoadContext& ctx, const SensorColumns& col, std::size_t b, int u,
+                            const SensorFields& r, double temperature) {
+    col.pluvio[b] = static_cast<double>(r.pluvio);
+    col.temperature[b] = temperature;
+    col.humidity[b] = static_cast<double>(r.humidity);
+    col.supply[b] = ctx.Supply(r.supply);
+    col.shocks[b] = (r.flags & 2) ? u : 0;
+}
 
 bool IsSkipped(std::string_view line) { return line.empty() || line == kEndMark; }
 
@@ -129,15 +146,8 @@ public:
     }
     bool Full() const { return size_ == kBlocks; }
     // Sensor u's line of entry i: its values, or nothing (the channels read 0).
-    void Set(int u, std::size_t i, const std::int64_t (&v)[16]) {
-        Raw& r = raw_[Slot(u, i)];
-        r.count = v[0] * 65536 + v[1] * 256 + v[2];
-        r.pluvio = v[3] * 256 + v[4];
-        r.temperature = v[5] * 256 + v[6];
-        r.pressure = v[7] * 256 + v[8];
-        r.supply = v[9];
-        r.humidity = v[10] * 256 + v[11];
-        r.flags = v[12];
+    void Set(int u, std::size_t i, const SensorFields& fields) {
+        raw_[Slot(u, i)] = fields;
         state_[Slot(u, i)] = 1;
     }
     void Clear(int u, std::size_t i) { state_[Slot(u, i)] = 0; }
@@ -145,13 +155,10 @@ public:
     void Flush(const LoadContext& ctx);
 
 private:
-    struct Raw {
-        std::int64_t count, pluvio, temperature, pressure, supply, humidity, flags;
-    };
     static std::size_t Slot(int u, std::size_t i) { return static_cast<std::size_t>(u) * kBlocks + i; }
 
     int sensors_;
-    std::vector<Raw> raw_;
+    std::vector<SensorFields> raw_;
     std::vector<std::uint8_t> state_;
     std::uint64_t first_ = 0;
     std::size_t size_ = 0;
@@ -161,7 +168,7 @@ void SensorBatch::Flush(const LoadContext& ctx) {
     const Formulas& f = *ctx.formulas;
     for (int u = 1; u <= sensors_; ++u) {
         const SensorColumns& col = ctx.targets.sensors[static_cast<std::size_t>(u)];
-        const Raw* raw = &raw_[Slot(u, 0)];
+        const SensorFields* raw = &raw_[Slot(u, 0)];
         const std::uint8_t* state = &state_[Slot(u, 0)];
         for (std::size_t i = 0; i < size_; ++i) {
             const std::size_t b = static_cast<std::size_t>(first_ + i);
@@ -170,16 +177,11 @@ void SensorBatch::Flush(const LoadContext& ctx) {
                 col.pressure[b] = col.humidity[b] = col.supply[b] = col.shocks[b] = 0.0;
                 continue;
             }
-            const Raw& r = raw[i];
+            const SensorFields& r = raw[i];
             f.ReadyRadon(r.count, u, col.pulses[b], col.bq[b]);
-            col.pluvio[b] = static_cast<double>(r.pluvio);
-            const double temp = (r.temperature >= 0 && r.temperature < 65536) ? ctx.temperature[r.temperature]
-                                                                            : CalcTemperature(r.temperature);
-            col.temperature[b] = temp;
+            const double temp = ctx.Temperature(r.temperature);
             col.pressure[b] = f.ReadyPressure(r.pressure, u, temp);
-            col.humidity[b] = static_cast<double>(r.humidity);
-            col.supply[b] = (r.supply >= 0 && r.supply < 256) ? ctx.supply[r.supply] : CalcSupply(r.supply);
-            col.shocks[b] = (r.flags & 2) ? u : 0;
+            StorePlainSensorValues(ctx, col, b, u, r, temp);
         }
     }
     size_ = 0;
@@ -196,12 +198,12 @@ void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::ui
     bool masterOk = false;
     if (!IsSkipped(line) && ParseUnitLinePadded(line, v)) {
         if (const std::optional<DateTime> dt = MasterLineTime(v)) {
+            const MasterFields m = DecodeMasterLine(v);
             t.timestamps[b] = ToSeconds(*dt);
-            t.battery[b] = f.CalcBattery(v[8]);
-            const std::int64_t word = v[9] * 256 + v[10];
-            for (int bit = 0; bit < 12; ++bit) t.status[bit][b] = static_cast<double>((word >> bit) & 1);
-            t.reset[b] = static_cast<double>(v[11]);
-            t.ftp[b] = static_cast<double>(v[12] * 256 + v[13]);
+            t.battery[b] = f.CalcBattery(m.battery);
+            for (int bit = 0; bit < 12; ++bit) t.status[bit][b] = static_cast<double>((m.status >> bit) & 1);
+            t.reset[b] = static_cast<double>(m.reset);
+            t.ftp[b] = static_cast<double>(m.ftp);
             masterOk = true;
         }
     }
@@ -213,7 +215,7 @@ void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::ui
             if (!in.Next(line)) line = {};
             if (masterOk && !bad && !IsSkipped(line)) {
                 if (ParseUnitLinePadded(line, v)) {
-                    batch->Set(u, i, v);
+                    batch->Set(u, i, DecodeSensorLine(v));
                     continue;
                 }
                 bad = true;
@@ -230,16 +232,11 @@ void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::ui
         SensorColumns& col = t.sensors[static_cast<std::size_t>(u)];
         if (!bad && !IsSkipped(line)) {
             if (ParseUnitLinePadded(line, v)) {
-                const std::int64_t count = v[0] * 65536 + v[1] * 256 + v[2];
-                f.FastRadon(count, u, col.pulses[b], col.bq[b]);
-                col.pluvio[b] = static_cast<double>(v[3] * 256 + v[4]);
-                const std::int64_t rawT = v[5] * 256 + v[6];
-                const double temp = (rawT >= 0 && rawT < 65536) ? ctx.temperature[rawT] : CalcTemperature(rawT);
-                col.temperature[b] = temp;
-                col.pressure[b] = f.FastPressure(v[7] * 256 + v[8], u, temp);
-                col.humidity[b] = static_cast<double>(v[10] * 256 + v[11]);
-                col.supply[b] = (v[9] >= 0 && v[9] < 256) ? ctx.supply[v[9]] : CalcSupply(v[9]);
-                col.shocks[b] = (v[12] & 2) ? u : 0;
+                const SensorFields r = DecodeSensorLine(v);
+                f.FastRadon(r.count, u, col.pulses[b], col.bq[b]);
+                const double temp = ctx.Temperature(r.temperature);
+                col.pressure[b] = f.FastPressure(r.pressure, u, temp);
+                StorePlainSensorValues(ctx, col, b, u, r, temp);
                 continue;
             }
             bad = true;
@@ -527,169 +524,6 @@ void ReadHeaderUnit(LineReader& in, ParameterBlock& block, int unit, int lines) 
         block.SetField(0, master_field::kComments, block.Field(0, 31));
         block.SetField(0, 31, std::string());
     }
-}
-
-std::optional<DateTime> MasterLineTime(const std::int64_t (&v)[16]) {
-    for (int i = 2; i <= 7; ++i) {
-        if (v[i] < 0 || v[i] > 9999) return std::nullopt;
-    }
-    DateTime dt{static_cast<int>(v[4]) + 2000, static_cast<int>(v[3]), static_cast<int>(v[2]),
-                static_cast<int>(v[5]), static_cast<int>(v[6]), static_cast<int>(v[7])};
-    if (!IsValid(dt)) return std::nullopt;
-    return dt;
-}
-
-namespace {
-
-// A field that is not 1 to 8 plain digits: the general integer rules, within 32 bits.
-bool ParseOtherField(std::string_view field, std::int64_t& value) {
-    std::int64_t parsed = 0;
-    if (!TryParseInteger(field, parsed) || parsed < std::numeric_limits<std::int32_t>::min() ||
-        parsed > std::numeric_limits<std::int32_t>::max()) {
-        value = 0;
-        return false;
-    }
-    value = parsed;
-    return true;
-}
-
-// One pass over the line; the same fields as taking the text up to each next TAB after the
-// unit number: a missing field is empty and does not convert.
-bool ParseUnitLineScalar(std::string_view line, std::int64_t (&values)[16]) {
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (p < end && *p != '\t') ++p;  // the unit number
-    bool ok = true;
-    for (int i = 0; i < 16; ++i) {
-        if (p < end) ++p;  // the TAB before this field
-        const char* const start = p;
-        std::int64_t v = 0;
-        bool digits = true;
-        while (p < end && *p != '\t') {
-            const unsigned d = static_cast<unsigned>(*p - '0');
-            if (d > 9) digits = false;
-            if (p - start < 8) v = v * 10 + d;  // longer fields take the general path below
-            ++p;
-        }
-        const std::size_t len = static_cast<std::size_t>(p - start);
-        if (digits && len >= 1 && len <= 8) {
-            values[i] = v;
-            continue;
-        }
-        ok = ParseOtherField(std::string_view(start, len), values[i]) && ok;
-    }
-    return ok;
-}
-
-#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define KVO_FAST_UNIT_LINES 1
-
-// Set bits, without relying on a population-count instruction.
-inline int BitCount(std::uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555ull);
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
-}
-
-// For 64 bytes at p: bit i of `tabs` set when p[i] is a TAB, of `digits` when it is 0-9.
-inline void ClassifyBytes(const char* p, std::uint64_t& tabs, std::uint64_t& digits) {
-    const __m128i tab = _mm_set1_epi8('\t');
-    // '0'..'9' become -128..-119, the ten smallest signed bytes.
-    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
-    const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 10));
-    tabs = digits = 0;
-    for (int k = 0; k < 64; k += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        tabs |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)))) << k;
-        digits |= static_cast<std::uint64_t>(static_cast<unsigned>(
-                      _mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(v, shift), limit))))
-                  << k;
-    }
-}
-
-// The value of the n (1..8) decimal digits at p, 8 bytes readable; meaningless for other n.
-inline std::int64_t DigitsValue(const char* p, unsigned n) {
-    std::uint64_t raw;
-    std::memcpy(&raw, p, 8);
-    // Digit values, the last one in the top byte and zeros in front.
-    std::uint64_t x = (raw - 0x3030303030303030ull) << ((64 - 8 * n) & 63);
-    x = x * 10 + (x >> 8);
-    x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-         (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
-    return static_cast<std::int64_t>(static_cast<std::uint32_t>(x));
-}
-
-// The same for n = 1..4 digits, 4 bytes readable.
-inline std::int64_t ShortDigitsValue(const char* p, unsigned n) {
-    std::uint32_t raw;
-    std::memcpy(&raw, p, 4);
-    std::uint32_t x = (raw - 0x30303030u) << ((32 - 8 * n) & 31);
-    x = x * 10 + (x >> 8);  // tens and units in bytes 0 and 2
-    return static_cast<std::int64_t>((((x & 0x00FF00FFu) * (1u + (100u << 16))) >> 16) & 0xFFFFu);
-}
-#endif
-
-}  // namespace
-
-bool ParseUnitLinePadded(std::string_view line, std::int64_t (&values)[16]) {
-#ifdef KVO_FAST_UNIT_LINES
-    // The usual line: shorter than 64 bytes, 16 fields of 1 to 8 digits. Anything else takes
-    // the general path.
-    const std::size_t len = line.size();
-    if (len < 64) {
-        const char* const p = line.data();
-        std::uint64_t tabs, digits;
-        ClassifyBytes(p, tabs, digits);
-        const std::uint64_t inside = (std::uint64_t{1} << len) - 1;
-        // Field ends: the TABs and the line end.
-        std::uint64_t ends = (tabs & inside) | (std::uint64_t{1} << len);
-        if (BitCount(ends) >= 17) {
-            unsigned start = static_cast<unsigned>(__builtin_ctzll(ends)) + 1;  // after the unit number
-            const unsigned first = start;
-            ends &= ends - 1;
-            bool odd = false;
-            unsigned end = start;
-            // Runs of five digits or more are rare: bytes of raw data have three at most.
-            if ((digits & (digits >> 1) & (digits >> 2) & (digits >> 3) & (digits >> 4)) == 0) {
-                for (int i = 0; i < 16; ++i) {
-                    end = static_cast<unsigned>(__builtin_ctzll(ends));
-                    ends &= ends - 1;
-                    const unsigned n = end - start;
-                    odd |= n == 0;
-                    values[i] = ShortDigitsValue(p + start, n);
-                    start = end + 1;
-                }
-            } else {
-                for (int i = 0; i < 16; ++i) {
-                    end = static_cast<unsigned>(__builtin_ctzll(ends));
-                    ends &= ends - 1;
-                    const unsigned n = end - start;
-                    odd |= n - 1u > 7u;  // empty, or too long for one word
-                    values[i] = DigitsValue(p + start, n);
-                    start = end + 1;
-                }
-            }
-            // Between the first field and the end of the sixteenth: only digits and TABs.
-            const std::uint64_t span = ((std::uint64_t{1} << end) - 1) & ~((std::uint64_t{1} << first) - 1);
-            if (!odd && ((digits | tabs) & span) == span) return true;
-        }
-    }
-#endif
-    return ParseUnitLineScalar(line, values);
-}
-
-bool ParseUnitLine(std::string_view line, std::int64_t (&values)[16]) {
-#ifdef KVO_FAST_UNIT_LINES
-    // Room for the word-at-a-time reads after the line.
-    constexpr std::size_t kCopy = 63;
-    if (line.size() <= kCopy) {
-        char buf[kCopy + LineReader::kPadding];
-        std::memcpy(buf, line.data(), line.size());
-        return ParseUnitLinePadded(std::string_view(buf, line.size()), values);
-    }
-#endif
-    return ParseUnitLineScalar(line, values);
 }
 
 LoadOutcome LoadDataFile(const std::filesystem::path& path, bool checkEnd, MeasurementStore& store,

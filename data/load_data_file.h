@@ -2,12 +2,9 @@
 // Loading a data file into the measurement store and the parameter block, and the pieces of
 // its text that the exports, the merge and the dump conversion share.
 
-#include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string_view>
 
-#include "common/date_time.h"
 #include "common/progress.h"
 #include "data/measurement_store.h"
 #include "params/parameter_block.h"
@@ -46,16 +43,5 @@ class LineReader;
 // Reads the `lines` header lines of `unit` (fields 0..lines-1) into the block; the fields after
 // them become empty, and in the older layout the master's comment moves from field 31 to 63.
 void ReadHeaderUnit(LineReader& in, ParameterBlock& block, int unit, int lines);
-
-// Values of one unit line: the unit number dropped, then 16 decimal integers separated by TAB.
-// False when any of the 16 is missing or not an integer.
-bool ParseUnitLine(std::string_view line, std::int64_t (&values)[16]);
-// The same for a line followed by at least LineReader::kPadding readable bytes (a line from
-// LineReader::Next), without copying it.
-bool ParseUnitLinePadded(std::string_view line, std::int64_t (&values)[16]);
-
-// The timestamp of a master line's values (day 2, month 3, year-2000 4, hour 5, minute 6,
-// second 7); nullopt for an impossible date or time.
-std::optional<DateTime> MasterLineTime(const std::int64_t (&values)[16]);
 
 }  // namespace kvo

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
@@ -9,6 +10,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/store_checks.h"
 #include "data/load_data_file.h"
+#include "data/unit_line.h"
 
 namespace kvo {
 namespace {
@@ -231,6 +233,28 @@ TEST(ParseUnitLine, FieldsOfEveryShape) {
     std::vector<std::string> wide(16, std::string(30, ' ') + "12");
     EXPECT_TRUE(ParseUnitLine(line(wide), v));
     EXPECT_EQ(v[15], 12);
+}
+
+// The word-at-a-time split of the usual line against the plain one: fields of 0 to 10
+// characters, digits mostly, now and then a sign, a blank or a letter, lines of every length
+// around the 64 bytes the fast split looks at, with too few and too many fields.
+TEST(ParseUnitLine, FastSplitAgreesWithThePlainOne) {
+    std::mt19937 rng(5);
+    const std::string alphabet = "0123456789012345678901234567890123456789+- a";
+    for (int i = 0; i < 200'000; ++i) {
+        std::string text = std::to_string(rng() % 16);
+        const int fields = 14 + static_cast<int>(rng() % 5);
+        const unsigned widest = 1 + rng() % 10;
+        for (int f = 0; f < fields; ++f) {
+            text += '\t';
+            const unsigned len = rng() % (widest + 1);
+            for (unsigned k = 0; k < len; ++k) text += alphabet[rng() % (rng() % 8 == 0 ? alphabet.size() : 10)];
+        }
+        std::int64_t fast[16], plain[16];
+        const bool a = ParseUnitLine(text, fast), b = ParseUnitLinePlain(text, plain);
+        ASSERT_EQ(a, b) << text;
+        for (int k = 0; k < 16; ++k) ASSERT_EQ(fast[k], plain[k]) << text << " field " << k;
+    }
 }
 
 TEST(LoadDataFile, TheFirstErrorInTheFileIsTheOneReportedHoweverItIsSplit) {

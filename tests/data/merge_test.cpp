@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/date_time.h"
 #include "common/errors.h"
 #include "data/measurement_store.h"
 #include "tests/support/data_files.h"

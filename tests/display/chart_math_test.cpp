@@ -8,6 +8,7 @@
 #include <random>
 #include <tuple>
 
+#include "common/date_time.h"
 #include "common/errors.h"
 #include "display/display_config.h"
 #include "tests/support/data_files.h"
