@@ -58,8 +58,11 @@ public:
     // or will run. False when cancelled.
     bool Keep() {
         std::unique_lock<std::mutex> lock(mutex_);
-        while (!Ended()) {
-            changed_.wait_for(lock, std::chrono::milliseconds(20));
+        // Polled at least once, at the end too: a cancel that comes as the last part ends
+        // still cancels the run.
+        for (bool last = false; !last;) {
+            last = Ended();
+            if (!last) changed_.wait_for(lock, std::chrono::milliseconds(20));
             HandOver(lock);
             if (options_.poll && !stopAll_) {
                 lock.unlock();
@@ -71,7 +74,6 @@ public:
                 }
             }
         }
-        HandOver(lock);
         return !cancelled_;
     }
 

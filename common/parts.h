@@ -37,7 +37,8 @@ private:
 using PartWork = std::function<void(std::size_t part, const PartStop& stop)>;
 
 struct PartsOptions {
-    // On the calling thread, about every 20 ms while the parts run; false cancels the run.
+    // On the calling thread, about every 20 ms while the parts run and once after they have
+    // ended; false cancels the run.
     std::function<bool()> poll;
     // On the calling thread, each part in order once it has finished (to write it out, say).
     std::function<void(std::size_t part)> done;

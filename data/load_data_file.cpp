@@ -1,24 +1,14 @@
 // LoadDataFile: a data file into the measurement store and the parameter block.
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "common/errors.h"
 #include "common/number_format.h"
+#include "common/parts.h"
 #include "common/text_fields.h"
 #include "data/data_file.h"
 #include "data/line_reader.h"
@@ -82,8 +72,6 @@ struct Targets {
     std::vector<SensorColumns> sensors;  // 1..N
 };
 
-constexpr std::uint64_t kNoError = std::numeric_limits<std::uint64_t>::max();
-
 // What the parts of one load share.
 struct LoadContext {
     std::filesystem::path path;
@@ -103,18 +91,17 @@ struct LoadContext {
         return raw >= 0 && raw < 256 ? supply[raw] : CalcSupply(raw);
     }
     std::atomic<std::uint64_t> done{0};  // blocks processed, for progress
-    std::atomic<bool> stop{false};       // cancelled
-    std::atomic<std::uint64_t> errorBlock{kNoError};
 };
 
-// A part of the measurements: the blocks whose first line starts in [begin, end).
+// A part of the measurements: the blocks whose first line starts in [begin, end). The parts
+// run in file order, so the first error a reading from the top would meet is the one reported
+// (an error in a part's first line, cut by the split, belongs to the part before it too, which
+// reaches that line first).
 struct Part {
     std::uint64_t begin = 0;
     std::uint64_t end = 0;
     std::uint64_t lineFeedsBefore = 0;  // line feeds between the first measurement line and begin
     std::uint64_t lineFeeds = 0;        // line feeds in [begin, end)
-    std::uint64_t errorAt = kNoError;
-    std::exception_ptr error;
 };
 
 // The sensor values that need no coefficient (the temperature already converted).
@@ -247,51 +234,39 @@ void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::ui
     in.Next(line);  // the separator line, not examined
 }
 
-// Loads one part. `poll` (the calling thread's part only) reports progress and checks cancel.
-void LoadPart(LoadContext& ctx, Part& part, bool first, const std::function<void()>& poll) {
-    // Until the part's first block is known, an error belongs to the block holding its first
-    // byte (which the part before it reaches too, and wins as the earlier part).
-    std::uint64_t b = part.lineFeedsBefore / ctx.linesPerBlock;
+// Loads one part, until it is told to stop.
+void LoadPart(LoadContext& ctx, const Part& part, bool first, const PartStop& stop) {
+    LineReader in(ctx.path);
+    if (in.Identity() != ctx.identity) throw IoError("File " + ctx.path.string() + " was replaced while it was read");
+    std::string_view line;
+    std::uint64_t index = part.lineFeedsBefore;  // of the first line starting at or after begin
+    if (first) {
+        in.Seek(part.begin);
+    } else {
+        in.Seek(part.begin - 1);
+        if (!in.Next(line)) return;
+        if (in.Position() > part.begin) ++index;
+    }
+    const std::uint64_t l = ctx.linesPerBlock;
+    for (std::uint64_t skip = (l - index % l) % l; skip > 0; --skip, ++index) {
+        if (!in.Next(line)) return;
+    }
+    std::uint64_t b = index / l;
+    // With coefficients that cannot fail, sensor values are converted in batches.
+    const std::unique_ptr<SensorBatch> batch = ctx.ready ? std::make_unique<SensorBatch>(ctx.sensors) : nullptr;
     std::uint64_t sinceTick = 0;
-    try {
-        LineReader in(ctx.path);
-        if (in.Identity() != ctx.identity) throw IoError("File " + ctx.path.string() + " was replaced while it was read");
-        std::string_view line;
-        std::uint64_t index = part.lineFeedsBefore;  // of the first line starting at or after begin
-        if (first) {
-            in.Seek(part.begin);
-        } else {
-            in.Seek(part.begin - 1);
-            if (!in.Next(line)) return;
-            if (in.Position() > part.begin) ++index;
-        }
-        const std::uint64_t l = ctx.linesPerBlock;
-        for (std::uint64_t skip = (l - index % l) % l; skip > 0; --skip, ++index) {
-            if (!in.Next(line)) return;
-        }
-        b = index / l;
-        // With coefficients that cannot fail, sensor values are converted in batches.
-        const std::unique_ptr<SensorBatch> batch = ctx.ready ? std::make_unique<SensorBatch>(ctx.sensors) : nullptr;
-        while (in.Position() < part.end) {
-            if (ctx.stop.load(std::memory_order_relaxed) || b > ctx.errorBlock.load(std::memory_order_relaxed)) break;
-            if (!in.Next(line) || b >= ctx.blocks) break;  // the file changed since it was counted
-            StoreBlock(ctx, in, line, b, batch.get());
-            ++b;
-            if (++sinceTick == 1024) {
-                ctx.done.fetch_add(sinceTick, std::memory_order_relaxed);
-                sinceTick = 0;
-                if (poll) poll();
-            }
-        }
-        if (batch) batch->Flush(ctx);
-        ctx.done.fetch_add(sinceTick, std::memory_order_relaxed);
-    } catch (...) {
-        part.error = std::current_exception();
-        part.errorAt = b;
-        std::uint64_t current = ctx.errorBlock.load();
-        while (b < current && !ctx.errorBlock.compare_exchange_weak(current, b)) {
+    while (in.Position() < part.end) {
+        if (!in.Next(line) || b >= ctx.blocks) break;  // the file changed since it was counted
+        StoreBlock(ctx, in, line, b, batch.get());
+        ++b;
+        if (++sinceTick == 1024) {
+            ctx.done.fetch_add(sinceTick, std::memory_order_relaxed);
+            sinceTick = 0;
+            if (stop()) return;
         }
     }
+    if (batch) batch->Flush(ctx);
+    ctx.done.fetch_add(sinceTick, std::memory_order_relaxed);
 }
 
 // Moves the measurements of the valid blocks to the front of every sequence, in order, and
@@ -337,9 +312,84 @@ int IntegerField(const ParameterBlock& block, int unit, int index) {
 
 // Parts for `bytes` of measurements: one per core, none smaller than a few megabytes.
 int AutomaticParts(std::uint64_t bytes) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::uint64_t bySize = bytes / (4u << 20) + 1;
-    return static_cast<int>(std::min<std::uint64_t>({cores, bySize, 8}));
+    return static_cast<int>(std::min<std::uint64_t>({CoreCount(), bySize, 8}));
+}
+
+// The HEADER section: units 0..N into the block, their configurations into the store; N.
+int ReadHeader(LineReader& in, int headerLines, ParameterBlock& block, MeasurementStore& store) {
+    ReadHeaderUnit(in, block, 0, headerLines);
+    IntegerField(block, 0, master_field::kConfigProbe);
+    const int n = block.SensorCount();
+    for (int s = 1; s <= n; ++s) {
+        ReadHeaderUnit(in, block, s, headerLines);
+        store.SetSensorConfiguration(s, IntegerField(block, s, sensor_field::kConfigSensor));
+    }
+    for (int s = n + 1; s <= MeasurementStore::kSlotCount; ++s) store.SetSensorConfiguration(s, 0);
+    return n;
+}
+
+// The measurements [dataStart, size) cut into `parts` of about equal size, each with the
+// number of lines before it (a count of line feeds, side by side); and the number of lines.
+std::vector<Part> SplitMeasurements(const std::filesystem::path& path, const FileIdentity& identity,
+                                    std::uint64_t dataStart, std::uint64_t size, int parts,
+                                    std::uint64_t& lines) {
+    const std::uint64_t bytes = size - dataStart;
+    const auto count = static_cast<std::uint64_t>(parts);
+    std::vector<Part> split(static_cast<std::size_t>(parts));
+    for (std::uint64_t p = 0; p < count; ++p) {
+        split[p].begin = dataStart + bytes * p / count;
+        split[p].end = dataStart + bytes * (p + 1) / count;
+    }
+    RunParts(split.size(), [&](std::size_t p, const PartStop&) {
+        split[p].lineFeeds = CountLineFeeds(path, split[p].begin, split[p].end, identity);
+    });
+    lines = 0;
+    for (Part& part : split) {
+        part.lineFeedsBefore = lines;
+        lines += part.lineFeeds;
+    }
+    if (bytes > 0 && ByteAt(path, size - 1, identity) != '\n') ++lines;  // a last line without a line end
+    return split;
+}
+
+// Sizes the store for `blocks` and points the context's targets at its sequences.
+void PrepareTargets(LoadContext& ctx, MeasurementStore& store, std::vector<std::uint8_t>& valid) {
+    const int n = ctx.sensors;
+    const auto blocks = static_cast<std::size_t>(ctx.blocks);
+    store.Configure(n);
+    store.SetLengthForFill(blocks);
+    valid.assign(blocks, 0);
+    Targets& t = ctx.targets;
+    t.timestamps = store.MutableTimestamps();
+    t.valid = valid.data();
+    t.battery = store.MutableValues(channel::kBattery, 1);
+    for (int b = 0; b < 12; ++b) t.status[b] = store.MutableValues(channel::kFirstStatusBit + b, 1);
+    t.reset = store.MutableValues(channel::kReset, 1);
+    t.ftp = store.MutableValues(channel::kFtpError, 1);
+    t.sensors.resize(static_cast<std::size_t>(n + 1));
+    for (int u = 1; u <= n; ++u) t.sensors[static_cast<std::size_t>(u)] = SensorColumns(store, u);
+}
+
+// Loads the parts side by side, reporting progress; false when cancelled.
+bool LoadParts(LoadContext& ctx, const std::vector<Part>& split, const ProgressCallback& progress,
+               const CancelCheck& cancel) {
+    int lastPercent = -1;
+    PartsOptions options;
+    options.poll = [&] {
+        const std::uint64_t done = ctx.done.load(std::memory_order_relaxed);
+        const int percent = ctx.blocks == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(100, done * 100 / ctx.blocks));
+        if (progress && percent != lastPercent) {
+            lastPercent = percent;
+            progress(percent);
+        }
+        return !(cancel && cancel());
+    };
+    const bool completed = RunParts(
+        split.size(), [&](std::size_t p, const PartStop& stop) { LoadPart(ctx, split[p], p == 0, stop); },
+        options);
+    if (completed && progress && lastPercent != 100) progress(100);
+    return completed;
 }
 
 LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementStore& store,
@@ -350,62 +400,19 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     LineReader in(path);
 
     outcome.headerLines = DetectHeaderLines(in);
-    const int m = outcome.headerLines;
-    if (m == 64 && checkEnd && !HasEndMarker(path)) return outcome;
-
+    if (outcome.headerLines == 64 && checkEnd && !HasEndMarker(path)) return outcome;
     if (!SkipTo(in, kHeaderMark)) return outcome;
-    ReadHeaderUnit(in, block, 0, m);
-    IntegerField(block, 0, master_field::kConfigProbe);
-    const int n = block.SensorCount();
-    for (int s = 1; s <= n; ++s) {
-        ReadHeaderUnit(in, block, s, m);
-        store.SetSensorConfiguration(s, IntegerField(block, s, sensor_field::kConfigSensor));
-    }
-    for (int s = n + 1; s <= MeasurementStore::kSlotCount; ++s) store.SetSensorConfiguration(s, 0);
+    const int n = ReadHeader(in, outcome.headerLines, block, store);
     if (!SkipTo(in, kMeasurementsMark)) return outcome;
 
     // The measurements are split into parts of about equal size, loaded side by side. Blocks
     // are found by position (N + 2 lines each), so every part first needs the number of lines
-    // before it: a cheap count of line feeds, also run side by side.
+    // before it.
     const std::uint64_t dataStart = in.Position();
     const std::uint64_t size = std::max(in.Size(), dataStart);
-    const std::uint64_t bytes = size - dataStart;
-    if (parts <= 0) parts = AutomaticParts(bytes);
-    std::vector<Part> split(static_cast<std::size_t>(parts));
-    for (int p = 0; p < parts; ++p) {
-        split[static_cast<std::size_t>(p)].begin = dataStart + bytes * static_cast<std::uint64_t>(p) / static_cast<std::uint64_t>(parts);
-        split[static_cast<std::size_t>(p)].end = dataStart + bytes * static_cast<std::uint64_t>(p + 1) / static_cast<std::uint64_t>(parts);
-    }
-    auto sideBySide = [&](const std::function<void(Part&, bool)>& work) {
-        std::vector<std::thread> threads;
-        std::exception_ptr error;
-        std::mutex errorMutex;
-        try {
-            for (std::size_t p = 1; p < split.size(); ++p) {
-                threads.emplace_back([&, p] {
-                    try {
-                        work(split[p], false);
-                    } catch (...) {
-                        std::lock_guard<std::mutex> lock(errorMutex);
-                        if (!error) error = std::current_exception();
-                    }
-                });
-            }
-            work(split[0], true);
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(errorMutex);
-            if (!error) error = std::current_exception();
-        }
-        for (auto& t : threads) t.join();
-        if (error) std::rethrow_exception(error);
-    };
-    sideBySide([&](Part& part, bool) { part.lineFeeds = CountLineFeeds(path, part.begin, part.end, in.Identity()); });
+    if (parts <= 0) parts = AutomaticParts(size - dataStart);
     std::uint64_t lines = 0;
-    for (Part& part : split) {
-        part.lineFeedsBefore = lines;
-        lines += part.lineFeeds;
-    }
-    if (bytes > 0 && ByteAt(path, size - 1, in.Identity()) != '\n') ++lines;  // a last line without a line end
+    const std::vector<Part> split = SplitMeasurements(path, in.Identity(), dataStart, size, parts, lines);
 
     auto ctx = std::make_unique<LoadContext>();
     ctx->path = path;
@@ -418,86 +425,14 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     ctx->ready = formulas.Ready(n);
     ctx->temperature = TemperatureTable();
     for (int raw = 0; raw < 256; ++raw) ctx->supply[raw] = CalcSupply(raw);
+    std::vector<std::uint8_t> valid;
+    PrepareTargets(*ctx, store, valid);
 
-    store.Configure(n);
-    const auto blocks = static_cast<std::size_t>(ctx->blocks);
-    store.SetLengthForFill(blocks);
-    std::vector<std::uint8_t> valid(blocks, 0);
-    Targets& t = ctx->targets;
-    t.timestamps = store.MutableTimestamps();
-    t.valid = valid.data();
-    t.battery = store.MutableValues(channel::kBattery, 1);
-    for (int b = 0; b < 12; ++b) t.status[b] = store.MutableValues(channel::kFirstStatusBit + b, 1);
-    t.reset = store.MutableValues(channel::kReset, 1);
-    t.ftp = store.MutableValues(channel::kFtpError, 1);
-    t.sensors.resize(static_cast<std::size_t>(n + 1));
-    for (int u = 1; u <= n; ++u) t.sensors[static_cast<std::size_t>(u)] = SensorColumns(store, u);
-
-    int lastPercent = -1;
-    bool cancelled = false;
-    auto poll = [&] {
-        if (!progress && !cancel) return;
-        const std::uint64_t done = ctx->done.load(std::memory_order_relaxed);
-        const int percent = blocks == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(100, done * 100 / blocks));
-        if (percent != lastPercent) {
-            lastPercent = percent;
-            if (progress) progress(percent);
-        }
-        if (cancel && cancel()) {
-            cancelled = true;
-            ctx->stop = true;
-        }
-    };
-    // The calling thread loads the first part and then keeps reporting until the others end.
-    std::atomic<int> running{parts - 1};
-    std::mutex waitMutex;
-    std::condition_variable finished;
-    std::vector<std::thread> threads;
-    try {
-        for (std::size_t p = 1; p < split.size(); ++p) {
-            threads.emplace_back([&, p] {
-                LoadPart(*ctx, split[p], false, {});
-                std::lock_guard<std::mutex> lock(waitMutex);
-                --running;
-                finished.notify_all();
-            });
-        }
-    } catch (...) {
-        // No thread to be had: stop the ones that started and give up.
-        ctx->stop = true;
-        for (auto& th : threads) th.join();
-        throw;
-    }
-    LoadPart(*ctx, split[0], true, poll);
-    try {
-        std::unique_lock<std::mutex> lock(waitMutex);
-        while (running > 0) {
-            finished.wait_for(lock, std::chrono::milliseconds(20));
-            lock.unlock();
-            poll();
-            lock.lock();
-        }
-    } catch (...) {
-        // A progress or cancel callback failed: the other parts stop before it goes on.
-        ctx->stop = true;
-        for (auto& th : threads) th.join();
-        throw;
-    }
-    for (auto& th : threads) th.join();
-
-    // The first error in the file's order is the one a reading from the top would meet.
-    const Part* failed = nullptr;
-    for (const Part& part : split) {
-        if (part.error && (failed == nullptr || part.errorAt < failed->errorAt)) failed = &part;
-    }
-    if (failed != nullptr) std::rethrow_exception(failed->error);
-    if (cancelled) {
+    if (!LoadParts(*ctx, split, progress, cancel)) {
         outcome.result = LoadResult::Cancelled;
         return outcome;
     }
-    if (progress && lastPercent != 100) progress(100);
-
-    const std::size_t count = Compact(store, t.timestamps, valid.data(), blocks);
+    const std::size_t count = Compact(store, ctx->targets.timestamps, valid.data(), valid.size());
     store.SetCount(count);
     if (count > 0) {
         store.SetFirstTimestamp(store.Timestamp(0));
@@ -531,18 +466,10 @@ LoadOutcome LoadDataFile(const std::filesystem::path& path, bool checkEnd, Measu
                          const CancelCheck& cancel, int parts) {
     try {
         LoadOutcome outcome = Load(path, checkEnd, store, block, progress, cancel, parts);
-        if (outcome.result != LoadResult::Loaded) {
-            store.ClearStore();
-            store.SetCount(0);
-            store.SetFirstTimestamp(std::nullopt);
-            store.SetLastTimestamp(std::nullopt);
-        }
+        if (outcome.result != LoadResult::Loaded) store.ClearStore();
         return outcome;
     } catch (...) {
         store.ClearStore();
-        store.SetCount(0);
-        store.SetFirstTimestamp(std::nullopt);
-        store.SetLastTimestamp(std::nullopt);
         throw;
     }
 }

@@ -442,8 +442,7 @@ TEST(LoadDataFile, ProgressAndCancel) {
     for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1], seen[i]);
     for (int p : seen) EXPECT_LE(p, 100);
 
-    int calls = 0;
-    r = LoadDataFile(dir / "big.kvo", true, store, block, {}, [&] { return ++calls > 3; });
+    r = LoadDataFile(dir / "big.kvo", true, store, block, {}, [] { return true; });
     EXPECT_EQ(r.result, LoadResult::Cancelled);
     EXPECT_EQ(store.Count(), 0u);
 }
