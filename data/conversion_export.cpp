@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
-#include <deque>
-#include <future>
-#include <memory>
-#include <thread>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <initializer_list>
 
 #include "common/date_time.h"
 #include "common/errors.h"
 #include "common/number_format.h"
+#include "common/parts.h"
 #include "common/rounding.h"
 #include "common/safe_file.h"
 #include "common/text_fields.h"
@@ -153,11 +151,11 @@ void ExportRawText(const std::filesystem::path& source, const std::filesystem::p
             if (u == 0) {
                 const std::optional<DateTime> time = MasterLineTime(v);
                 if (!time) fail("impossible date: " + std::string(line));
-                const MasterFields m = DecodeMasterLine(v);
-                p = PutInt(p, m.number);
+                const MasterFields master = DecodeMasterLine(v);
+                p = PutInt(p, master.number);
                 *p++ = '\t';
                 p = PutDate(p, ToSeconds(*time), DateTimeFormat::DateTimeSeconds);
-                p = PutInts(p, {m.battery, m.status, m.reset, m.ftp});
+                p = PutInts(p, {master.battery, master.status, master.reset, master.ftp});
             } else {
                 const SensorFields f = DecodeSensorLine(v);
                 p = PutInt(p, f.count);
@@ -175,6 +173,110 @@ void ExportRawText(const std::filesystem::path& source, const std::filesystem::p
     writer.Commit();
 }
 
+namespace {
+
+constexpr int kSensorChannels[] = {1, 2, 3, 4, 5, 6, 7, 9};
+constexpr int kMasterChannels[] = {8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+
+// "#Meas", "Date/Hour", the sensor channels sensor by sensor, the master's channels.
+void WriteCalculatedHeading(BufferedOutput& out, int n,
+                            const std::array<std::string, kChannelCount>& channelNames) {
+    out.Append("#Meas\tDate/Hour\t");
+    for (int c : kSensorChannels) {
+        for (int s = 1; s <= n; ++s) {
+            out.Append(channelNames[static_cast<std::size_t>(c - 1)]);
+            out.Append(" #");
+            out.Append(std::to_string(s));
+            out.Append('\t');
+        }
+    }
+    for (int c : kMasterChannels) {
+        out.Append(channelNames[static_cast<std::size_t>(c - 1)]);
+        out.Append('\t');
+    }
+    out.Append(kCrLf);
+}
+
+// The measurement rows of the calculated export, a range of them at a time.
+class CalculatedRows {
+public:
+    CalculatedRows(const MeasurementStore& store, int n, char decimalSeparator)
+        : store_(store), separator_(decimalSeparator) {
+        // Sequences looked up once; absent ones read as 0.
+        for (int c : kSensorChannels) {
+            for (int s = 1; s <= n; ++s) Add(c, s);
+        }
+        sensorColumns_ = columns_.size();
+        for (int c : kMasterChannels) Add(c, 1);
+        maxRow_ = columns_.size() * (kMaxGeneralLength + 1) + 22 + kMaxDateText + 4;
+    }
+
+    // Rows [k0, k1) as text (not zeroed first: only the written part is used).
+    struct Text {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+        std::string_view View() const { return {bytes.get(), size}; }
+    };
+    Text Format(std::size_t k0, std::size_t k1) const {
+        Text text{std::unique_ptr<char[]>(new char[(k1 - k0) * maxRow_]), 0};
+        text.size = static_cast<std::size_t>(FormatInto(text.bytes.get(), k0, k1) - text.bytes.get());
+        return text;
+    }
+
+private:
+    void Add(int c, int s) {
+        const auto span = store_.Values(c, s);
+        columns_.push_back(span.empty() ? nullptr : span.data());
+    }
+
+    char* FormatInto(char* p, std::size_t k0, std::size_t k1) const {
+        MinuteTimes dates;
+        // Columns are copied a few dozen rows at a time into a small row-major table first:
+        // reading sixty sequences side by side, row by row, would miss the cache all along.
+        constexpr std::size_t kRows = 32;
+        const std::size_t columns = columns_.size();
+        std::vector<double> table(kRows * columns);
+        for (std::size_t kb = k0; kb < k1; kb += kRows) {
+            const std::size_t rows = std::min(kRows, k1 - kb);
+            for (std::size_t j = 0; j < columns; ++j) {
+                const double* seq = columns_[j];
+                for (std::size_t i = 0; i < rows; ++i) table[i * columns + j] = seq ? seq[kb + i] : 0.0;
+            }
+            for (std::size_t i = 0; i < rows; ++i) {
+                p = PutInt(p, static_cast<std::int64_t>(kb + i));
+                *p++ = '\t';
+                p = dates.Put(p, store_.Timestamp(kb + i));
+                p = FormatRow(p, &table[i * columns]);
+            }
+        }
+        return p;
+    }
+
+    // TAB and the values of one row: a TAB after every sensor value, between the master's.
+    char* FormatRow(char* p, const double* row) const {
+        *p++ = '\t';
+        for (std::size_t j = 0; j < sensorColumns_; ++j) {
+            p = WriteGeneral(p, row[j], separator_);
+            *p++ = '\t';
+        }
+        for (std::size_t j = sensorColumns_; j < columns_.size(); ++j) {
+            if (j > sensorColumns_) *p++ = '\t';
+            p = WriteGeneral(p, row[j], separator_);
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+        return p;
+    }
+
+    const MeasurementStore& store_;
+    char separator_;
+    std::vector<const double*> columns_;  // the sensor columns, then the master's
+    std::size_t sensorColumns_ = 0;
+    std::size_t maxRow_ = 0;
+};
+
+}  // namespace
+
 void ExportCalculated(const std::filesystem::path& dest, const MeasurementStore& store,
                       const ParameterBlock& block, char decimalSeparator,
                       const FieldLabels& labels,
@@ -185,110 +287,27 @@ void ExportCalculated(const std::filesystem::path& dest, const MeasurementStore&
     out.Line(kHeaderMark);
     WriteLabelledHeader(out, block, n, labels);
     out.Line(kMeasurementsMark);
-
-    static constexpr int kSensorChannels[] = {1, 2, 3, 4, 5, 6, 7, 9};
-    out.Append("#Meas\tDate/Hour\t");
-    for (int c : kSensorChannels) {
-        for (int s = 1; s <= n; ++s) {
-            out.Append(channelNames[static_cast<std::size_t>(c - 1)]);
-            out.Append(" #");
-            out.Append(std::to_string(s));
-            out.Append('\t');
-        }
-    }
-    out.Append(channelNames[channel::kBattery - 1]);
-    out.Append('\t');
-    for (int c = channel::kFirstStatusBit; c <= channel::kFtpError; ++c) {
-        out.Append(channelNames[static_cast<std::size_t>(c - 1)]);
-        out.Append('\t');
-    }
-    out.Append(kCrLf);
-
-    // Sequences looked up once; absent ones read as 0.
-    std::vector<const double*> sensorSeq;
-    for (int c : kSensorChannels)
-        for (int s = 1; s <= n; ++s) {
-            const auto span = store.Values(c, s);
-            sensorSeq.push_back(span.empty() ? nullptr : span.data());
-        }
-    std::vector<const double*> masterSeq;
-    for (int c : {8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}) {
-        const auto span = store.Values(c, 1);
-        masterSeq.push_back(span.empty() ? nullptr : span.data());
-    }
-
-    const std::size_t count = store.Count();
-    const std::size_t maxRow =
-        (sensorSeq.size() + masterSeq.size()) * (kMaxGeneralLength + 1) + 22 + kMaxDateText + 4;
-    // Rows [k0, k1) as text.
-    struct Text {
-        std::unique_ptr<char[]> bytes;  // not zeroed first: only the written part is used
-        std::size_t size = 0;
-        std::string_view View() const { return {bytes.get(), size}; }
-    };
-    auto format = [&](std::size_t k0, std::size_t k1) {
-        Text text{std::unique_ptr<char[]>(new char[(k1 - k0) * maxRow]), 0};
-        char* const begin = text.bytes.get();
-        char* p = begin;
-        MinuteTimes dates;
-        // Columns are copied a few dozen rows at a time into a small row-major table first:
-        // reading sixty sequences side by side, row by row, would miss the cache all along.
-        constexpr std::size_t kRows = 32;
-        const std::size_t columns = sensorSeq.size() + masterSeq.size();
-        std::vector<double> table(kRows * columns);
-        for (std::size_t kb = k0; kb < k1; kb += kRows) {
-            const std::size_t rows = std::min(kRows, k1 - kb);
-            for (std::size_t j = 0; j < columns; ++j) {
-                const double* seq = j < sensorSeq.size() ? sensorSeq[j] : masterSeq[j - sensorSeq.size()];
-                for (std::size_t i = 0; i < rows; ++i) table[i * columns + j] = seq ? seq[kb + i] : 0.0;
-            }
-            for (std::size_t i = 0; i < rows; ++i) {
-                const std::size_t k = kb + i;
-                const double* row = &table[i * columns];
-                p = PutInt(p, static_cast<std::int64_t>(k));
-                *p++ = '\t';
-                p = dates.Put(p, store.Timestamp(k));
-                *p++ = '\t';
-                for (std::size_t j = 0; j < sensorSeq.size(); ++j) {
-                    p = WriteGeneral(p, row[j], decimalSeparator);
-                    *p++ = '\t';
-                }
-                for (std::size_t j = sensorSeq.size(); j < columns; ++j) {
-                    if (j > sensorSeq.size()) *p++ = '\t';
-                    p = WriteGeneral(p, row[j], decimalSeparator);
-                }
-                *p++ = '\r';
-                *p++ = '\n';
-            }
-        }
-        text.size = static_cast<std::size_t>(p - begin);
-        return text;
-    };
-    // Formatting a million rows is the long part: chunks of rows are formatted on other
-    // threads, a few ahead, while this one writes the finished ones in order.
-    constexpr std::size_t kChunkRows = 4096;
-    const std::size_t ahead = std::max(2u, std::thread::hardware_concurrency()) + 1;
+    WriteCalculatedHeading(out, n, channelNames);
     out.Flush();
-    if (count <= kChunkRows) {
-        writer.Write(format(0, count).View());
-    } else {
-        std::deque<std::future<Text>> pending;
-        std::size_t next = 0;
-        try {
-            while (next < count || !pending.empty()) {
-                while (next < count && pending.size() < ahead) {
-                    const std::size_t k1 = std::min(count, next + kChunkRows);
-                    pending.push_back(std::async(std::launch::async, format, next, k1));
-                    next = k1;
-                }
-                writer.Write(pending.front().get().View());
-                pending.pop_front();
-            }
-        } catch (...) {
-            for (auto& f : pending) f.wait();  // they refer to this frame
-            throw;
-        }
-    }
+
+    // Formatting a million rows is the long part: chunks of rows are formatted on the cores,
+    // a few ahead, while this thread writes the finished ones in order.
+    const CalculatedRows rows(store, n, decimalSeparator);
+    constexpr std::size_t kChunkRows = 4096;
+    const std::size_t count = store.Count();
+    std::vector<CalculatedRows::Text> chunks((count + kChunkRows - 1) / kChunkRows);
+    PartsOptions options;
+    options.ahead = CoreCount() + 1;
+    options.done = [&](std::size_t p) {
+        writer.Write(chunks[p].View());
+        chunks[p] = {};
+    };
+    RunParts(
+        chunks.size(),
+        [&](std::size_t p, const PartStop&) {
+            chunks[p] = rows.Format(p * kChunkRows, std::min(count, (p + 1) * kChunkRows));
+        },
+        options);
     writer.Commit();
 }
 
