@@ -4,9 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -134,25 +131,16 @@ void LineReader::Seek(std::uint64_t offset) {
 }
 
 std::size_t CountByte(const char* p, std::size_t n, char c) {
+    // Blocks of 255 bytes with a byte-wide counter: a loop without early exit that the
+    // compiler turns into vector code (as fast here as hand-written SSE2, several times faster
+    // than a count into a wide counter).
     std::size_t count = 0;
-    std::size_t i = 0;
-#ifdef __SSE2__
-    // Per-byte counters (a match subtracts -1), summed before any of them can overflow.
-    const __m128i needle = _mm_set1_epi8(c);
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= n) {
-        __m128i counters = zero;
-        const std::size_t stop = std::min(n - 15, i + 255 * 16);
-        for (; i < stop; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(v, needle));
-        }
-        const __m128i sums = _mm_sad_epu8(counters, zero);
-        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t end = std::min(n, i + 255);
+        unsigned char block = 0;
+        for (; i < end; ++i) block = static_cast<unsigned char>(block + (p[i] == c));
+        count += block;
     }
-#endif
-    for (; i < n; ++i) count += p[i] == c;
     return count;
 }
 

@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <exception>
 #include <functional>
-#include <mutex>
-#include <thread>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "common/errors.h"
+#include "common/parts.h"
 #include "common/rounding.h"
 #include "common/safe_file.h"
 #include "data/line_reader.h"
@@ -212,19 +205,12 @@ private:
     // True when every line feed in [p, end) follows a CR; p starts a line.
     static bool AllCrLf(const char* p, const char* end) {
         if (*p == '\n') return false;
-        const char* q = p + 1;
-#ifdef __SSE2__
-        const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-        for (; q + 16 <= end; q += 16) {
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
-            if (_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(here, lf))) != 0) {
-                return false;
-            }
-        }
-#endif
-        for (; q < end; ++q) {
-            if (*q == '\n' && q[-1] != '\r') return false;
+        // Blocks without early exit inside, which the compiler turns into vector code.
+        for (const char* q = p + 1; q < end;) {
+            const char* const stop = std::min(end, q + 256);
+            unsigned char bare = 0;
+            for (; q < stop; ++q) bare |= static_cast<unsigned char>((q[0] == '\n') & (q[-1] != '\r'));
+            if (bare != 0) return false;
         }
         return true;
     }
@@ -270,6 +256,26 @@ void WritePiece(SafeFileWriter& writer, const std::filesystem::path& source, con
 
 int Percent(std::size_t done, std::size_t total) {
     return static_cast<int>(RoundHalfEven(100.0 * static_cast<double>(done) / static_cast<double>(total)));
+}
+
+// Writes what `source` gives at `place` of the merged file, then what follows it: one separator
+// between the blocks of two sources (none after a source that gave no block or already ended
+// with one, so the block structure stays aligned), END after the last. Returns where the next
+// source goes.
+std::uint64_t WriteSource(SafeFileWriter& writer, const std::filesystem::path& source,
+                          const SourcePlan& plan, bool last, std::uint64_t place) {
+    for (const Piece& piece : plan.pieces) {
+        WritePiece(writer, source, piece, place);
+        place += piece.output;
+    }
+    std::string after;
+    if (last) {
+        after = std::string(kEndMark) + "\r\n";
+    } else if (plan.wroteAny && !plan.lastBlank) {
+        after = "\r\n";
+    }
+    if (!after.empty()) writer.WriteAt(place, after);
+    return place + after.size();
 }
 
 }  // namespace
@@ -318,113 +324,20 @@ bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
         }
     }
 
-    // Each source is read once to learn what it gives (and so where the next one starts),
-    // then written at its place. Both kinds of work run side by side on every core: a source is
-    // written as soon as the ones before it have been read.
+    // Each source is read once to learn what it gives (read side by side on the cores); this
+    // thread writes each one at its place as soon as the ones before it have been read.
     SafeFileWriter writer(dest);
     writer.WriteAt(0, header);
     if (progress) progress(Percent(1, count + 1));
-
     std::vector<SourcePlan> plans(count);
-    std::vector<std::uint64_t> places(count + 1, 0);
-    std::vector<std::string> after(count);
-    std::vector<char> scanned(count, 0), written(count, 0);
-    std::vector<std::exception_ptr> errors(count);
-    std::size_t nextScan = 0, nextWrite = 0, known = 0, reported = 0;
-    bool failed = false;
-    places[0] = header.size();
-    std::mutex mutex;
-    std::condition_variable changed;
-
-    // Called under the lock: the places of the sources whose predecessors are all read.
-    auto settle = [&] {
-        while (known < count && scanned[known]) {
-            // One separator between the blocks of two sources: none after a source that gave no
-            // block or already ended with one, so the block structure stays aligned.
-            if (known + 1 == count) {
-                after[known] = std::string(kEndMark) + "\r\n";
-            } else if (plans[known].wroteAny && !plans[known].lastBlank) {
-                after[known] = "\r\n";
-            }
-            places[known + 1] = places[known] + plans[known].output + after[known].size();
-            ++known;
-        }
+    std::uint64_t place = header.size();
+    PartsOptions options;
+    options.done = [&](std::size_t i) {
+        place = WriteSource(writer, sources[i], plans[i], i + 1 == count, place);
+        if (progress) progress(Percent(i + 2, count + 1));
     };
-    auto work = [&](bool reporting) {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            if (reporting) {
-                while (reported < count && written[reported]) {
-                    ++reported;
-                    if (progress) {
-                        lock.unlock();
-                        progress(Percent(reported + 1, count + 1));
-                        lock.lock();
-                    }
-                }
-            }
-            if (failed) return;
-            std::size_t i = 0;
-            bool write = false;
-            if (nextWrite < known) {
-                i = nextWrite++;
-                write = true;
-            } else if (nextScan < count) {
-                i = nextScan++;
-            } else if (nextWrite < count || (reporting && reported < count)) {
-                changed.wait(lock);
-                continue;
-            } else {
-                return;
-            }
-            lock.unlock();
-            try {
-                if (write) {
-                    std::uint64_t at = places[i];
-                    for (const Piece& piece : plans[i].pieces) {
-                        WritePiece(writer, sources[i], piece, at);
-                        at += piece.output;
-                    }
-                    if (!after[i].empty()) writer.WriteAt(at, after[i]);
-                } else {
-                    plans[i] = SourceScanner(sources[i]).Scan();
-                }
-            } catch (...) {
-                lock.lock();
-                errors[i] = std::current_exception();
-                failed = true;
-                changed.notify_all();
-                continue;
-            }
-            lock.lock();
-            if (write) {
-                written[i] = 1;
-            } else {
-                scanned[i] = 1;
-                settle();
-            }
-            changed.notify_all();
-        }
-    };
-    const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    try {
-        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, false);
-        work(true);
-    } catch (...) {
-        // No thread to be had, or the progress callback failed: stop the others, pass it on.
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            failed = true;
-        }
-        changed.notify_all();
-        for (auto& th : pool) th.join();
-        throw;
-    }
-    for (auto& th : pool) th.join();
-    for (const auto& e : errors) {
-        if (e) std::rethrow_exception(e);
-    }
+    RunParts(count, [&](std::size_t i, const PartStop&) { plans[i] = SourceScanner(sources[i]).Scan(); },
+             options);
     writer.Commit();
     return true;
 }
