@@ -89,7 +89,7 @@ bool LineReader::Fill() {
     return true;
 }
 
-bool LineReader::NextAnyLength(std::string_view& line) {
+bool LineReader::Next(std::string_view& line) {
     std::size_t searchFrom = begin_;
     for (;;) {
         const char* start = buffer_.data() + begin_;

@@ -9,10 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace kvo {
 
 // Which file an open file is (device and inode where the system has them): readers that open
@@ -33,30 +29,7 @@ public:
     // The next line, valid until the next call; false at the end of the file. Throws IoError
     // on a read error or on a line longer than kMaxLineLength. At least kPadding readable
     // bytes (of unspecified value) follow every line returned.
-    bool Next(std::string_view& line) {
-#ifdef __SSE2__
-        // Data lines are short: look for the line feed in the next 64 bytes first.
-        if (end_ - begin_ >= 64) {
-            const char* start = buffer_.data() + begin_;
-            const __m128i lf = _mm_set1_epi8('\n');
-            auto bits = [&](int k) {
-                return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
-                    _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(start + k)), lf))));
-            };
-            const std::uint64_t mask = bits(0) | (bits(16) << 16) | (bits(32) << 32) | (bits(48) << 48);
-            if (mask != 0) {
-                const auto at = static_cast<std::size_t>(__builtin_ctzll(mask));
-                std::size_t len = at;
-                if (len > 0 && start[len - 1] == '\r') --len;
-                line = std::string_view(start, len);
-                consumed_ += at + 1;
-                begin_ += at + 1;
-                return true;
-            }
-        }
-#endif
-        return NextAnyLength(line);
-    }
+    bool Next(std::string_view& line);
     // Back to the first line.
     void Rewind();
     // Continues reading at byte `offset` of the file (which need not start a line).
@@ -76,7 +49,6 @@ public:
     static constexpr std::size_t kPadding = 64;
 
 private:
-    bool NextAnyLength(std::string_view& line);
     bool Fill();  // reads more bytes after the unconsumed tail; false at end of file
 
     std::filesystem::path path_;
