@@ -6,20 +6,8 @@
 #include <random>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <stdio.h>  // renameat2
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#ifndef MAP_POPULATE
-#define MAP_POPULATE 0
-#endif
-#endif
-
 #include "common/errors.h"
+#include "common/file_system.h"
 
 namespace kvo {
 
@@ -28,7 +16,7 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 // Writes at least this large skip the buffer: the caller already batched them.
 constexpr std::size_t kDirect = 64 << 10;
-[[maybe_unused]] constexpr std::uint64_t kWritebackStep = 8 << 20;
+constexpr std::uint64_t kWritebackStep = 8 << 20;
 
 std::string PathText(const std::filesystem::path& p) { return p.string(); }
 
@@ -78,15 +66,12 @@ void SafeFileWriter::WriteOut(std::string_view bytes) {
         Fail("Cannot write file");
     }
     written_ += bytes.size();
-#ifdef __linux__
     // Start writing back what is complete while we go on producing, so that the final sync
     // of a large file has little left to wait for.
     if (durability_ == Durability::Synced && written_ - syncStarted_ >= kWritebackStep) {
-        ::sync_file_range(fileno(file_), static_cast<off_t>(syncStarted_),
-                          static_cast<off_t>(written_ - syncStarted_), SYNC_FILE_RANGE_WRITE);
+        StartWriteBack(file_, syncStarted_, written_ - syncStarted_);
         syncStarted_ = written_;
     }
-#endif
 }
 
 void SafeFileWriter::FlushBuffer() {
@@ -109,35 +94,11 @@ void SafeFileWriter::Write(std::string_view bytes) {
 
 void SafeFileWriter::WriteAt(std::uint64_t offset, std::string_view bytes) {
     if (file_ == nullptr) throw IoError("Cannot write file " + PathText(target_));
-#ifdef _WIN32
     // Other threads may write too: an error is reported, the file stays open for them.
-    std::lock_guard<std::mutex> lock(positionMutex_);
-    const int fd = _fileno(file_);
-    if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) {
+    if (!WriteAtOffset(file_, offset, bytes)) {
         throw IoError("Cannot write file " + PathText(target_) + ": " + SystemErrorText(errno));
     }
-    while (!bytes.empty()) {
-        const int w = _write(fd, bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30)));
-        if (w <= 0) throw IoError("Cannot write file " + PathText(target_) + ": " + SystemErrorText(errno));
-        bytes.remove_prefix(static_cast<std::size_t>(w));
-    }
-#else
-    const int fd = fileno(file_);
-    const std::uint64_t start = offset;
-    while (!bytes.empty()) {
-        const ssize_t w = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) throw IoError("Cannot write file " + PathText(target_) + ": " + SystemErrorText(errno));
-        bytes.remove_prefix(static_cast<std::size_t>(w));
-        offset += static_cast<std::uint64_t>(w);
-    }
-#ifdef __linux__
-    // Write-back starts at once; Commit's sync then has little left to wait for.
-    if (durability_ == Durability::Synced) {
-        ::sync_file_range(fd, static_cast<off_t>(start), static_cast<off_t>(offset - start), SYNC_FILE_RANGE_WRITE);
-    }
-#endif
-#endif
+    if (durability_ == Durability::Synced) StartWriteBack(file_, offset, bytes.size());
 }
 
 void SafeFileWriter::CopyAt(const std::filesystem::path& source, std::uint64_t from,
@@ -149,43 +110,25 @@ void SafeFileWriter::CopyAt(const std::filesystem::path& source, std::uint64_t f
         std::FILE* f;
         ~Closer() { std::fclose(f); }
     } closer{in};
-#ifndef _WIN32
-    {
-        // Mapped and written in one copy. (Copying inside the system was slower here.)
-        const long page = ::sysconf(_SC_PAGESIZE);
-        const std::uint64_t start = page > 0 ? from / static_cast<std::uint64_t>(page) * static_cast<std::uint64_t>(page) : from;
-        const std::uint64_t span = from + length - start;
-        if (length > 0 && span == static_cast<std::size_t>(span)) {
-            void* map = ::mmap(nullptr, static_cast<std::size_t>(span), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                               fileno(in), static_cast<off_t>(start));
-            if (map != MAP_FAILED) {
-                struct Unmap {
-                    void* p;
-                    std::size_t n;
-                    ~Unmap() { ::munmap(p, n); }
-                } unmap{map, static_cast<std::size_t>(span)};
-                struct stat st {};
-                if (::fstat(fileno(in), &st) != 0 || static_cast<std::uint64_t>(st.st_size) < from + length) {
-                    throw IoError("Cannot read file " + PathText(source) + ": the file became shorter");
-                }
-                WriteAt(offset, std::string_view(static_cast<const char*>(map) + (from - start),
-                                                 static_cast<std::size_t>(length)));
-                return;
-            }
-        }
+    const auto shorter = [&] {
+        return IoError("Cannot read file " + PathText(source) + ": the file became shorter");
+    };
+    // Mapped and written in one copy where the system offers it. (Copying inside the system
+    // was slower here.)
+    if (const MappedRange map(in, from, length); map.Data() != nullptr) {
+        std::uint64_t size = 0;
+        if (!OpenFileSize(in, size) || size < from + length) throw shorter();
+        WriteAt(offset, std::string_view(map.Data(), static_cast<std::size_t>(length)));
+        return;
     }
-#endif
-#ifdef _WIN32
-    if (_fseeki64(in, static_cast<__int64>(from), SEEK_SET) != 0)
-#else
-    if (fseeko(in, static_cast<off_t>(from), SEEK_SET) != 0)
-#endif
+    if (!SeekFile(in, from)) {
         throw IoError("Cannot read file " + PathText(source) + ": " + SystemErrorText(errno));
+    }
     std::string chunk(std::min<std::uint64_t>(length, kBufferSize), '\0');
     while (length > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, chunk.size()));
         const std::size_t got = std::fread(chunk.data(), 1, want, in);
-        if (got == 0) throw IoError("Cannot read file " + PathText(source) + ": the file became shorter");
+        if (got == 0) throw shorter();
         WriteAt(offset, std::string_view(chunk.data(), got));
         offset += got;
         length -= got;
@@ -196,34 +139,12 @@ void SafeFileWriter::Commit() {
     if (file_ == nullptr) throw IoError("Cannot write file " + PathText(target_));
     FlushBuffer();
     if (std::fflush(file_) != 0) Fail("Cannot write file");
-    if (durability_ == Durability::Synced) {
-#ifdef _WIN32
-        if (_commit(_fileno(file_)) != 0) Fail("Cannot write file");
-#else
-        if (::fsync(fileno(file_)) != 0 && errno != EINVAL) Fail("Cannot write file");
-#endif
-    }
+    if (durability_ == Durability::Synced && !SyncFile(file_)) Fail("Cannot write file");
     if (std::fclose(file_) != 0) {
         file_ = nullptr;
         Fail("Cannot write file");
     }
     file_ = nullptr;
-#ifdef __linux__
-    if (durability_ == Durability::Atomic) {
-        // Renaming over a file makes some file systems (ext4) write the new one out first,
-        // the very wait this durability does without: swap the two names instead (as atomic
-        // for readers), then remove the old content under the temporary name.
-        struct stat st {};
-        const bool regular = ::lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);  // never a folder
-        if (regular && ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
-            std::error_code ignored;
-            std::filesystem::remove(temp_, ignored);
-            committed_ = true;
-            return;
-        }
-        // No such file yet, or a file system without the swap: the plain rename below.
-    }
-#endif
     std::error_code ec;
     std::filesystem::rename(temp_, target_, ec);
     if (ec) {

@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#ifdef _WIN32
-#include <mutex>
-#endif
 #include <string>
 #include <string_view>
 
@@ -59,9 +56,6 @@ private:
     std::uint64_t syncStarted_ = 0;
     bool committed_ = false;
     Durability durability_ = Durability::Synced;
-#ifdef _WIN32
-    std::mutex positionMutex_;  // WriteAt seeks and writes: one thread at a time
-#endif
 };
 
 // A large formatting buffer in front of a SafeFileWriter: callers reserve room, write

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/file_system.h"
 #include "common/safe_file.h"
 
 namespace kvo {
@@ -176,14 +177,11 @@ bool HasEndMarker(const std::filesystem::path& path) {
         const int err = errno;
         throw IoError("Cannot read file " + path.string() + ": " + SystemErrorText(err));
     };
-    if (std::fseek(f.get(), 0, SEEK_END) == 0) {
-        const long size = std::ftell(f.get());
-        if (size > static_cast<long>(kChunk)) {
-            std::fseek(f.get(), size - 65536, SEEK_SET);
-            const std::size_t got = std::fread(buf.data(), 1, 65536, f.get());
-            if (std::ferror(f.get())) return fail();
-            if (contains(buf.data(), got)) return true;
-        }
+    if (std::uint64_t size = 0; OpenFileSize(f.get(), size) && size > kChunk) {
+        if (!SeekFile(f.get(), size - 65536)) return fail();
+        const std::size_t got = std::fread(buf.data(), 1, 65536, f.get());
+        if (std::ferror(f.get())) return fail();
+        if (contains(buf.data(), got)) return true;
     }
     std::rewind(f.get());
     std::size_t carry = 0;

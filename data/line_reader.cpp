@@ -4,10 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 #include "common/errors.h"
 #include "common/safe_file.h"
 
@@ -16,27 +12,6 @@ namespace kvo {
 namespace {
 constexpr std::size_t kChunk = 1u << 20;
 
-FileIdentity IdentityOf(std::FILE* f) {
-    FileIdentity id;
-#ifndef _WIN32
-    struct stat st {};
-    if (::fstat(fileno(f), &st) == 0) {
-        id.device = static_cast<std::uint64_t>(st.st_dev);
-        id.inode = static_cast<std::uint64_t>(st.st_ino);
-    }
-#else
-    (void)f;
-#endif
-    return id;
-}
-
-int SeekTo(std::FILE* f, std::uint64_t offset) {
-#ifdef _WIN32
-    return _fseeki64(f, static_cast<__int64>(offset), SEEK_SET);
-#else
-    return fseeko(f, static_cast<off_t>(offset), SEEK_SET);
-#endif
-}
 }  // namespace
 
 LineReader::LineReader(const std::filesystem::path& path) : path_(path), buffer_(kChunk + kPadding) {
@@ -120,7 +95,7 @@ bool LineReader::Next(std::string_view& line) {
 }
 
 void LineReader::Seek(std::uint64_t offset) {
-    if (SeekTo(file_, offset) != 0) {
+    if (!SeekFile(file_, offset)) {
         const int err = errno;
         throw IoError("Cannot read file " + path_.string() + ": " + SystemErrorText(err));
     }
@@ -148,7 +123,7 @@ std::uint64_t CountLineFeeds(const std::filesystem::path& path, std::uint64_t be
                              const FileIdentity& identity) {
     if (end <= begin) return 0;
     std::FILE* f = std::fopen(path.string().c_str(), "rb");
-    if (f == nullptr || SeekTo(f, begin) != 0) {
+    if (f == nullptr || !SeekFile(f, begin)) {
         const int err = errno;
         if (f != nullptr) std::fclose(f);
         throw IoError("Cannot read file " + path.string() + ": " + SystemErrorText(err));
@@ -181,34 +156,6 @@ void LineReader::Rewind() {
     begin_ = end_ = 0;
     eof_ = false;
     consumed_ = 0;
-}
-
-std::uint64_t LineReader::CountRemainingLines() {
-    // Count in the buffered tail, then read the rest of the file with a separate buffer and
-    // restore the file position, so that Next() carries on where it was.
-    std::uint64_t lines = 0;
-    char last = '\n';
-    auto count = [&](const char* p, std::size_t n) {
-        lines += CountByte(p, n, '\n');
-        if (n > 0) last = p[n - 1];
-    };
-    count(buffer_.data() + begin_, end_ - begin_);
-    if (!eof_) {
-        const long pos = std::ftell(file_);
-        std::vector<char> scratch(kChunk);
-        std::size_t got;
-        while ((got = std::fread(scratch.data(), 1, scratch.size(), file_)) > 0) {
-            count(scratch.data(), got);
-        }
-        if (std::ferror(file_)) {
-            const int err = errno;
-            throw IoError("Cannot read file " + path_.string() + ": " + SystemErrorText(err));
-        }
-        std::clearerr(file_);
-        std::fseek(file_, pos, SEEK_SET);
-    }
-    if (last != '\n') ++lines;  // a last line without a line end
-    return lines;
 }
 
 int DetectHeaderLines(LineReader& in) {

@@ -9,14 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kvo {
+#include "common/file_system.h"
 
-// Which file an open file is (device and inode where the system has them): readers that open
-// one path several times check that they all read the same file.
-struct FileIdentity {
-    std::uint64_t device = 0, inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
+namespace kvo {
 
 class LineReader {
 public:
@@ -34,9 +29,6 @@ public:
     void Rewind();
     // Continues reading at byte `offset` of the file (which need not start a line).
     void Seek(std::uint64_t offset);
-    // Lines from the current position to the end, without consuming them; as cheap as
-    // counting line feeds.
-    std::uint64_t CountRemainingLines();
     // Byte offset of the next line (bytes consumed so far after a Rewind), and the file size
     // at opening.
     std::uint64_t Position() const { return consumed_; }

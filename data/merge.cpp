@@ -8,6 +8,7 @@
 
 
 #include "common/errors.h"
+#include "common/file_system.h"
 #include "common/parts.h"
 #include "common/rounding.h"
 #include "common/safe_file.h"
@@ -79,7 +80,7 @@ public:
             ~Closer() { std::fclose(f); }
         } closer{f};
         std::setvbuf(f, nullptr, _IONBF, 0);
-        if (!SeekTo(f, offset)) Fail();
+        if (!SeekFile(f, offset)) Fail();
         std::vector<char> buf(kChunk);
         std::size_t have = 0;
         std::uint64_t at = offset;  // file offset of buf[0]
@@ -118,13 +119,6 @@ public:
 private:
     static constexpr std::size_t kChunk = 4u << 20;
 
-    static bool SeekTo(std::FILE* f, std::uint64_t offset) {
-#ifdef _WIN32
-        return _fseeki64(f, static_cast<__int64>(offset), SEEK_SET) == 0;
-#else
-        return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-    }
 
     [[noreturn]] void Fail() {
         const int err = errno;
@@ -233,11 +227,7 @@ void WritePiece(SafeFileWriter& writer, const std::filesystem::path& source, con
             std::string bytes(static_cast<std::size_t>(piece.length), '\0');
             std::FILE* f = std::fopen(source.string().c_str(), "rb");
             bool ok = f != nullptr;
-#ifdef _WIN32
-            ok = ok && _fseeki64(f, static_cast<__int64>(piece.from), SEEK_SET) == 0;
-#else
-            ok = ok && fseeko(f, static_cast<off_t>(piece.from), SEEK_SET) == 0;
-#endif
+            ok = ok && SeekFile(f, piece.from);
             ok = ok && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
             if (f != nullptr) std::fclose(f);
             if (!ok) throw IoError("Cannot read file " + source.string());

@@ -1,0 +1,51 @@
+#pragma once
+// The few file operations whose system calls differ between platforms, each once: 64-bit
+// positions, positional writes, write-back and sync, read-only mappings, which file an open
+// file is. One implementation per platform (file_system_posix.cpp, file_system_windows.cpp),
+// chosen by the build.
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+namespace kvo {
+
+// Which file an open file is (device and inode where the system has them): readers that open
+// one path several times check that they all read the same file.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(std::FILE* f);
+
+// Moves to byte `offset`; false with errno set when that fails.
+bool SeekFile(std::FILE* f, std::uint64_t offset);
+// The file's size as the open file sees it now; false when unknown.
+bool OpenFileSize(std::FILE* f, std::uint64_t& size);
+
+// Writes all of `bytes` at `offset` of the unbuffered file `f`, from any thread at once;
+// false with errno set on a failure.
+bool WriteAtOffset(std::FILE* f, std::uint64_t offset, std::string_view bytes);
+// Starts writing [offset, offset + length) back to the disk without waiting (where the system
+// offers it), so that a later sync has little left to wait for.
+void StartWriteBack(std::FILE* f, std::uint64_t offset, std::uint64_t length);
+// Every byte of `f` on the disk; false with errno set on a failure.
+bool SyncFile(std::FILE* f);
+
+// Bytes [from, from + length) of an open file, mapped for reading where the system offers it
+// (Data() is null otherwise, and for an empty range).
+class MappedRange {
+public:
+    MappedRange(std::FILE* f, std::uint64_t from, std::uint64_t length);
+    ~MappedRange();
+    MappedRange(const MappedRange&) = delete;
+    MappedRange& operator=(const MappedRange&) = delete;
+    const char* Data() const { return data_; }
+
+private:
+    void* map_ = nullptr;
+    std::uint64_t mapped_ = 0;
+    const char* data_ = nullptr;
+};
+
+}  // namespace kvo

@@ -1,0 +1,77 @@
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/file_system.h"
+
+#ifndef MAP_POPULATE
+#define MAP_POPULATE 0
+#endif
+
+namespace kvo {
+
+FileIdentity IdentityOf(std::FILE* f) {
+    FileIdentity id;
+    struct stat st {};
+    if (::fstat(fileno(f), &st) == 0) {
+        id.device = static_cast<std::uint64_t>(st.st_dev);
+        id.inode = static_cast<std::uint64_t>(st.st_ino);
+    }
+    return id;
+}
+
+bool SeekFile(std::FILE* f, std::uint64_t offset) {
+    return ::fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+bool OpenFileSize(std::FILE* f, std::uint64_t& size) {
+    struct stat st {};
+    if (::fstat(fileno(f), &st) != 0) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+bool WriteAtOffset(std::FILE* f, std::uint64_t offset, std::string_view bytes) {
+    const int fd = fileno(f);
+    while (!bytes.empty()) {
+        const ssize_t w = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(w));
+        offset += static_cast<std::uint64_t>(w);
+    }
+    return true;
+}
+
+void StartWriteBack([[maybe_unused]] std::FILE* f, [[maybe_unused]] std::uint64_t offset,
+                    [[maybe_unused]] std::uint64_t length) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fileno(f), static_cast<off_t>(offset), static_cast<off_t>(length),
+                      SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+bool SyncFile(std::FILE* f) { return ::fsync(fileno(f)) == 0 || errno == EINVAL; }
+
+MappedRange::MappedRange(std::FILE* f, std::uint64_t from, std::uint64_t length) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::uint64_t start = page > 0 ? from / static_cast<std::uint64_t>(page) * static_cast<std::uint64_t>(page) : from;
+    const std::uint64_t span = from + length - start;
+    if (length == 0 || span != static_cast<std::size_t>(span)) return;
+    void* map = ::mmap(nullptr, static_cast<std::size_t>(span), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                       fileno(f), static_cast<off_t>(start));
+    if (map == MAP_FAILED) return;
+    map_ = map;
+    mapped_ = span;
+    data_ = static_cast<const char*>(map) + (from - start);
+}
+
+MappedRange::~MappedRange() {
+    if (map_ != nullptr) ::munmap(map_, static_cast<std::size_t>(mapped_));
+}
+
+}  // namespace kvo

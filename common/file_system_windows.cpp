@@ -1,0 +1,46 @@
+#include <io.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+
+#include "common/file_system.h"
+
+namespace kvo {
+
+FileIdentity IdentityOf(std::FILE*) { return {}; }
+
+bool SeekFile(std::FILE* f, std::uint64_t offset) {
+    return _fseeki64(f, static_cast<__int64>(offset), SEEK_SET) == 0;
+}
+
+bool OpenFileSize(std::FILE* f, std::uint64_t& size) {
+    struct _stat64 st {};
+    if (_fstat64(_fileno(f), &st) != 0) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+bool WriteAtOffset(std::FILE* f, std::uint64_t offset, std::string_view bytes) {
+    // A seek and a write: one writer at a time.
+    static std::mutex positionMutex;
+    std::lock_guard<std::mutex> lock(positionMutex);
+    const int fd = _fileno(f);
+    if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
+    while (!bytes.empty()) {
+        const int w = _write(fd, bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30)));
+        if (w <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(w));
+    }
+    return true;
+}
+
+void StartWriteBack(std::FILE*, std::uint64_t, std::uint64_t) {}
+
+bool SyncFile(std::FILE* f) { return _commit(_fileno(f)) == 0; }
+
+MappedRange::MappedRange(std::FILE*, std::uint64_t, std::uint64_t) {}
+MappedRange::~MappedRange() = default;
+
+}  // namespace kvo
