@@ -87,35 +87,18 @@ void WriteLabelledHeader(BufferedOutput& out, const ParameterBlock& block, int n
 
 }  // namespace
 
-void ExportRawText(const std::filesystem::path& source, const std::filesystem::path& dest,
-                   const FieldLabels& labels) {
-    LineReader in(source);
-    const int m = DetectHeaderLines(in);  // the layout as the loader sees it
+namespace {
+
+// The next line holding `mark`; an Error naming the file when there is none.
+std::string LineWith(LineReader& in, std::string_view mark, const std::filesystem::path& source) {
     std::string_view line;
-    std::string headerLine;
-    while (true) {
-        if (!in.Next(line)) throw Error("File " + source.string() + " has no HEADER line");
-        if (LineContains(line, kHeaderMark)) break;
+    while (in.Next(line)) {
+        if (LineContains(line, mark)) return std::string(line);
     }
-    headerLine = std::string(line);
+    throw Error("File " + source.string() + " has no " + std::string(mark) + " line");
+}
 
-    ParameterBlock block;
-    ReadHeaderUnit(in, block, 0, m);
-    const int n = block.SensorCount();
-    for (int s = 1; s <= n; ++s) ReadHeaderUnit(in, block, s, m);
-
-    std::string measurementsLine;
-    while (true) {
-        if (!in.Next(line)) throw Error("File " + source.string() + " has no MEASUREMENTS line");
-        if (LineContains(line, kMeasurementsMark)) break;
-    }
-    measurementsLine = std::string(line);
-
-    SafeFileWriter writer(dest);
-    BufferedOutput out(writer);
-    out.Line(headerLine);
-    WriteLabelledHeader(out, block, n, labels);
-    out.Line(measurementsLine);
+void WriteRawHeading(BufferedOutput& out, int n) {
     out.Append("#Meas\tDate/Hour\tBattery\tMaster Status\tReset\tFTP Error\t");
     static const char* const kWords[] = {"Radon Counter", "Pluviometer", "Temperature", "Pressure",
                                          "Supply",        "Humidity",    "Sensor Status"};
@@ -128,16 +111,55 @@ void ExportRawText(const std::filesystem::path& source, const std::filesystem::p
         }
     }
     out.Append(kCrLf);
+}
 
-    std::int64_t v[16];
+// One unit line's values as the raw export shows them; throws ConversionError naming the file.
+char* PutRawUnit(char* p, int unit, std::string_view line, const std::filesystem::path& source) {
     auto fail = [&](const std::string& what) {
-        throw ConversionError("File " + source.string() + ": " + what);
+        throw ConversionError("File " + source.string() + ": " + what + std::string(line));
     };
-    // A raw line holds at most 7 numbers of 21 characters and a date per unit.
+    std::int64_t v[16];
+    if (!ParseUnitLinePadded(line, v)) fail("a value is not an integer: ");
+    if (unit == 0) {
+        const std::optional<DateTime> time = MasterLineTime(v);
+        if (!time) fail("impossible date: ");
+        const MasterFields master = DecodeMasterLine(v);
+        p = PutInt(p, master.number);
+        *p++ = '\t';
+        p = PutDate(p, ToSeconds(*time), DateTimeFormat::DateTimeSeconds);
+        return PutInts(p, {master.battery, master.status, master.reset, master.ftp});
+    }
+    const SensorFields f = DecodeSensorLine(v);
+    p = PutInt(p, f.count);
+    return PutInts(p, {f.pluvio, f.temperature, f.pressure, f.supply, f.humidity, f.flags});
+}
+
+}  // namespace
+
+void ExportRawText(const std::filesystem::path& source, const std::filesystem::path& dest,
+                   const FieldLabels& labels) {
+    LineReader in(source);
+    const int m = DetectHeaderLines(in);  // the layout as the loader sees it
+    const std::string headerLine = LineWith(in, kHeaderMark, source);
+    ParameterBlock block;
+    ReadHeaderUnit(in, block, 0, m);
+    const int n = block.SensorCount();
+    for (int s = 1; s <= n; ++s) ReadHeaderUnit(in, block, s, m);
+    const std::string measurementsLine = LineWith(in, kMeasurementsMark, source);
+
+    SafeFileWriter writer(dest);
+    BufferedOutput out(writer);
+    out.Line(headerLine);
+    WriteLabelledHeader(out, block, n, labels);
+    out.Line(measurementsLine);
+    WriteRawHeading(out, n);
+
+    // A block's units on one line. A raw line holds at most 7 numbers of 21 characters and a
+    // date per unit.
     const std::size_t maxLine = static_cast<std::size_t>(n + 1) * (7 * 22 + kMaxDateText) + 2;
-    while (true) {
+    std::string_view line;
+    for (bool more = true; more;) {
         bool any = false;
-        bool more = true;
         char* p = out.Reserve(maxLine);
         for (int u = 0; u <= n; ++u) {
             if (!in.Next(line)) {
@@ -145,29 +167,16 @@ void ExportRawText(const std::filesystem::path& source, const std::filesystem::p
                 break;
             }
             if (line.empty() || line == kEndMark) continue;
-            if (!ParseUnitLinePadded(line, v)) fail("a value is not an integer: " + std::string(line));
             if (any) *p++ = '\t';
             any = true;
-            if (u == 0) {
-                const std::optional<DateTime> time = MasterLineTime(v);
-                if (!time) fail("impossible date: " + std::string(line));
-                const MasterFields master = DecodeMasterLine(v);
-                p = PutInt(p, master.number);
-                *p++ = '\t';
-                p = PutDate(p, ToSeconds(*time), DateTimeFormat::DateTimeSeconds);
-                p = PutInts(p, {master.battery, master.status, master.reset, master.ftp});
-            } else {
-                const SensorFields f = DecodeSensorLine(v);
-                p = PutInt(p, f.count);
-                p = PutInts(p, {f.pluvio, f.temperature, f.pressure, f.supply, f.humidity, f.flags});
-            }
+            p = PutRawUnit(p, u, line, source);
         }
         if (any) {
             *p++ = '\r';
             *p++ = '\n';
             out.AdvanceTo(p);
         }
-        if (!more || !in.Next(line)) break;  // the separator line
+        if (more && !in.Next(line)) more = false;  // the separator line
     }
     out.Flush();
     writer.Commit();

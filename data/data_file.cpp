@@ -53,9 +53,44 @@ constexpr std::array<ByteText, 256> BuildByteTable() {
 
 constexpr std::array<ByteText, 256> kByteTable = BuildByteTable();
 
+// A record's unit lines 0..n: the unit number and its 16 bytes in decimal, TAB-separated.
+char* PutRecord(char* p, const unsigned char* record, int n) {
+    for (int u = 0; u <= n; ++u) {
+        if (u >= 10) *p++ = '1';
+        *p++ = static_cast<char>('0' + u % 10);
+        const unsigned char* line = record + u * kUnitLineBytes;
+        for (int b = 0; b < kUnitLineBytes; ++b) {
+            const ByteText& e = kByteTable[line[b]];
+            std::memcpy(p, e.text, 4);
+            p += e.length;
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    return p;
+}
+
 }  // namespace
 
 std::string HeaderValueText(std::string_view value) { return SafeFieldText(value); }
+
+namespace {
+
+// HEADER, the fields of units 0..n as KEY;value;, a blank line and MEASUREMENTS.
+void WriteDataFileHeader(BufferedOutput& out, const ParameterBlock& block, int n) {
+    out.Append("HEADER\r\n");
+    for (int u = 0; u <= n; ++u) {
+        for (int i = 0; i < kFieldCount; ++i) {
+            out.Append(KeyOf(u, i));
+            out.Append(';');
+            out.Append(HeaderValueText(block.Field(u, i)));
+            out.Append(";\r\n");
+        }
+    }
+    out.Append("\r\nMEASUREMENTS\r\n");
+}
+
+}  // namespace
 
 DumpConversionResult ConvertRawDump(const std::filesystem::path& dumpPath,
                                     const std::filesystem::path& outPath,
@@ -71,17 +106,7 @@ DumpConversionResult ConvertRawDump(const std::filesystem::path& dumpPath,
 
     SafeFileWriter writer(outPath);
     BufferedOutput out(writer);
-
-    out.Append("HEADER\r\n");
-    for (int u = 0; u <= n; ++u) {
-        for (int i = 0; i < kFieldCount; ++i) {
-            out.Append(KeyOf(u, i));
-            out.Append(';');
-            out.Append(HeaderValueText(block.Field(u, i)));
-            out.Append(";\r\n");
-        }
-    }
-    out.Append("\r\nMEASUREMENTS\r\n");
+    WriteDataFileHeader(out, block, n);
     if (records == 0) out.Append("END\r\n");
 
     // Read whole records in large chunks.
@@ -101,21 +126,8 @@ DumpConversionResult ConvertRawDump(const std::filesystem::path& dumpPath,
                           (std::ferror(dump.get()) ? SystemErrorText(err) : "unexpected end"));
         }
         for (std::size_t r = 0; r < want; ++r) {
-            const unsigned char* rec = chunk.data() + r * recordBytes;
-            char* p = out.Reserve(maxBlockText);
-            char* const start = p;
-            for (int u = 0; u <= n; ++u) {
-                if (u >= 10) *p++ = '1';
-                *p++ = static_cast<char>('0' + u % 10);
-                const unsigned char* line = rec + u * kUnitLineBytes;
-                for (int b = 0; b < kUnitLineBytes; ++b) {
-                    const ByteText& e = kByteTable[line[b]];
-                    std::memcpy(p, e.text, 4);
-                    p += e.length;
-                }
-                *p++ = '\r';
-                *p++ = '\n';
-            }
+            char* const start = out.Reserve(maxBlockText);
+            char* p = PutRecord(start, chunk.data() + r * recordBytes, n);
             ++done;
             if (done == records) {
                 std::memcpy(p, "END", 3);
