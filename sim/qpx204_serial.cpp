@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "link/probe_constants.h"
-#include "link/serial_link.h"
-#include "link/usb_probe_commands.h"
+#include "link/qpx204/serial_link.h"
+#include "link/qpx204/usb_commands.h"
 
 namespace kvo::sim {
 
