@@ -1,5 +1,5 @@
-// kvo-cli read, probe info, probe stop: the probe commands over USB, on a real probe or on
-// the built-in simulated one.
+// kvo-cli read, read-interval, probe info, probe stop: the flows the windows run, over USB or
+// a serial port, on a real probe or on the built-in simulated one.
 
 #include <atomic>
 #include <csignal>
