@@ -7,7 +7,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "link/usb_probe_commands.h"
+#include "link/qpx204/usb_commands.h"
 #include "sim/qpx204.h"
 #include "sim/sim_usb_device.h"
 

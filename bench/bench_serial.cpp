@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "link/backends/qt_serial_port.h"
-#include "link/serial_link.h"
-#include "link/usb_probe_commands.h"
+#include "link/qpx204/serial_link.h"
+#include "link/qpx204/usb_commands.h"
 #include "sim/pty_server.h"
 
 namespace {

@@ -1,28 +1,22 @@
-// kvo-cli read, probe info, probe stop: the probe commands over USB, on a real probe or on
-// the built-in simulated one.
+// kvo-cli read, read-interval, probe info, probe stop: the flows the windows run, over USB or
+// a serial port, on a real probe or on the built-in simulated one.
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "common/errors.h"
-#include "common/ini_file.h"
 #include "common/number_format.h"
 #include "data/data_file.h"
-#include "link/backends/libusb_device.h"
-#include "link/backends/qt_serial_port.h"
-#include "link/interval_read.h"
-#include "link/serial_link.h"
-#include "link/usb_probe_link.h"
-#include "shell/read_all_data.h"
-#include "sim/qpx204.h"
-#include "sim/sim_usb_device.h"
+#include "flows/interval_read.h"
+#include "flows/probe_commands.h"
+#include "flows/probe_link_factory.h"
+#include "flows/read_all_data.h"
+#include "flows/working_copy.h"
 
 namespace kvo::cli {
 
@@ -49,41 +43,6 @@ const std::vector<std::string> kLinkOptions = {"--sim-params", "--sim-dump", "--
                                                "--serial"};
 const std::vector<std::string> kLinkFlags = {"--usb", "--sim"};
 
-// The device behind the link: the simulated probe when asked for, else libusb.
-struct Device {
-    std::unique_ptr<sim::Qpx204> probe;
-    std::unique_ptr<UsbDevice> usb;
-};
-
-Device MakeDevice(const Arguments& a, const std::filesystem::path& workdir, LinkClock& clock) {
-    Device d;
-    const auto params = a.Value("--sim-params");
-    const auto dump = a.Value("--sim-dump");
-    if (params.has_value() != dump.has_value()) {
-        throw UsageError("--sim-params and --sim-dump go together");
-    }
-    if (params || a.Flag("--sim")) {
-        d.probe = std::make_unique<sim::Qpx204>(clock);
-        if (params) {
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(*params, ec)) throw IoError("Cannot open parameter file " + *params);
-            ParameterBlock block;
-            block.LoadParameterFile(*params);
-            std::ifstream in(*dump, std::ios::binary);
-            if (!in) throw IoError("Cannot open file " + *dump);
-            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            block.SensorCount();  // refuse a bad N before the probe holds it
-            d.probe->LoadReplay(block, bytes);
-        } else {
-            d.probe->GenerateCampaign(3, 4 * 24 * 21, 15, DateTime{2026, 11, 23, 12, 0, 0});
-        }
-        d.usb = std::make_unique<sim::SimUsbDevice>(*d.probe);
-        return d;
-    }
-    d.usb = std::make_unique<LibusbDevice>(LoadUsbFilter(workdir / "kvo.ini"));
-    return d;
-}
-
 std::filesystem::path WorkDir(const Arguments& a) {
     std::filesystem::path dir = a.Value("--workdir").value_or(".");
     std::error_code ec;
@@ -91,10 +50,10 @@ std::filesystem::path WorkDir(const Arguments& a) {
     return dir;
 }
 
-int Memory(const Arguments& a) {
+Memory MemoryOption(const Arguments& a) {
     const std::string m = a.Value("--memory").value_or("0");
     if (m != "0" && m != "1") throw UsageError("--memory is 0 or 1");
-    return m == "0" ? 0 : 1;
+    return m == "0" ? Memory::Internal : Memory::External;
 }
 
 void RequireLink(const Arguments& a) {
@@ -106,37 +65,47 @@ void RequireLink(const Arguments& a) {
     }
 }
 
-// One probe link as the options choose it, with everything it stands on.
-struct Session {
-    SteadyLinkClock clock;
-    Device device;
-    std::unique_ptr<UsbLink> usb;
-    std::unique_ptr<UsbProbeLink> usbProbe;
-    std::unique_ptr<QtSerialPort> port;
-    std::unique_ptr<SerialLink> serial;
-    std::unique_ptr<SerialProbeLink> serialProbe;
-    std::string warning;
-
-    Session(const Arguments& a, const std::filesystem::path& workdir) {
-        if (const auto name = a.Value("--serial")) {
-            port = std::make_unique<QtSerialPort>();
-            serial = std::make_unique<SerialLink>(*port, clock, workdir);
-            serial->SetPortName(*name);
-            serialProbe = std::make_unique<SerialProbeLink>(*serial);
-        } else {
-            device = MakeDevice(a, workdir, clock);
-            usb = std::make_unique<UsbLink>(*device.usb, clock, workdir,
-                                            [this](std::string_view w) { warning = w; });
-            usbProbe = std::make_unique<UsbProbeLink>(*usb);
-        }
+ProbeLinkOptions LinkOptions(const Arguments& a, const std::filesystem::path& workdir) {
+    ProbeLinkOptions o;
+    o.workingDirectory = workdir;
+    const auto params = a.Value("--sim-params");
+    const auto dump = a.Value("--sim-dump");
+    if (params.has_value() != dump.has_value()) throw UsageError("--sim-params and --sim-dump go together");
+    if (params) {
+        o.source = ProbeSource::Replay;
+        o.replayParameters = *params;
+        o.replayDump = *dump;
+    } else if (a.Flag("--sim")) {
+        o.source = ProbeSource::Simulated;
+    } else {
+        o.serialPort = a.Value("--serial");
+        if (!o.serialPort) o.usbFilter = LoadUsbFilter(workdir / "kvo.ini");
     }
-    ProbeLink& Link() { return serialProbe ? static_cast<ProbeLink&>(*serialProbe) : *usbProbe; }
-    // The port's own words when a serial port could not be opened.
-    void ReportConnectionFailure() {
+    return o;
+}
+
+// The probe links as the options choose them, with the transport's words kept for a failure.
+struct CliLinks {
+    SteadyLinkClock clock;
+    std::string warning;
+    std::unique_ptr<ProbeLinks> links;
+
+    CliLinks(const Arguments& a, const std::filesystem::path& workdir) {
+        ProbeLinkOptions o = LinkOptions(a, workdir);
+        o.warn = [this](std::string_view w) { warning = w; };
+        links = OpenProbeLinks(o, clock);
+    }
+    ProbeLink& Link() { return links->ForCommands(); }
+    void ReportConnectionFailure() const {
         if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
-        if (port && !port->ErrorText().empty()) {
-            std::fprintf(stderr, "%s: %s\n", serial->PortName().c_str(), port->ErrorText().c_str());
-        }
+        const std::string port = links->SerialErrorText();
+        if (!port.empty()) std::fprintf(stderr, "%s\n", port.c_str());
+    }
+    // Throws the outcome's message unless the bracket got through.
+    void Require(FlowOutcome outcome) const {
+        if (outcome == FlowOutcome::Done) return;
+        if (outcome == FlowOutcome::ConnectionFailed) ReportConnectionFailure();
+        throw Error(std::string(OutcomeMessage(outcome)));
     }
 };
 
@@ -170,14 +139,31 @@ private:
 };
 
 // The end of a read: the data file and its measurements, or the outcome's message.
-int ReportRead(bool loaded, bool cancelled, std::string_view message, const std::filesystem::path& workdir,
+int ReportRead(const CliLinks& links, FlowOutcome outcome, const std::filesystem::path& workdir,
                const MeasurementStore& store) {
-    if (loaded) {
+    if (outcome == FlowOutcome::Loaded) {
         std::printf("%s\t%zu measurements\n", (workdir / kWorkingCopyName).string().c_str(), store.Count());
         return kExitOk;
     }
-    std::fprintf(stderr, "%s\n", cancelled ? "Read cancelled" : std::string(message).c_str());
+    if (outcome == FlowOutcome::ConnectionFailed) links.ReportConnectionFailure();
+    std::fprintf(stderr, "%s\n",
+                 outcome == FlowOutcome::Cancelled ? "Read cancelled" : std::string(OutcomeMessage(outcome)).c_str());
     return kExitFailure;
+}
+
+void PrintProbeInfo(const ProbeInfo& info, const ParameterBlock& block) {
+    std::printf("Version: %s\nInternal memory: %d\nExternal memory: %d\nKind: probe\nClock: %s\n",
+                info.parameters.version.c_str(), info.parameters.internalCount, info.parameters.externalCount,
+                FormatDateTime(info.clock, DateTimeFormat::DateTimeSeconds).c_str());
+    const int n = block.SensorCount();
+    for (int u = 0; u <= n; ++u) {
+        for (int i = 0; i < kFieldCount; ++i) {
+            if (IsReserved(u, i)) continue;
+            std::string key(KeyOf(u, i));
+            if (u > 0) key += std::to_string(u);
+            std::printf("%s=%s\n", key.c_str(), block.Field(u, i).c_str());
+        }
+    }
 }
 
 }  // namespace
@@ -187,21 +173,18 @@ int RunRead(const std::vector<std::string>& args) {
     if (!a.Positional().empty()) throw UsageError("unexpected argument " + a.Positional()[0]);
     RequireLink(a);
     const auto workdir = WorkDir(a);
-    const int memory = Memory(a);
-    Session session(a, workdir);
+    ReadAllDataRequest request;
+    request.memory = MemoryOption(a);
+    CliLinks links(a, workdir);
+    WorkingCopy workingCopy(workdir);
     ParameterBlock block;
     MeasurementStore store;
     TerminalSink sink;
     InterruptGuard guard;
-    ReadAllDataRequest request;
-    request.memory = memory;
-    request.workingDirectory = workdir;
-    const ReadAllDataResult r =
-        ReadAllData(session.Link(), request, block, store, sink, [] { return gInterrupted.load(); });
+    const ReadAllDataResult r = ReadAllData(links.Link(), workingCopy, request, block, store, sink,
+                                            [] { return gInterrupted.load(); });
     sink.Finish();
-    if (r.outcome == ReadOutcome::ConnectionFailed) session.ReportConnectionFailure();
-    return ReportRead(r.outcome == ReadOutcome::Loaded, r.outcome == ReadOutcome::Cancelled,
-                      ReadOutcomeMessage(r.outcome), workdir, store);
+    return ReportRead(links, r.outcome, workdir, store);
 }
 
 int RunReadInterval(const std::vector<std::string>& args) {
@@ -212,46 +195,25 @@ int RunReadInterval(const std::vector<std::string>& args) {
     if (!a.Positional().empty()) throw UsageError("unexpected argument " + a.Positional()[0]);
     if (!a.Value("--serial")) throw UsageError("the interval read needs --serial PORT");
     RequireLink(a);
-    const std::string from = a.Required("--from"), to = a.Required("--to");
+    IntervalRequest request;
+    request.mode = CommMode::Serial;
+    request.start = a.Required("--from");
+    request.end = a.Required("--to");
+    request.memory = MemoryOption(a);
     const auto workdir = WorkDir(a);
-    const int memory = Memory(a);
-    Session session(a, workdir);
-    ProbeLink& link = session.Link();
+    CliLinks links(a, workdir);
     ParameterBlock block;
     MeasurementStore store;
     // First the parameters of the memory (its counter, N and the period), as the menu does.
-    if (!link.Connect()) {
-        link.Release();
-        session.ReportConnectionFailure();
-        throw Error("Connexion Failed !");
-    }
-    if (memory == 0 && link.ReadKind() == 1) {
-        link.Disconnect();
-        throw Error("Memory Reader Detected. Cannot Proceed.");
-    }
-    ProbeParameters params;
-    const bool ok = link.ReadParameters(memory, false, params, block);
-    link.Disconnect();
-    if (!ok) throw Error("The parameter block could not be read");
-    const int counter = memory == 0 ? params.internalCount : params.externalCount;
-    if (counter == 1) throw Error("Not enough measurements !");
-    if (counter <= 0) throw Error("The probe memory is empty !");
+    links.Require(PrepareIntervalRead(links.Link(), request.memory, true, block).outcome);
 
+    WorkingCopy workingCopy(workdir);
     TerminalSink sink;
     InterruptGuard guard;
-    IntervalRequest request;
-    request.mode = CommMode::Serial;
-    request.memory = memory;
-    request.start = from;
-    request.end = to;
-    request.workingDirectory = workdir;
-    int records = 0;
-    const IntervalOutcome outcome = ReadInterval(link, session.serial.get(), request, block, store, sink,
-                                                 [] { return gInterrupted.load(); }, &records);
+    const FlowOutcome outcome = ReadInterval(links.Link(), &links.links->Serial(), workingCopy, request, block,
+                                             store, sink, [] { return gInterrupted.load(); });
     sink.Finish();
-    if (outcome == IntervalOutcome::ConnectionFailed) session.ReportConnectionFailure();
-    return ReportRead(outcome == IntervalOutcome::Loaded, outcome == IntervalOutcome::Cancelled,
-                      IntervalOutcomeMessage(outcome), workdir, store);
+    return ReportRead(links, outcome, workdir, store);
 }
 
 int RunProbe(const std::vector<std::string>& args) {
@@ -261,41 +223,16 @@ int RunProbe(const std::vector<std::string>& args) {
     if (!a.Positional().empty()) throw UsageError("unexpected argument " + a.Positional()[0]);
     if (what != "info" && what != "stop") throw UsageError("unknown probe command " + what);
     RequireLink(a);
-    const auto workdir = WorkDir(a);
-    Session session(a, workdir);
-    ProbeLink& link = session.Link();
-    if (!link.Connect()) {
-        link.Release();
-        session.ReportConnectionFailure();
-        throw Error("Connexion Failed !");
-    }
-    struct Disconnect {
-        ProbeLink& link;
-        ~Disconnect() { link.Disconnect(); }
-    } disconnect{link};
-    if (link.ReadKind() == 1) throw Error("Memory Reader Detected. Cannot Proceed.");
+    CliLinks links(a, WorkDir(a));
     if (what == "stop") {
-        link.Stop();
+        links.Require(StopProbe(links.Link()));
         std::printf("The probe has been stopped.\n");
         return kExitOk;
     }
-    ProbeParameters params;
-    const DateTime clockTime = link.ReadClock();
+    ProbeInfo info;
     ParameterBlock block;
-    if (!link.ReadParameters(0, true, params, block)) throw Error("The parameter block could not be read");
-    if (session.usbProbe) params.externalCount = session.usbProbe->Probe().USB_ProbeReadNumMeas(1);
-    std::printf("Version: %s\nInternal memory: %d\nExternal memory: %d\nKind: probe\nClock: %s\n",
-                params.version.c_str(), params.internalCount, params.externalCount,
-                FormatDateTime(clockTime, DateTimeFormat::DateTimeSeconds).c_str());
-    const int n = block.SensorCount();
-    for (int u = 0; u <= n; ++u) {
-        for (int i = 0; i < kFieldCount; ++i) {
-            if (IsReserved(u, i)) continue;
-            std::string key(KeyOf(u, i));
-            if (u > 0) key += std::to_string(u);
-            std::printf("%s=%s\n", key.c_str(), block.Field(u, i).c_str());
-        }
-    }
+    links.Require(ReadProbeInfo(links.Link(), info, block));
+    PrintProbeInfo(info, block);
     return kExitOk;
 }
 

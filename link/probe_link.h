@@ -3,10 +3,12 @@
 // connect, the commands, disconnect.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/date_time.h"
 #include "common/progress.h"
+#include "link/probe_kind.h"
 #include "link/reading_progress.h"
 #include "params/parameter_block.h"
 
@@ -16,6 +18,8 @@ struct ProbeParameters {
     std::string version;   // empty when not read
     int internalCount = 0;
     int externalCount = 0;
+    int Counter(Memory memory) const { return memory == Memory::Internal ? internalCount : externalCount; }
+    int& Counter(Memory memory) { return memory == Memory::Internal ? internalCount : externalCount; }
 };
 
 class ProbeLink {
@@ -25,16 +29,18 @@ public:
     virtual bool Disconnect() = 0;
     // Lets go of whatever a failed connection left open, without talking to the device.
     virtual void Release() = 0;
-    // 1 for a memory reader; anything else is a probe.
-    virtual int ReadKind() = 0;
+    virtual ProbeKind ReadKind() = 0;
     // Version (when `withVersion`), the counter of `memory` and the parameter block.
-    virtual bool ReadParameters(int memory, bool withVersion, ProbeParameters& out,
+    virtual bool ReadParameters(Memory memory, bool withVersion, ProbeParameters& out,
                                 ParameterBlock& block) = 0;
     // The memory into the raw memory dump at `dumpPath`, replaced only by a complete dump.
     // False when cancelled.
-    virtual bool ReadMemory(int memory, int count, int sensors,
+    virtual bool ReadMemory(Memory memory, int count, int sensors,
                             const std::filesystem::path& dumpPath, ReadingSink& sink,
                             const CancelCheck& abort) = 0;
+    // The counter of `memory` on its own; empty where the link reads counters only together
+    // with the parameters.
+    virtual std::optional<int> ReadCounter(Memory memory) = 0;
     virtual DateTime ReadClock() = 0;
     virtual void Stop() = 0;
 };

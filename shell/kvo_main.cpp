@@ -13,13 +13,14 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "common/cp1252.h"
 #include "common/ini_file.h"
 #include "common/machine_settings.h"
 #include "common/working_directory.h"
-#include "link/backends/libusb_device.h"
-#include "link/backends/qt_serial_port.h"
+#include "flows/probe_link_factory.h"
 #include "shell/main_window.h"
 
 namespace {
@@ -40,6 +41,80 @@ public:
     }
 };
 
+struct CommandLine {
+    bool demo = false;
+    std::string file;
+};
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    CommandLine c;
+    for (const QString& a : arguments.mid(1)) {
+        if (a == "--demo") {
+            c.demo = true;
+        } else if (c.file.empty() && !a.startsWith("--")) {
+            // Only the first file argument counts; made absolute before the folder changes.
+            c.file = QFileInfo(a).absoluteFilePath().toStdString();
+        }
+    }
+    return c;
+}
+
+std::filesystem::path ChooseWorkingDirectory(bool demo) {
+    if (!demo) return kvo::ResolveWorkingDirectory(kvo::ReadMachinePathValue(), std::filesystem::current_path());
+    // The demo keeps its files away from the user's.
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/demo";
+    QDir().mkpath(dir);
+    return dir.toStdString();
+}
+
+// A first demo shows radon, temperature and pressure of the three sensors, the shocks and the
+// pump; the user's own choices are kept from then on.
+void SeedDemoDisplay(const std::filesystem::path& workdir) {
+    const auto ini = workdir / "kvo.ini";
+    if (kvo::IniDocument::Load(ini).HasEntry("DISPLAY", "window1")) return;
+    kvo::IniDocument doc = kvo::IniDocument::LoadForUpdate(ini);
+    const int channels[5] = {1, 3, 4, 0, 1};
+    for (int w = 1; w <= 5; ++w) {
+        doc.WriteInteger("DISPLAY", "window" + std::to_string(w), 1);
+        doc.WriteInteger("DISPLAY", "courbe" + std::to_string(w), channels[w - 1]);
+        for (int u = 1; u <= 3 && w <= 4; ++u) {
+            doc.WriteInteger("DISPLAY", "w" + std::to_string(w) + "c" + std::to_string(u), 1);
+        }
+    }
+    doc.WriteString("DISPLAY", "lissage1", "4");
+    doc.Save(ini);
+}
+
+std::unique_ptr<kvo::ProbeLinks> OpenLinks(bool demo, const std::filesystem::path& workdir,
+                                           kvo::LinkClock& clock, kvo::UserDialogs& dialogs,
+                                           std::function<void(std::string_view)> warn) {
+    kvo::ProbeLinkOptions options;
+    options.workingDirectory = workdir;
+    options.warn = std::move(warn);
+    if (demo) {
+        SeedDemoDisplay(workdir);
+        options.source = kvo::ProbeSource::Demo;
+    } else {
+        try {
+            options.usbFilter = kvo::LoadUsbFilter(workdir / "kvo.ini");
+        } catch (const std::exception& e) {
+            dialogs.Error(nullptr, kvo::FromCp1252(e.what()));  // and look for any probe
+        }
+    }
+    return kvo::OpenProbeLinks(options, clock);
+}
+
+void PlaceWindow(kvo::TFormMain& window, const QSize& screen) {
+    kvo::WindowPlacement p = kvo::PlaceMainWindow(window.Settings(), screen.width(), screen.height());
+    // A position saved on a screen that is no longer there would put the window out of sight.
+    if (p.x < 0 || p.y < 0 || p.x + 100 > screen.width() || p.y + 100 > screen.height()) {
+        p.x = std::max(0, (screen.width() - p.width) / 2);
+        p.y = std::max(0, (screen.height() - p.height) / 2);
+    }
+    window.resize(p.width, p.height);
+    window.move(p.x, p.y);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,26 +123,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName("KVO Supervisor");
     QApplication::setOrganizationName("Brisel");
 
-    bool demo = false;
-    std::string file;
-    for (const QString& a : app.arguments().mid(1)) {
-        if (a == "--demo") {
-            demo = true;
-        } else if (file.empty() && !a.startsWith("--")) {
-            // Only the first file argument counts; made absolute before the folder changes.
-            file = QFileInfo(a).absoluteFilePath().toStdString();
-        }
-    }
-
-    std::filesystem::path workdir;
-    if (demo) {
-        // The demo keeps its files away from the user's.
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/demo";
-        QDir().mkpath(dir);
-        workdir = dir.toStdString();
-    } else {
-        workdir = kvo::ResolveWorkingDirectory(kvo::ReadMachinePathValue(), std::filesystem::current_path());
-    }
+    const CommandLine commandLine = ParseCommandLine(app.arguments());
+    const std::filesystem::path workdir = ChooseWorkingDirectory(commandLine.demo);
     std::error_code ec;
     std::filesystem::current_path(workdir, ec);
 
@@ -86,53 +143,17 @@ int main(int argc, char** argv) {
         QApplication::beep();
         dialogs.Warning(warnParent, QObject::tr(std::string(text).c_str()));
     };
-    std::unique_ptr<kvo::ProbeLinks> links;
-    if (demo) {
-        // A first demo shows radon, temperature and pressure of the three sensors, the shocks
-        // and the pump; the user's own choices are kept from then on.
-        const auto ini = workdir / "kvo.ini";
-        if (!kvo::IniDocument::Load(ini).HasEntry("DISPLAY", "window1")) {
-            kvo::IniDocument doc = kvo::IniDocument::LoadForUpdate(ini);
-            const int channels[5] = {1, 3, 4, 0, 1};
-            for (int w = 1; w <= 5; ++w) {
-                doc.WriteInteger("DISPLAY", "window" + std::to_string(w), 1);
-                doc.WriteInteger("DISPLAY", "courbe" + std::to_string(w), channels[w - 1]);
-                for (int u = 1; u <= 3 && w <= 4; ++u) {
-                    doc.WriteInteger("DISPLAY", "w" + std::to_string(w) + "c" + std::to_string(u), 1);
-                }
-            }
-            doc.WriteString("DISPLAY", "lissage1", "4");
-            doc.Save(ini);
-        }
-        links = kvo::ProbeLinks::Demo(clock, workdir, warn);
-    } else {
-        kvo::UsbDeviceFilter filter;
-        try {
-            filter = kvo::LoadUsbFilter(workdir / "kvo.ini");
-        } catch (const std::exception& e) {
-            dialogs.Error(nullptr, kvo::FromCp1252(e.what()));  // and look for any probe
-        }
-        links = std::make_unique<kvo::ProbeLinks>(
-            std::make_unique<kvo::LibusbDevice>(filter),
-            std::make_unique<kvo::QtSerialPort>(), clock, workdir, warn);
-    }
+    const std::unique_ptr<kvo::ProbeLinks> links = OpenLinks(commandLine.demo, workdir, clock, dialogs, warn);
 
     kvo::MainWindowOptions options;
     options.workingDirectory = workdir;
     options.dialogs = &dialogs;
     options.links = links.get();
-    options.demo = demo;
-    options.commandLineFile = file;
+    options.demo = commandLine.demo;
+    options.commandLineFile = commandLine.file;
     kvo::TFormMain window(options);
     warnParent = &window;
-    kvo::WindowPlacement p = kvo::PlaceMainWindow(window.Settings(), screen.width(), screen.height());
-    // A position saved on a screen that is no longer there would put the window out of sight.
-    if (p.x < 0 || p.y < 0 || p.x + 100 > screen.width() || p.y + 100 > screen.height()) {
-        p.x = std::max(0, (screen.width() - p.width) / 2);
-        p.y = std::max(0, (screen.height() - p.height) / 2);
-    }
-    window.resize(p.width, p.height);
-    window.move(p.x, p.y);
+    PlaceWindow(window, screen);
     window.show();
     return app.exec();
 }

@@ -25,9 +25,10 @@
 #include "display/chart_windows.h"
 #include "display/display_window.h"
 #include "data/formulas.h"
-#include "link/interval_read.h"
+#include "flows/interval_read.h"
+#include "flows/probe_commands.h"
+#include "flows/read_all_data.h"
 #include "shell/communication_window.h"
-#include "shell/read_all_data.h"
 #include "shell/read_window.h"
 
 namespace kvo {
@@ -330,7 +331,6 @@ void TFormMain::OpenCommand(const QString& caption, bool controle) {
         const QString f = dialogs_.OpenFile(this, caption, FromCp1252(settings_.defaultDirectory),
                                             tr("KVO File (*.kvo)"));
         if (f.isEmpty()) return;
-        KeepUnsavedRead();
         FermerSession();
         OuvrirSession(ToPath(f), controle);
     });
@@ -338,14 +338,6 @@ void TFormMain::OpenCommand(const QString& caption, bool controle) {
 
 void TFormMain::MenuCloseClick() {
     if (!busy_) FermerSession();
-}
-
-void TFormMain::KeepUnsavedRead() {
-    // The working copy of a read not yet saved is its only converted copy: before another
-    // file takes its place it becomes meas1.kvo, as before a read.
-    if (session_->State() == SessionState::Unsaved && session_->CurrentFile().empty()) {
-        RotateBackups(options_.workingDirectory);
-    }
 }
 
 void TFormMain::MenuSaveAsClick() {
@@ -368,7 +360,6 @@ void TFormMain::DropFiles(const QStringList& paths) {
     const QString first = paths.front();
     if (busy_ || !first.endsWith(".kvo", Qt::CaseSensitive)) return;
     Guarded([&] {
-        KeepUnsavedRead();
         FermerSession();
         OuvrirSession(ToPath(first), true);
     });
@@ -384,12 +375,35 @@ void TFormMain::dropEvent(QDropEvent* event) {
     DropFiles(paths);
 }
 
-void TFormMain::MenuReadClick() { ReadAllDataFlow(0); }
-void TFormMain::MenuReadExtClick() { ReadAllDataFlow(1); }
+void TFormMain::MenuReadClick() { ReadAllDataFlow(Memory::Internal); }
+void TFormMain::MenuReadExtClick() { ReadAllDataFlow(Memory::External); }
 
-void TFormMain::ReadAllDataFlow(int memory) {
+void TFormMain::ShowOutcome(FlowOutcome outcome) {
+    switch (outcome) {
+        case FlowOutcome::ConnectionFailed: dialogs_.Warning(this, tr("Connexion Failed !")); break;
+        case FlowOutcome::MemoryReader: dialogs_.Warning(this, tr("Memory Reader Detected. Cannot Proceed.")); break;
+        case FlowOutcome::NotEnoughMeasurements: dialogs_.Information(this, tr("Not enough measurements !")); break;
+        case FlowOutcome::MemoryEmpty: dialogs_.Information(this, tr("The probe memory is empty !")); break;
+        case FlowOutcome::InvalidFile: dialogs_.Warning(this, tr("Fichier invalide")); break;
+        case FlowOutcome::IntervalNotEnough:
+            dialogs_.Information(this, tr("Not enough measurements in the selected interval."));
+            break;
+        case FlowOutcome::IntervalEmpty:
+            dialogs_.Information(this, tr("There are no measurement in the selected interval."));
+            break;
+        case FlowOutcome::Loaded:
+            session_->ReadLoaded(store_.Count());
+            UpdateMenus();
+            SetCaption();
+            ShowDisplay();
+            break;
+        case FlowOutcome::Done:
+        case FlowOutcome::Cancelled: break;
+    }
+}
+
+void TFormMain::ReadAllDataFlow(Memory memory) {
     if (busy_) return;
-    KeepUnsavedRead();
     FermerSession();
     Guarded([&] {
         BusyScope scope(this, readWindow_, busy_);
@@ -397,97 +411,59 @@ void TFormMain::ReadAllDataFlow(int memory) {
         ShowingSink sink(readWindow_);
         ReadAllDataRequest request;
         request.memory = memory;
-        request.workingDirectory = options_.workingDirectory;
         request.englishMonths = settings_.English();
-        const ReadAllDataResult r = ReadAllData(links_.ForCommands(), request, block_, store_, sink,
-                                                [this] { return readWindow_->AbortRequested(); });
+        const ReadAllDataResult r = ReadAllData(links_.ForCommands(), session_->Working(), request, block_,
+                                                store_, sink, [this] { return readWindow_->AbortRequested(); });
         session_->version = r.parameters.version;
         session_->internalCount = r.parameters.internalCount;
         session_->externalCount = r.parameters.externalCount;
         readWindow_->hide();
         QApplication::restoreOverrideCursor();
-        switch (r.outcome) {
-            case ReadOutcome::Loaded:
-                session_->ReadLoaded(store_.Count());
-                UpdateMenus();
-                SetCaption();
-                ShowDisplay();
-                break;
-            case ReadOutcome::ConnectionFailed: dialogs_.Warning(this, tr("Connexion Failed !")); break;
-            case ReadOutcome::MemoryReader: dialogs_.Warning(this, tr("Memory Reader Detected. Cannot Proceed.")); break;
-            case ReadOutcome::NotEnoughMeasurements: dialogs_.Information(this, tr("Not enough measurements !")); break;
-            case ReadOutcome::MemoryEmpty: dialogs_.Information(this, tr("The probe memory is empty !")); break;
-            case ReadOutcome::InvalidFile:
-                session_->SetState(SessionState::Unsaved);
-                UpdateMenus();
-                dialogs_.Warning(this, tr("Fichier invalide"));
-                break;
-            case ReadOutcome::Cancelled: break;
-        }
+        ShowOutcome(r.outcome);
         QApplication::setOverrideCursor(Qt::WaitCursor);  // balanced by the scope
     });
 }
 
-void TFormMain::MenuIntervalClick() { ReadIntervalFlow(0); }
-void TFormMain::MenuIntervalExtClick() { ReadIntervalFlow(1); }
+void TFormMain::MenuIntervalClick() { ReadIntervalFlow(Memory::Internal); }
+void TFormMain::MenuIntervalExtClick() { ReadIntervalFlow(Memory::External); }
 
-void TFormMain::ReadIntervalFlow(int memory) {
+std::optional<std::pair<QDate, QDate>> TFormMain::AskIntervalDates(int counter) {
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Interval Read..."));
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(new QLabel(tr("Interval Read")));
+    form->addRow(tr("The probe was launched on "), new QLabel(FromCp1252(block_.Field(0, master_field::kLaunchDate))));
+    form->addRow(tr("Number of measurements : "), new QLabel(QString::number(counter)));
+    auto* from = new QDateEdit(QDate::currentDate().addDays(-7));
+    auto* to = new QDateEdit(QDate::currentDate());
+    from->setDisplayFormat("dd/MM/yyyy");
+    to->setDisplayFormat("dd/MM/yyyy");
+    form->addRow(tr("Read measurements from "), from);
+    form->addRow(tr("to"), to);
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(tr("Read"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return std::make_pair(from->date(), to->date());
+}
+
+void TFormMain::ReadIntervalFlow(Memory memory) {
     if (busy_) return;
-    KeepUnsavedRead();
     FermerSession();
     Guarded([&] {
         ProbeLink& link = links_.ForCommands();
-        ProbeParameters params;
+        IntervalStart start;
         {
             BusyScope scope(this, readWindow_, busy_);
-            if (!link.Connect()) {
-                link.Release();
-                QApplication::restoreOverrideCursor();
-                dialogs_.Warning(this, tr("Connexion Failed !"));
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-                return;
-            }
-            struct Disconnect {
-                ProbeLink& link;
-                ~Disconnect() { link.Disconnect(); }
-            } disconnect{link};
-            if (memory == 0 && link.ReadKind() == 1) {
-                QApplication::restoreOverrideCursor();
-                dialogs_.Warning(this, tr("Memory Reader Detected. Cannot Proceed."));
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-                return;
-            }
-            if (LinkForHeaderReads(comm_.mode) != LinkKind::None &&
-                !link.ReadParameters(memory, false, params, block_)) {
-                throw IoError("The probe's parameter block could not be read");
-            }
+            start = PrepareIntervalRead(link, memory, LinkForHeaderReads(comm_.mode) != LinkKind::None, block_);
         }
-        const int counter = memory == 0 ? params.internalCount : params.externalCount;
-        if (counter == 1) return dialogs_.Information(this, tr("Not enough measurements !"));
-        if (counter <= 0) return dialogs_.Information(this, tr("The probe memory is empty !"));
-
-        // The interval window.
-        QDialog dialog(this);
-        dialog.setWindowTitle(tr("Interval Read..."));
-        auto* form = new QFormLayout(&dialog);
-        form->addRow(new QLabel(tr("Interval Read")));
-        form->addRow(tr("The probe was launched on "), new QLabel(FromCp1252(block_.Field(0, master_field::kLaunchDate))));
-        form->addRow(tr("Number of measurements : "), new QLabel(QString::number(counter)));
-        auto* from = new QDateEdit(QDate::currentDate().addDays(-7));
-        auto* to = new QDateEdit(QDate::currentDate());
-        from->setDisplayFormat("dd/MM/yyyy");
-        to->setDisplayFormat("dd/MM/yyyy");
-        form->addRow(tr("Read measurements from "), from);
-        form->addRow(tr("to"), to);
-        auto* buttons = new QDialogButtonBox;
-        buttons->addButton(tr("Read"), QDialogButtonBox::AcceptRole);
-        buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
-        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        form->addRow(buttons);
-        if (dialog.exec() != QDialog::Accepted) return;
-
-        IntervalOutcome outcome;
+        if (start.outcome != FlowOutcome::Done) return ShowOutcome(start.outcome);
+        const auto dates = AskIntervalDates(start.counter);
+        if (!dates) return;
+        FlowOutcome outcome;
         {
             BusyScope scope(this, readWindow_, busy_);
             readWindow_->FormShow();
@@ -495,24 +471,12 @@ void TFormMain::ReadIntervalFlow(int memory) {
             IntervalRequest request;
             request.mode = comm_.mode;
             request.memory = memory;
-            request.start = from->date().toString("dd/MM/yyyy").toStdString();
-            request.end = to->date().toString("dd/MM/yyyy").toStdString();
-            request.workingDirectory = options_.workingDirectory;
-            outcome = ReadInterval(link, &links_.Serial(), request, block_, store_, sink,
+            request.start = dates->first.toString("dd/MM/yyyy").toStdString();
+            request.end = dates->second.toString("dd/MM/yyyy").toStdString();
+            outcome = ReadInterval(link, &links_.Serial(), session_->Working(), request, block_, store_, sink,
                                    [this] { return readWindow_->AbortRequested(); });
         }
-        switch (outcome) {
-            case IntervalOutcome::Loaded:
-                session_->ReadLoaded(store_.Count());
-                UpdateMenus();
-                ShowDisplay();
-                break;
-            case IntervalOutcome::Cancelled: break;
-            case IntervalOutcome::NotEnough: dialogs_.Information(this, tr("Not enough measurements in the selected interval.")); break;
-            case IntervalOutcome::None: dialogs_.Information(this, tr("There are no measurement in the selected interval.")); break;
-            case IntervalOutcome::ConnectionFailed: dialogs_.Warning(this, tr("Connexion Failed !")); break;
-            case IntervalOutcome::InvalidFile: dialogs_.Warning(this, tr("Fichier invalide")); break;
-        }
+        ShowOutcome(outcome);
     });
 }
 
@@ -520,30 +484,12 @@ void TFormMain::MenuStopClick() {
     if (busy_) return;
     Guarded([this] {
         BusyScope scope(this, readWindow_, busy_);
-        ProbeLink& link = links_.ForCommands();
-        if (!link.Connect()) {
-            link.Release();
-            QApplication::restoreOverrideCursor();
-            dialogs_.Warning(this, tr("Connexion Failed !"));
-            QApplication::setOverrideCursor(Qt::WaitCursor);  // balanced by the scope
-            return;
-        }
-        struct Disconnect {
-            ProbeLink& link;
-            bool done = false;
-            ~Disconnect() {
-                if (!done) link.Disconnect();
-            }
-        } disconnect{link};
-        const bool reader = link.ReadKind() == 1;
-        if (!reader) link.Stop();
-        disconnect.done = true;
-        link.Disconnect();
+        const FlowOutcome outcome = StopProbe(links_.ForCommands());
         QApplication::restoreOverrideCursor();
-        if (reader) {
-            dialogs_.Warning(this, tr("Memory Reader Detected. Cannot Proceed."));
-        } else {
+        if (outcome == FlowOutcome::Done) {
             dialogs_.Information(this, tr("The probe has been stopped."));
+        } else {
+            ShowOutcome(outcome);
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);  // balanced by the scope
     });

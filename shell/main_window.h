@@ -2,16 +2,20 @@
 // TFormMain: the supervisor's main window: menus, the session of the current data file, the
 // probe commands, and the charts area.
 
+#include <QDate>
 #include <QMainWindow>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "data/measurement_store.h"
 #include "display/store_summaries.h"
 #include "link/comm_settings.h"
 #include "params/parameter_block.h"
-#include "shell/probe_links.h"
+#include "flows/flow_outcome.h"
+#include "flows/probe_link_factory.h"
 #include "shell/session.h"
 #include "shell/startup.h"
 #include "common/user_dialogs.h"
@@ -87,11 +91,14 @@ protected:
 
 private:
     void BuildMenus();
-    void ReadAllDataFlow(int memory);
-    void ReadIntervalFlow(int memory);
+    void ReadAllDataFlow(Memory memory);
+    void ReadIntervalFlow(Memory memory);
+    // The dates of the interval window; empty when the user cancels.
+    std::optional<std::pair<QDate, QDate>> AskIntervalDates(int counter);
+    // The message of a probe flow's ending, and after a read that loaded, the new session.
+    void ShowOutcome(FlowOutcome outcome);
     void ShowDisplay();
     void SetCaption();
-    void KeepUnsavedRead();
     void OpenCommand(const QString& caption, bool controle);
     void ApplyCommMode(CommMode mode);
     // Runs a command; an error that escapes it is shown and the program goes on.

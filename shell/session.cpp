@@ -27,8 +27,6 @@ void CopyFileSafely(const std::filesystem::path& from, const std::filesystem::pa
 
 }  // namespace
 
-std::filesystem::path Session::WorkingCopy() const { return workingDirectory_ / kWorkingCopyName; }
-
 std::string Session::Caption() const {
     std::string c(kProgramCaption);
     if (state_ != SessionState::NoData && !currentFile_.empty()) c += " - " + currentFile_.string();
@@ -43,23 +41,24 @@ void Session::FermerSession() {
 
 bool Session::OuvrirSession(const std::filesystem::path& fichier, bool controle) {
     std::filesystem::path source = fichier;
-    const auto working = WorkingCopy();
+    const auto working = WorkingCopyPath();
     if (fichier == working) {
         // Opening the working copy itself: keep it as meas.bak and copy it back from there.
-        const auto bak = workingDirectory_ / "meas.bak";
+        source = WorkingDirectory() / "meas.bak";
         std::error_code ec;
-        std::filesystem::remove(bak, ec);
-        std::filesystem::rename(working, bak, ec);
-        if (ec) throw IoError("Cannot rename " + working.string() + ": " + ec.message());
-        source = bak;
+        std::filesystem::remove(source, ec);
+        CopyFileSafely(working, source);
     }
-    // The copy replaces the working copy only once complete; the user's file is not touched.
-    CopyFileSafely(source, working);
+    // The copy is loaded beside the working copy and replaces it only once loaded; the user's
+    // file is not touched.
+    StagedFile staged(workingCopy_.StagingPath());
+    CopyFileSafely(source, staged.Path());
     std::error_code ec;
-    std::filesystem::permissions(working, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+    std::filesystem::permissions(staged.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add, ec);
-    const LoadOutcome outcome = LoadDataFile(working, controle, store_, block_);
+    const LoadOutcome outcome = LoadDataFile(staged.Path(), controle, store_, block_);
     if (outcome.result != LoadResult::Loaded) return false;
+    workingCopy_.Replace(staged.Path(), kvo::WorkingCopy::Source::File);
     internalCount = static_cast<int>(store_.Count());
     state_ = SessionState::Unsaved;
     currentFile_ = fichier;
@@ -79,21 +78,25 @@ std::string Session::ProposedSaveName(const std::string& dialogFileName) const {
 }
 
 void Session::CopyWorkingCopyTo(const std::filesystem::path& dest) const {
-    CopyFileSafely(WorkingCopy(), dest);
+    CopyFileSafely(WorkingCopyPath(), dest);
 }
 
 void Session::SaveAs(const std::filesystem::path& dest) {
-    const auto working = WorkingCopy();
+    const auto working = WorkingCopyPath();
     if (!HasEndMarker(working)) {
         std::ofstream out(working, std::ios::binary | std::ios::app);
         out << "END\r\n";
         if (!out) throw IoError("Cannot write file " + working.string());
     }
     CopyWorkingCopyTo(dest);
+    workingCopy_.MarkSaved();
     state_ = SessionState::Saved;
     currentFile_ = dest;
 }
 
-void Session::SaveUnchanged(const std::filesystem::path& dest) { CopyWorkingCopyTo(dest); }
+void Session::SaveUnchanged(const std::filesystem::path& dest) {
+    CopyWorkingCopyTo(dest);
+    workingCopy_.MarkSaved();
+}
 
 }  // namespace kvo

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/measurement_store.h"
+#include "flows/working_copy.h"
 #include "params/parameter_block.h"
 
 namespace kvo {
@@ -15,12 +16,14 @@ enum class SessionState { NoData, Unsaved, Saved };
 class Session {
 public:
     Session(std::filesystem::path workingDirectory, ParameterBlock& block, MeasurementStore& store)
-        : workingDirectory_(std::move(workingDirectory)), block_(block), store_(store) {}
+        : workingCopy_(std::move(workingDirectory)), block_(block), store_(store) {}
 
     SessionState State() const { return state_; }
     void SetState(SessionState s) { state_ = s; }
-    const std::filesystem::path& WorkingDirectory() const { return workingDirectory_; }
-    std::filesystem::path WorkingCopy() const;
+    const std::filesystem::path& WorkingDirectory() const { return workingCopy_.Directory(); }
+    std::filesystem::path WorkingCopyPath() const { return workingCopy_.Path(); }
+    // The working copy and its backups, as the reads replace them.
+    kvo::WorkingCopy& Working() { return workingCopy_; }
     // The caption's file: the opened or saved path; empty after a read.
     const std::filesystem::path& CurrentFile() const { return currentFile_; }
     std::string Caption() const;
@@ -30,9 +33,10 @@ public:
 
     // No data: the store emptied (its memory given back); never asks anything.
     void FermerSession();
-    // Opens `fichier` as the session: the working copy becomes a writable copy of it (when it
-    // is the working copy itself, through meas.bak so nothing is lost), then it is loaded.
-    // False when the loader refuses it ("Invalid file"). Throws IoError and ConversionError.
+    // Opens `fichier` as the session: a writable copy of it (when it is the working copy
+    // itself, through meas.bak) is loaded and then becomes the working copy, keeping a read not
+    // yet saved as meas1.kvo. False when the loader refuses it ("Invalid file"); every file then
+    // stays as it was. Throws IoError and ConversionError.
     bool OuvrirSession(const std::filesystem::path& fichier, bool controle);
     // After a read: the working copy was written and loaded.
     void ReadLoaded(std::size_t count);
@@ -46,7 +50,7 @@ public:
 
 private:
     void CopyWorkingCopyTo(const std::filesystem::path& dest) const;
-    std::filesystem::path workingDirectory_;
+    kvo::WorkingCopy workingCopy_;
     ParameterBlock& block_;
     MeasurementStore& store_;
     SessionState state_ = SessionState::NoData;

@@ -7,7 +7,7 @@
 
 #include "common/rounding.h"
 #include "link/probe_constants.h"
-#include "link/usb_probe_commands.h"
+#include "link/qpx204/usb_commands.h"
 #include "link/usb_transport.h"
 
 namespace kvo::sim {

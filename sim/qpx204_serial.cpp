@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "link/probe_constants.h"
-#include "link/serial_link.h"
-#include "link/usb_probe_commands.h"
+#include "link/qpx204/serial_link.h"
+#include "link/qpx204/usb_commands.h"
 
 namespace kvo::sim {
 
@@ -131,123 +131,145 @@ void Qpx204Serial::Byte(char c) {
         return;
     }
     if (command_.size() < 2) {
-        if (c == ' ' && command_.empty()) return;  // wake-up
-        command_ += c;
-        if (command_.size() < 2) return;
-        args_.clear();
-        argState_ = 0;
-        const std::string& cmd = command_;
-        if (probe_.Busy()) {
-            command_.clear();
-            return;
-        }
-        if (cmd == "SL" || cmd == "SB" || cmd == "SA") {
-            if (cmd == "SB") probe_.VendorOut(usb_request::kStart, {});
-            if (cmd == "SA") probe_.VendorOut(usb_request::kStop, {});
-            Reply(cmd);
-            Reply(kCrLf);
-            command_.clear();
-        } else if (cmd == "ID") {
-            std::string id(kIdentificationString);
-            if (Has(SerialFault::WrongId)) id.back() = '2';
-            Reply(id);
-            Reply(kCrLf);
-            command_.clear();
-        } else if (cmd == "RK" || cmd == "RV" || cmd == "RD" || cmd == "RT") {
-            Reply(cmd);
-            const DateTime now = probe_.Clock();
-            if (cmd == "RK") Reply(probe_.memoryReader ? "1" : "0");
-            if (cmd == "RV") Reply(probe_.version.substr(0, 2));
-            if (cmd == "RD") Reply(FormatDateTime(now, DateTimeFormat::ShortDate));
-            if (cmd == "RT") Reply(FormatDateTime(now, DateTimeFormat::HourMinute) + ":" + Two(now.second));
-            Reply(kCrLf);
-            command_.clear();
-        } else if (cmd == "SD" || cmd == "ST" || cmd == "SE" || cmd == "SM" || cmd == "RN" ||
-                   cmd == "SH" || cmd == "RM" || cmd == "RI") {
-            Reply(cmd);
-            if (cmd == "RI") Reply(kCrLf);
-        } else if (cmd == "RH") {
-            // the memory digit follows in the same write
-        } else {
-            command_.clear();  // not a command: wait for the next two letters
-        }
+        CommandLetter(c);
+    } else {
+        args_ += c;
+        ArgumentByte();
+    }
+}
+
+void Qpx204Serial::CommandLetter(char c) {
+    if (c == ' ' && command_.empty()) return;  // wake-up
+    command_ += c;
+    if (command_.size() < 2) return;
+    args_.clear();
+    argState_ = 0;
+    if (probe_.Busy()) {
+        command_.clear();
         return;
     }
-    args_ += c;
-    const std::string& cmd = command_;
-    auto done = [&] {
+    StartCommand(command_);
+}
+
+void Qpx204Serial::StartCommand(const std::string& cmd) {
+    if (cmd == "SL" || cmd == "SB" || cmd == "SA") {
+        if (cmd == "SB") probe_.VendorOut(usb_request::kStart, {});
+        if (cmd == "SA") probe_.VendorOut(usb_request::kStop, {});
+        Reply(cmd);
+        Reply(kCrLf);
         command_.clear();
-        args_.clear();
-        argState_ = 0;
-    };
-    if (cmd == "SD" && args_.size() == 6) {
-        DateTime dt = ArgumentDate(args_);
+    } else if (cmd == "ID") {
+        std::string id(kIdentificationString);
+        if (Has(SerialFault::WrongId)) id.back() = '2';
+        Reply(id);
+        Reply(kCrLf);
+        command_.clear();
+    } else if (cmd == "RK" || cmd == "RV" || cmd == "RD" || cmd == "RT") {
+        Reply(cmd);
         const DateTime now = probe_.Clock();
-        dt.hour = now.hour;
-        dt.minute = now.minute;
-        dt.second = now.second;
-        if (IsValid(dt)) probe_.SetClock(dt);
+        if (cmd == "RK") Reply(probe_.memoryReader ? "1" : "0");
+        if (cmd == "RV") Reply(probe_.version.substr(0, 2));
+        if (cmd == "RD") Reply(FormatDateTime(now, DateTimeFormat::ShortDate));
+        if (cmd == "RT") Reply(FormatDateTime(now, DateTimeFormat::HourMinute) + ":" + Two(now.second));
         Reply(kCrLf);
-        done();
-    } else if (cmd == "ST" && args_.size() == 4) {
-        DateTime dt = probe_.Clock();
-        dt.hour = Digits(args_.substr(0, 2));
-        dt.minute = Digits(args_.substr(2, 2));
-        dt.second = 0;
-        if (IsValid(dt)) probe_.SetClock(dt);
-        Reply(kCrLf);
-        done();
+        command_.clear();
+    } else if (cmd == "SD" || cmd == "ST" || cmd == "SE" || cmd == "SM" || cmd == "RN" ||
+               cmd == "SH" || cmd == "RM" || cmd == "RI") {
+        Reply(cmd);
+        if (cmd == "RI") Reply(kCrLf);
+    } else if (cmd == "RH") {
+        // the memory digit follows in the same write
+    } else {
+        command_.clear();  // not a command: wait for the next two letters
+    }
+}
+
+void Qpx204Serial::CommandDone() {
+    command_.clear();
+    args_.clear();
+    argState_ = 0;
+}
+
+void Qpx204Serial::ArgumentByte() {
+    const std::string& cmd = command_;
+    if ((cmd == "SD" && args_.size() == 6) || (cmd == "ST" && args_.size() == 4)) {
+        SetClockArgument(cmd == "SD");
     } else if ((cmd == "SE" || cmd == "SM") && args_.size() == 1) {
         const std::uint8_t zero[1] = {0};
         probe_.VendorOut(cmd == "SE" ? usb_request::kDeleteHeader : usb_request::kDeleteMemory, zero);
         readyAtMs_ = clock_.NowMs() + (cmd == "SE" ? probe_.eraseHeaderMs : probe_.eraseMemoryMs);
         Reply(kCrLf);
-        done();
+        CommandDone();
     } else if (cmd == "RN" && args_.size() == 1) {
         Reply(countLine ? *countLine : std::to_string(probe_.Count(args_[0] == '1' ? 1 : 0)));
         Reply(kCrLf);
-        done();
+        CommandDone();
     } else if (cmd == "RH" && args_.size() == 1) {
         Reply("RH" + args_ + std::string(kCrLf));
         const int n = probe_.Sensors();
         for (int u = 0; u <= n; ++u)
             for (int q = 0; q < kFieldCount; ++q) Reply(probe_.FieldText(u, q) + std::string(kCrLf));
-        done();
+        CommandDone();
     } else if (cmd == "SH") {
-        if (argState_ == 0 && args_.size() == 4) {
-            shUnit_ = Digits(args_.substr(0, 2));
-            shField_ = Digits(args_.substr(2, 2));
-            Reply(kCrLf);
-            argState_ = 1;
-            args_.clear();
-        } else if (argState_ == 1 && std::count(args_.begin(), args_.end(), ';') == 2) {
-            // The address came first; the text is the key, ";", the value, ";".
-            if (shUnit_ >= 0 && shUnit_ < kUnitCount && shField_ >= 0 && shField_ < kFieldCount) {
-                const std::vector<std::uint8_t> bytes(args_.begin(), args_.end());
-                probe_.Parameters().SetField(shUnit_, shField_, HeaderRecordValue(bytes));
-            }
-            Reply(kCrLf);
-            done();
-        }
+        HeaderWriteArgument();
     } else if (cmd == "RM" && args_.size() == 2) {
         StartMemoryStream(args_[0] == '1' ? 1 : 0);
-        done();
+        CommandDone();
     } else if (cmd == "RI") {
-        if (argState_ == 0 && args_.size() == 2) {
-            intervalFrom_ = {};
-            Reply("\r\n\r\n");
-            argState_ = 1;
-            args_ = args_.substr(0, 1);  // keep the memory digit
-        } else if (argState_ == 1 && args_.size() == 7) {
-            intervalFrom_ = ArgumentDate(std::string_view(args_).substr(1, 6));
-            Reply("\r\n\r\n");
-            argState_ = 2;
-        } else if (argState_ == 2 && args_.size() == 13) {
-            intervalTo_ = ArgumentDate(std::string_view(args_).substr(7, 6));
-            Reply(kCrLf);
-            StartIntervalStream(args_[0] == '1' ? 1 : 0, intervalFrom_, intervalTo_);
-            done();
+        IntervalArgument();
+    }
+}
+
+void Qpx204Serial::SetClockArgument(bool date) {
+    DateTime dt = probe_.Clock();
+    if (date) {
+        const DateTime day = ArgumentDate(args_);
+        dt.year = day.year;
+        dt.month = day.month;
+        dt.day = day.day;
+    } else {
+        dt.hour = Digits(args_.substr(0, 2));
+        dt.minute = Digits(args_.substr(2, 2));
+        dt.second = 0;
+    }
+    if (IsValid(dt)) probe_.SetClock(dt);
+    Reply(kCrLf);
+    CommandDone();
+}
+
+void Qpx204Serial::HeaderWriteArgument() {
+    if (argState_ == 0 && args_.size() == 4) {
+        shUnit_ = Digits(args_.substr(0, 2));
+        shField_ = Digits(args_.substr(2, 2));
+        Reply(kCrLf);
+        argState_ = 1;
+        args_.clear();
+    } else if (argState_ == 1 && std::count(args_.begin(), args_.end(), ';') == 2) {
+        // The address came first; the text is the key, ";", the value, ";".
+        if (shUnit_ >= 0 && shUnit_ < kUnitCount && shField_ >= 0 && shField_ < kFieldCount) {
+            const std::vector<std::uint8_t> bytes(args_.begin(), args_.end());
+            probe_.Parameters().SetField(shUnit_, shField_, HeaderRecordValue(bytes));
         }
+        Reply(kCrLf);
+        CommandDone();
+    }
+}
+
+void Qpx204Serial::IntervalArgument() {
+    if (argState_ == 0 && args_.size() == 2) {
+        intervalFrom_ = {};
+        Reply("\r\n\r\n");
+        argState_ = 1;
+        args_ = args_.substr(0, 1);  // keep the memory digit
+    } else if (argState_ == 1 && args_.size() == 7) {
+        intervalFrom_ = ArgumentDate(std::string_view(args_).substr(1, 6));
+        Reply("\r\n\r\n");
+        argState_ = 2;
+    } else if (argState_ == 2 && args_.size() == 13) {
+        intervalTo_ = ArgumentDate(std::string_view(args_).substr(7, 6));
+        Reply(kCrLf);
+        StartIntervalStream(args_[0] == '1' ? 1 : 0, intervalFrom_, intervalTo_);
+        CommandDone();
     }
 }
 

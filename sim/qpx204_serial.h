@@ -41,7 +41,17 @@ public:
     std::int64_t NextOutputInMs() const;
 
 private:
+    // One byte from the host: ESC, a letter of a command, or a byte of its arguments.
     void Byte(char c);
+    void CommandLetter(char c);
+    // The two letters are in: echo, answer at once, or wait for the arguments.
+    void StartCommand(const std::string& cmd);
+    // The arguments so far; acts once the command has all of them.
+    void ArgumentByte();
+    void CommandDone();
+    void SetClockArgument(bool date);  // SD (ddmmyy) or ST (hhnn)
+    void HeaderWriteArgument();        // SH: the address, then the field's text
+    void IntervalArgument();           // RI: the memory, then the two dates
     void Reply(std::string_view bytes, bool stream = false);
     void StartMemoryStream(int memory);
     void StartIntervalStream(int memory, const DateTime& from, const DateTime& to);

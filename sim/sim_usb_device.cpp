@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "link/probe_constants.h"
-#include "link/usb_probe_commands.h"
+#include "link/qpx204/usb_commands.h"
 #include "link/usb_transport.h"
 
 namespace kvo::sim {

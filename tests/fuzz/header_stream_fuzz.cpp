@@ -5,7 +5,7 @@
 #include <span>
 
 #include "common/errors.h"
-#include "link/usb_probe_commands.h"
+#include "link/qpx204/usb_commands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     kvo::ParameterBlock block;

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "common/errors.h"
-#include "link/serial_link.h"
+#include "link/qpx204/serial_link.h"
 
 namespace {
 

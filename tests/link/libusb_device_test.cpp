@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "link/usb_probe_link.h"
-#include "shell/read_all_data.h"
+#include "link/qpx204/usb_probe_link.h"
+#include "flows/read_all_data.h"
 #include "sim/qpx204.h"
 #include "tests/link/umockdev_probe.h"
 #include "tests/support/temp_dir.h"
@@ -38,10 +38,9 @@ TEST_F(LibusbTest, ReadAllDataThroughTheRealLibusbCode) {
     ParameterBlock block;
     MeasurementStore store;
     ReadingSink sink;
-    ReadAllDataRequest request;
-    request.workingDirectory = dir.Path();
-    const ReadAllDataResult r = ReadAllData(probeLink, request, block, store, sink, {});
-    ASSERT_EQ(r.outcome, ReadOutcome::Loaded);
+    WorkingCopy workingCopy(dir.Path());
+    const ReadAllDataResult r = ReadAllData(probeLink, workingCopy, ReadAllDataRequest{}, block, store, sink, {});
+    ASSERT_EQ(r.outcome, FlowOutcome::Loaded);
     EXPECT_EQ(r.parameters.version, "1.5");
     EXPECT_EQ(store.Count(), 700u);
     const auto& memory = probe.Memory(0);

@@ -1,7 +1,7 @@
 // The serial link over a real pseudo-terminal with the real Qt serial port code; the
 // simulated probe plays its side on the master.
 
-#include "link/serial_link.h"
+#include "link/qpx204/serial_link.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,10 @@
 #include "common/errors.h"
 #include "link/backends/qt_serial_port.h"
 #include "link/comm_settings.h"
-#include "link/interval_read.h"
-#include "link/usb_probe_commands.h"
-#include "shell/read_all_data.h"
+#include "link/qpx204/serial_interval.h"
+#include "link/qpx204/usb_commands.h"
+#include "flows/interval_read.h"
+#include "flows/read_all_data.h"
 #include "sim/pty_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -151,9 +152,8 @@ struct SerialFlow : Rig {
     MeasurementStore store;
     ReadingSink sink;
     ReadAllDataResult Run(CancelCheck abort = {}) {
-        ReadAllDataRequest req;
-        req.workingDirectory = dir.Path();
-        return ReadAllData(probeLink, req, block, store, sink, abort);
+        WorkingCopy workingCopy(dir.Path());
+        return ReadAllData(probeLink, workingCopy, ReadAllDataRequest{}, block, store, sink, abort);
     }
 };
 
@@ -164,7 +164,7 @@ TEST(SerialLink, ReadAllDataOverTheSerialLink) {
     f.server.Start();
     WriteFile(f.dir / "meas.kvo", "previous");
     const auto r = f.Run();
-    ASSERT_EQ(r.outcome, ReadOutcome::Loaded);
+    ASSERT_EQ(r.outcome, FlowOutcome::Loaded);
     EXPECT_EQ(f.store.Count(), 300u);
     EXPECT_EQ(ReadFile(f.dir / "meas1.kvo"), "previous");
     const auto& memory = f.server.Probe().Memory(0);
@@ -190,7 +190,7 @@ TEST(SerialLink, FaultsEndWithinTheirBoundsAndLeaveTheDataFile) {
         try {
             const auto r = f.Run();
             EXPECT_FALSE(c.connects) << static_cast<int>(c.fault);
-            EXPECT_EQ(r.outcome, ReadOutcome::ConnectionFailed);
+            EXPECT_EQ(r.outcome, FlowOutcome::ConnectionFailed);
         } catch (const IoError& e) {
             EXPECT_TRUE(c.connects) << e.what();
             EXPECT_NE(std::string(e.what()).find("stopped sending"), std::string::npos) << e.what();
@@ -211,7 +211,7 @@ TEST(SerialLink, CancelSendsEscapeAndKeepsWhatArrived) {
     WriteFile(f.dir / "meas.kvo", "previous");
     int calls = 0;
     const auto r = f.Run([&] { return ++calls > 20; });
-    EXPECT_EQ(r.outcome, ReadOutcome::Cancelled);
+    EXPECT_EQ(r.outcome, FlowOutcome::Cancelled);
     EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous");
     EXPECT_EQ(ReadFile(f.dir / "meas.tmp").size(), 20u * 32u);
     EXPECT_NE(f.port.written.find('\x1b'), std::string::npos);
@@ -237,7 +237,7 @@ TEST(IntervalRead, ExpectedCountEndMarkAndTwoRecords) {
         SerialProbeLink probeLink(r.link);
         WriteFile(r.dir / "meas.kvo", "previous");
         IntervalRequest req;
-        req.workingDirectory = r.dir.Path();
+        WorkingCopy workingCopy(r.dir.Path());
         // No record on 05/03; with two records in all, both on 01/03.
         req.start = records == 0 ? "05/03/2024" : "01/03/2024";
         req.end = req.start;
@@ -247,15 +247,15 @@ TEST(IntervalRead, ExpectedCountEndMarkAndTwoRecords) {
             r.server.Start();
         }
         int got = -5;
-        const auto outcome = ReadInterval(probeLink, &r.link, req, block, store, sink, {}, &got);
+        const auto outcome = ReadInterval(probeLink, &r.link, workingCopy, req, block, store, sink, {}, &got);
         EXPECT_EQ(got, records);
         EXPECT_EQ(sink.total, "<96");
         if (records == 0) {
-            EXPECT_EQ(outcome, IntervalOutcome::None);
+            EXPECT_EQ(outcome, FlowOutcome::IntervalEmpty);
             EXPECT_EQ(ReadFile(r.dir / "meas.tmp"), "");
             EXPECT_EQ(ReadFile(r.dir / "meas.kvo"), "previous");
         } else {
-            EXPECT_EQ(outcome, IntervalOutcome::Loaded);
+            EXPECT_EQ(outcome, FlowOutcome::Loaded);
             EXPECT_EQ(ReadFile(r.dir / "meas.tmp").size(), 64u);
             EXPECT_EQ(store.Count(), 2u);
             EXPECT_EQ(ReadFile(r.dir / "meas1.kvo"), "previous");

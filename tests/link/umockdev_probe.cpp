@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "link/usb_probe_commands.h"
+#include "link/qpx204/usb_commands.h"
 
 namespace kvo::test {
 

@@ -6,7 +6,7 @@
 
 #include "common/errors.h"
 #include "link/probe_constants.h"
-#include "link/usb_probe_commands.h"
+#include "link/qpx204/usb_commands.h"
 #include "sim/qpx204.h"
 #include "sim/sim_usb_device.h"
 #include "tests/support/temp_dir.h"

@@ -18,7 +18,7 @@
 #include "common/cp1252.h"
 #include "data/data_file.h"
 #include "link/backends/qt_serial_port.h"
-#include "link/usb_probe_link.h"
+#include "link/qpx204/usb_probe_link.h"
 #include "display/chart_windows.h"
 #include "display/display_window.h"
 #include "shell/communication_window.h"
@@ -216,6 +216,49 @@ private slots:
         f.window->MenuOpenClick();
         QCOMPARE(Slurp(f.dir / "meas1.kvo"), read);  // the read's only copy, kept
         QCOMPARE(f.window->CurrentSession().CurrentFile(), f.dir / "other.kvo");
+    }
+
+    void unsavedReadsAreKeptOnceAndTheWorkingCopyOpens() {
+        Fixture f;
+        f.window->MenuReadClick();
+        const std::string first = Slurp(f.dir / "meas.kvo");
+        f.probe.GenerateCampaign(1, 120, 15, DateTime{2026, 2, 1, 0, 0, 0});
+        f.window->MenuReadClick();
+        const std::string second = Slurp(f.dir / "meas.kvo");
+        QCOMPARE(f.window->Store().Count(), std::size_t{120});
+        QCOMPARE(Slurp(f.dir / "meas1.kvo"), first);
+        QVERIFY(!std::filesystem::exists(f.dir / "meas2.kvo"));
+        // The working copy itself opens, and the read it holds is kept.
+        f.dialogs.files = {Q(f.dir / "meas.kvo")};
+        f.window->MenuOpenClick();
+        QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.shown.join("; ")));
+        QCOMPARE(f.window->CurrentSession().State(), SessionState::Unsaved);
+        QCOMPARE(f.window->Store().Count(), std::size_t{120});
+        QCOMPARE(Slurp(f.dir / "meas.kvo"), second);
+        QCOMPARE(Slurp(f.dir / "meas1.kvo"), second);
+        QCOMPARE(Slurp(f.dir / "meas2.kvo"), first);
+    }
+
+    void cancellingASecondReadLeavesTheUnsavedReadInPlace() {
+        Fixture f;
+        f.window->MenuReadClick();
+        const std::string first = Slurp(f.dir / "meas.kvo");
+        f.probe.GenerateCampaign(2, 3000, 15, DateTime{2026, 1, 1, 0, 0, 0});
+        f.device->buffersPerPoll = 4;
+        f.device->pacingMs = 2;
+        TFormRead* read = f.window->ReadWindow();
+        QTimer timer;
+        timer.setInterval(50);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (read->isVisible() && read->CancelButton()->isEnabled() && read->ReadLabel()->text() != "0") {
+                QTest::mouseClick(read->CancelButton(), Qt::LeftButton);
+            }
+        });
+        timer.start();
+        f.window->MenuReadClick();
+        timer.stop();
+        QCOMPARE(Slurp(f.dir / "meas.kvo"), first);
+        QVERIFY(!std::filesystem::exists(f.dir / "meas1.kvo"));
     }
 
     void theReadingWindowStaysUpOnEscape() {

@@ -1,4 +1,4 @@
-#include "link/usb_probe_commands.h"
+#include "link/qpx204/usb_commands.h"
 
 #include <algorithm>
 #include <cstdio>

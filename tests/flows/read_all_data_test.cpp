@@ -1,12 +1,12 @@
 // Read All Data from the simulated probe to a loaded data file, and every way it can end.
 
-#include "shell/read_all_data.h"
+#include "flows/read_all_data.h"
 
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
 #include "data/data_file.h"
-#include "link/usb_probe_link.h"
+#include "link/qpx204/usb_probe_link.h"
 #include "sim/qpx204.h"
 #include "sim/sim_usb_device.h"
 #include "tests/support/temp_dir.h"
@@ -36,11 +36,12 @@ struct Flow {
         void EnableCancel(bool e) override { cancelEnabled = cancelEnabled || e; }
     } sink;
 
-    ReadAllDataResult Run(int memory = 0, CancelCheck abort = {}) {
+    WorkingCopy workingCopy{dir.Path()};
+
+    ReadAllDataResult Run(Memory memory = Memory::Internal, CancelCheck abort = {}) {
         ReadAllDataRequest req;
         req.memory = memory;
-        req.workingDirectory = dir.Path();
-        return ReadAllData(probeLink, req, block, store, sink, abort);
+        return ReadAllData(probeLink, workingCopy, req, block, store, sink, abort);
     }
 };
 
@@ -49,7 +50,7 @@ TEST(ReadAllData, FromProbeToLoadedStore) {
     f.probe.GenerateCampaign(3, 2000, 15, DateTime{2026, 11, 16, 12, 0, 0});
     WriteFile(f.dir / "meas.kvo", "the previous working copy");
     const auto r = f.Run();
-    ASSERT_EQ(r.outcome, ReadOutcome::Loaded);
+    ASSERT_EQ(r.outcome, FlowOutcome::Loaded);
     EXPECT_EQ(r.parameters.version, "1.5");
     EXPECT_EQ(r.counter, 2000);
     EXPECT_EQ(f.store.Count(), 2000u);
@@ -81,7 +82,7 @@ TEST(ReadAllData, AReplayComesBackAsTheSameDataFileAsAConversion) {
     scratch.GenerateCampaign(2, 300, 30, DateTime{2025, 3, 1, 0, 0, 0});
     const std::vector<std::uint8_t> dump = scratch.Memory(0);
     f.probe.LoadReplay(block, dump);
-    ASSERT_EQ(f.Run().outcome, ReadOutcome::Loaded);
+    ASSERT_EQ(f.Run().outcome, FlowOutcome::Loaded);
     WriteFile(f.dir / "replay.tmp", std::string(dump.begin(), dump.end()));
     ConvertRawDump(f.dir / "replay.tmp", f.dir / "expected.kvo", block);
     EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), ReadFile(f.dir / "expected.kvo"));
@@ -91,12 +92,12 @@ TEST(ReadAllData, OutcomesWithoutData) {
     const struct {
         int records;
         bool reader;
-        int memory;
-        ReadOutcome outcome;
+        Memory memory;
+        FlowOutcome outcome;
     } cases[] = {
-        {1, false, 0, ReadOutcome::NotEnoughMeasurements},
-        {0, false, 0, ReadOutcome::MemoryEmpty},
-        {50, true, 0, ReadOutcome::MemoryReader},
+        {1, false, Memory::Internal, FlowOutcome::NotEnoughMeasurements},
+        {0, false, Memory::Internal, FlowOutcome::MemoryEmpty},
+        {50, true, Memory::Internal, FlowOutcome::MemoryReader},
     };
     for (const auto& c : cases) {
         Flow f;
@@ -108,8 +109,8 @@ TEST(ReadAllData, OutcomesWithoutData) {
         EXPECT_FALSE(f.sink.cancelEnabled);
         EXPECT_FALSE(f.device.IsOpen());
     }
-    EXPECT_EQ(ReadOutcomeMessage(ReadOutcome::NotEnoughMeasurements), "Not enough measurements !");
-    EXPECT_EQ(ReadOutcomeMessage(ReadOutcome::ConnectionFailed), "Connexion Failed !");
+    EXPECT_EQ(OutcomeMessage(FlowOutcome::NotEnoughMeasurements), "Not enough measurements !");
+    EXPECT_EQ(OutcomeMessage(FlowOutcome::ConnectionFailed), "Connexion Failed !");
 }
 
 TEST(ReadAllData, CancelKeepsEveryFile) {
@@ -119,15 +120,15 @@ TEST(ReadAllData, CancelKeepsEveryFile) {
     WriteFile(f.dir / "meas.tmp", "previous dump");
     WriteFile(f.dir / "meas.kvo", "previous file");
     int polls = 0;
-    const auto r = f.Run(0, [&] { return ++polls > 10; });
-    EXPECT_EQ(r.outcome, ReadOutcome::Cancelled);
+    const auto r = f.Run(Memory::Internal, [&] { return ++polls > 10; });
+    EXPECT_EQ(r.outcome, FlowOutcome::Cancelled);
     EXPECT_EQ(ReadFile(f.dir / "meas.tmp"), "previous dump");
     EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous file");
     EXPECT_FALSE(std::filesystem::exists(f.dir / "meas1.kvo"));
     // The external memory's flow does not convert a stale dump after a cancel either.
     f.probe.Memory(1) = f.probe.Memory(0);
     polls = 0;
-    EXPECT_EQ(f.Run(1, [&] { return ++polls > 10; }).outcome, ReadOutcome::Cancelled);
+    EXPECT_EQ(f.Run(Memory::External, [&] { return ++polls > 10; }).outcome, FlowOutcome::Cancelled);
     EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous file");
 }
 
@@ -145,7 +146,7 @@ TEST(ReadAllData, EveryFaultEndsInBoundedTimeWithoutTouchingTheFiles) {
         const std::int64_t start = f.clock.NowMs();
         try {
             const auto r = f.Run();
-            EXPECT_EQ(r.outcome, ReadOutcome::ConnectionFailed) << static_cast<int>(fault);
+            EXPECT_EQ(r.outcome, FlowOutcome::ConnectionFailed) << static_cast<int>(fault);
         } catch (const Error& e) {
             // A stream that stops is a read error that the general error report shows.
             EXPECT_NE(std::string(e.what()).find("The probe sent"), std::string::npos) << e.what();
@@ -159,7 +160,7 @@ TEST(ReadAllData, EveryFaultEndsInBoundedTimeWithoutTouchingTheFiles) {
     Flow f;
     f.probe.GenerateCampaign(1, 40, 15, DateTime{2026, 1, 1, 0, 0, 0});
     f.device.faults = {UsbFault::Slow};
-    EXPECT_EQ(f.Run().outcome, ReadOutcome::Loaded);
+    EXPECT_EQ(f.Run().outcome, FlowOutcome::Loaded);
 }
 
 TEST(ReadAllData, NextMaintenanceText) {

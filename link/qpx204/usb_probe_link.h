@@ -1,8 +1,8 @@
 #pragma once
-// The probe bracket over USB.
+// The QPX204 bracket over USB.
 
 #include "link/probe_link.h"
-#include "link/usb_probe_commands.h"
+#include "link/qpx204/usb_commands.h"
 
 namespace kvo {
 
@@ -12,16 +12,19 @@ public:
     bool Connect() override { return link_.USB_ProbeConnect(); }
     bool Disconnect() override { return link_.USB_ProbeDisconnect(); }
     void Release() override { link_.USB_Free(); }
-    int ReadKind() override { return probe_.USB_ProbeReadKind(); }
-    bool ReadParameters(int memory, bool withVersion, ProbeParameters& out,
+    ProbeKind ReadKind() override { return KindFromWire(probe_.USB_ProbeReadKind()); }
+    bool ReadParameters(Memory memory, bool withVersion, ProbeParameters& out,
                         ParameterBlock& block) override {
         if (withVersion) out.version = probe_.USB_ProbeReadVersion();
-        (memory == 0 ? out.internalCount : out.externalCount) = probe_.USB_ProbeReadNumMeas(memory);
-        return probe_.USB_ProbeReadHeader(memory, block);
+        out.Counter(memory) = probe_.USB_ProbeReadNumMeas(MemorySelector(memory));
+        return probe_.USB_ProbeReadHeader(MemorySelector(memory), block);
     }
-    bool ReadMemory(int memory, int count, int sensors, const std::filesystem::path& dumpPath,
+    bool ReadMemory(Memory memory, int count, int sensors, const std::filesystem::path& dumpPath,
                     ReadingSink& sink, const CancelCheck& abort) override {
-        return probe_.USB_ProbeReadMemory(memory, count, sensors, dumpPath, sink, abort);
+        return probe_.USB_ProbeReadMemory(MemorySelector(memory), count, sensors, dumpPath, sink, abort);
+    }
+    std::optional<int> ReadCounter(Memory memory) override {
+        return probe_.USB_ProbeReadNumMeas(MemorySelector(memory));
     }
     DateTime ReadClock() override { return probe_.USB_ProbeReadClock(); }
     void Stop() override { probe_.USB_ProbeStop(); }

@@ -1,12 +1,10 @@
-#include "link/interval_read.h"
+#include "link/qpx204/serial_interval.h"
 
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/safe_file.h"
-#include "data/data_file.h"
-#include "link/usb_probe_commands.h"
-#include "data/load_data_file.h"
+#include "link/qpx204/protocol.h"
 
 namespace kvo {
 
@@ -94,48 +92,6 @@ int RS_ProbeReadInterval(SerialLink& link, int memory, std::string_view startTex
     WriteFileSafely(dumpPath, buffer, Durability::Atomic);  // the probe still holds the data
     link.ComPortReadStr(2);
     return count;
-}
-
-std::string_view IntervalOutcomeMessage(IntervalOutcome outcome) {
-    switch (outcome) {
-        case IntervalOutcome::ConnectionFailed: return "Connexion Failed !";
-        case IntervalOutcome::NotEnough: return "Not enough measurements in the selected interval.";
-        case IntervalOutcome::None: return "There are no measurement in the selected interval.";
-        case IntervalOutcome::InvalidFile: return "Fichier invalide";
-        default: return {};
-    }
-}
-
-IntervalOutcome ReadInterval(ProbeLink& commandLink, SerialLink* serial,
-                             const IntervalRequest& request, ParameterBlock& block,
-                             MeasurementStore& store, ReadingSink& sink,
-                             const CancelCheck& abort, int* records) {
-    if (!commandLink.Connect()) {
-        commandLink.Release();
-        return IntervalOutcome::ConnectionFailed;
-    }
-    int result = 0;
-    try {
-        sink.SetProgress(0);
-        sink.SetRead("0");
-        if (request.mode == CommMode::Serial && serial != nullptr) {
-            result = RS_ProbeReadInterval(*serial, request.memory, request.start, request.end, block,
-                                          request.workingDirectory / kDumpFileName, sink, abort);
-        }
-    } catch (...) {
-        commandLink.Disconnect();
-        throw;
-    }
-    commandLink.Disconnect();
-    if (records) *records = result;
-    if (result == kIntervalCancelled) return IntervalOutcome::Cancelled;
-    if (result == 0) return IntervalOutcome::None;
-    if (result == 1) return IntervalOutcome::NotEnough;
-    RotateBackups(request.workingDirectory);
-    sink.SetOperation(kProcessingDataText);
-    ConvertRawDump(request.workingDirectory, block, [&](int p) { sink.SetProgress(p); });
-    const LoadOutcome loaded = LoadDataFile(request.workingDirectory / kWorkingCopyName, true, store, block);
-    return loaded.result == LoadResult::Loaded ? IntervalOutcome::Loaded : IntervalOutcome::InvalidFile;
 }
 
 }  // namespace kvo

@@ -1,4 +1,4 @@
-#include "link/serial_link.h"
+#include "link/qpx204/serial_link.h"
 
 #include <cstdio>
 
@@ -7,7 +7,7 @@
 #include "common/rounding.h"
 #include "common/safe_file.h"
 #include "link/probe_constants.h"
-#include "link/usb_probe_commands.h"
+#include "link/qpx204/usb_commands.h"
 
 namespace kvo {
 
@@ -22,38 +22,7 @@ std::string TwoDigits(int v) {
 }  // namespace
 
 SerialLink::SerialLink(SerialPort& port, LinkClock& clock, std::filesystem::path workingDirectory)
-    : port_(port), clock_(clock), workingDirectory_(std::move(workingDirectory)) {}
-
-void SerialLink::SetTimeOuts(int t) { timeouts_ = SerialTimeouts{t, t, 10 * t}; }
-
-void SerialLink::ComPortFlush() {
-    while (port_.BytesWaiting(0) > 0) {
-        port_.Read(port_.BytesWaiting(0), timeouts_, 0);
-        if (port_.Failed()) throw PortError(port_.ErrorText());
-    }
-}
-
-void SerialLink::ComPortWriteStr(std::string_view s) {
-    if (!port_.Write(s)) throw PortError(port_.ErrorText());
-}
-
-std::string SerialLink::ComPortReadStr(std::size_t count) {
-    std::string s = port_.Read(count, timeouts_, boundMs_);
-    if (port_.Failed()) throw PortError(port_.ErrorText());
-    return s;
-}
-
-bool SerialLink::ReadUntil(char stop, std::size_t bound, std::string& kept, bool skipCrLf) {
-    kept.clear();
-    for (std::size_t i = 0; i < bound; ++i) {
-        const std::string c = ComPortReadStr(1);
-        if (c.empty()) return false;  // the probe went silent
-        if (c[0] == stop) return true;
-        if (skipCrLf && (c[0] == '\r' || c[0] == '\n')) continue;
-        kept += c[0];
-    }
-    return false;
-}
+    : SerialChannel(port, clock, std::move(workingDirectory)) {}
 
 std::string SerialLink::DateArgument(const DateTime& dt) {
     return TwoDigits(dt.day) + TwoDigits(dt.month) + TwoDigits(dt.year % 100);

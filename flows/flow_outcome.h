@@ -1,0 +1,24 @@
+#pragma once
+// How a probe flow ended, and the message each ending shows.
+
+#include <string_view>
+
+namespace kvo {
+
+enum class FlowOutcome {
+    Loaded,                 // a read: the data were read, converted and loaded
+    Done,                   // a command: it ran
+    ConnectionFailed,       // "Connexion Failed !"
+    MemoryReader,           // "Memory Reader Detected. Cannot Proceed."
+    NotEnoughMeasurements,  // "Not enough measurements !"
+    MemoryEmpty,            // "The probe memory is empty !"
+    Cancelled,              // the user cancelled the transfer; no file changed
+    InvalidFile,            // "Fichier invalide": the converted file did not load
+    IntervalNotEnough,      // "Not enough measurements in the selected interval."
+    IntervalEmpty,          // "There are no measurement in the selected interval."
+};
+
+// The message the outcome shows; empty for Loaded, Done and Cancelled.
+std::string_view OutcomeMessage(FlowOutcome outcome);
+
+}  // namespace kvo

@@ -1,0 +1,26 @@
+#include "flows/probe_commands.h"
+
+#include "common/errors.h"
+#include "flows/probe_bracket.h"
+
+namespace kvo {
+
+FlowOutcome ReadProbeInfo(ProbeLink& link, ProbeInfo& info, ParameterBlock& block) {
+    ProbeBracket bracket(link, KindCheck::RefuseMemoryReader);
+    if (!bracket.Ready()) return bracket.Status();
+    info.clock = link.ReadClock();
+    if (!link.ReadParameters(Memory::Internal, /*withVersion=*/true, info.parameters, block)) {
+        throw IoError("The probe's parameter block could not be read");
+    }
+    if (const auto external = link.ReadCounter(Memory::External)) info.parameters.externalCount = *external;
+    return FlowOutcome::Done;
+}
+
+FlowOutcome StopProbe(ProbeLink& link) {
+    ProbeBracket bracket(link, KindCheck::RefuseMemoryReader);
+    if (!bracket.Ready()) return bracket.Status();
+    link.Stop();
+    return FlowOutcome::Done;
+}
+
+}  // namespace kvo

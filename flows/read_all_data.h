@@ -1,0 +1,40 @@
+#pragma once
+// "Read All Data" without windows: from the probe to a loaded data file. The main window shows
+// the reading window and the outcome's message; the command-line tool prints them.
+
+#include <string>
+#include <string_view>
+
+#include "common/progress.h"
+#include "data/measurement_store.h"
+#include "flows/flow_outcome.h"
+#include "flows/working_copy.h"
+#include "link/probe_link.h"
+#include "link/reading_progress.h"
+#include "params/parameter_block.h"
+
+namespace kvo {
+
+struct ReadAllDataResult {
+    FlowOutcome outcome = FlowOutcome::ConnectionFailed;
+    ProbeParameters parameters;
+    int counter = 0;  // the counter of the memory read
+};
+
+struct ReadAllDataRequest {
+    Memory memory = Memory::Internal;  // External: the memory menu's read (no kind check)
+    bool englishMonths = true;
+};
+
+// Runs the flow: Loaded, ConnectionFailed, MemoryReader, NotEnoughMeasurements, MemoryEmpty,
+// Cancelled or InvalidFile. The link is always disconnected at the end, also when an error
+// escapes (file errors, a bad parameter block), which the caller reports; the working copy
+// and its backups change only when the read is loaded.
+ReadAllDataResult ReadAllData(ProbeLink& link, WorkingCopy& workingCopy,
+                              const ReadAllDataRequest& request, ParameterBlock& block,
+                              MeasurementStore& store, ReadingSink& sink, const CancelCheck& abort);
+
+// "March 2027" (or "Mars 2027") for a NEXT_MAINT of "03/2027"; empty for anything else.
+std::string NextMaintenanceText(std::string_view nextMaint, bool english);
+
+}  // namespace kvo

@@ -1,0 +1,36 @@
+#include "tests/cli/cli_run.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+namespace kvo::test {
+
+CliRun RunCli(const std::string& args, const TempDir& dir) {
+    const auto errPath = dir / "stderr.txt";
+    const std::string cmd =
+        std::string(KVO_CLI_PATH) + " " + args + " 2>'" + errPath.string() + "'";
+    CliRun r{};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = ::pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = ReadFile(errPath);
+    return r;
+}
+
+std::string Q(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+ParameterBlock TwoSensorBlock() {
+    ParameterBlock b;
+    for (int u = 0; u < kUnitCount; ++u)
+        for (int i = 0; i < kFieldCount; ++i) b.SetField(u, i, "v" + std::to_string(i));
+    b.SetField(0, master_field::kNSlaves, "2");
+    b.SetField(0, master_field::kComments, "Cave \xE9t\xE9");
+    return b;
+}
+
+}  // namespace kvo::test

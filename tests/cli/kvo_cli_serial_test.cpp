@@ -1,0 +1,124 @@
+// Runs the real kvo-cli binary over a pseudo-terminal served by probesim.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/data_file.h"
+#include "tests/cli/cli_run.h"
+#include "tests/support/data_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace kvo {
+namespace {
+
+using test::CliRun;
+using test::Q;
+using test::ReadFile;
+using test::RunCli;
+using test::TempDir;
+using test::TwoSensorBlock;
+using test::WriteFile;
+
+// probesim in the background; its pseudo-terminal path from its first line.
+class Probesim {
+public:
+    Probesim(const TempDir& dir, const std::string& args) {
+        const auto out = dir / "probesim.out";
+        const std::string cmd = std::string(PROBESIM_PATH) + " serial " + args + " >'" + out.string() +
+                                "' 2>&1 & echo $!";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        char buf[32] = {};
+        if (std::fgets(buf, sizeof buf, p) != nullptr) pid_ = std::atoi(buf);
+        ::pclose(p);
+        for (int i = 0; i < 200 && pty_.empty(); ++i) {
+            const std::string text = std::filesystem::exists(out) ? ReadFile(out) : "";
+            if (text.rfind("PTY ", 0) == 0 && text.find('\n') != std::string::npos) {
+                pty_ = text.substr(4, text.find('\n') - 4);
+            } else {
+                ::usleep(20000);
+            }
+        }
+    }
+    ~Probesim() {
+        if (pid_ > 0) ::kill(pid_, SIGTERM);
+    }
+    const std::string& Pty() const { return pty_; }
+
+private:
+    int pid_ = 0;
+    std::string pty_;
+};
+
+TEST(KvoCliSerial, AReplayOverThePtyReadsBackAsTheDumpConverts) {
+    TempDir dir;
+    test::SampleBlock(2).SaveParameterFile(dir / "p.par");
+    std::string dump;
+    for (int r = 0; r < 50; ++r) {
+        const int v[16] = {0, r, 1 + r % 28, 3, 26, r % 24, 0, 0, 170, 0, 1, 0, 0, 0, 0, 0};
+        for (int x : v) dump += static_cast<char>(x);
+        for (int k = 0; k < 32; ++k) dump += static_cast<char>((r * 7 + k) % 256);
+    }
+    WriteFile(dir / "d.bin", dump);
+    Probesim sim(dir, "--params " + Q(dir / "p.par") + " --dump " + Q(dir / "d.bin"));
+    ASSERT_FALSE(sim.Pty().empty());
+    std::filesystem::create_directory(dir / "work");
+    CliRun r = RunCli("read --serial " + sim.Pty() + " --workdir " + Q(dir / "work"), dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = RunCli("dump2kvo --params " + Q(dir / "p.par") + " --dump " + Q(dir / "d.bin") + " --out " +
+                   Q(dir / "expected.kvo"),
+               dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "work" / "meas.kvo"), ReadFile(dir / "expected.kvo"));
+}
+
+TEST(KvoCliSerial, ProbesimFaultsEndWithAClearOutcome) {
+    const struct {
+        const char* fault;
+        const char* err;
+    } cases[] = {
+        {"silent", "Connexion Failed !"},
+        {"wrong-id", "Connexion Failed !"},
+        {"stop-mid-memory", "stopped sending"},
+        {"drop-bytes", "stopped sending"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        Probesim sim(dir, std::string("--records 300 --sensors 1 --fault ") + c.fault);
+        ASSERT_FALSE(sim.Pty().empty()) << c.fault;
+        WriteFile(dir / "meas.kvo", "previous");
+        const CliRun r = RunCli("read --serial " + sim.Pty() + " --workdir " + Q(dir.Path()), dir);
+        EXPECT_EQ(r.exitCode, 1) << c.fault;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.fault << ": " << r.err;
+        EXPECT_EQ(ReadFile(dir / "meas.kvo"), "previous") << c.fault;
+    }
+    TempDir dir;
+    const CliRun r = RunCli("read --serial /dev/no-such-port --workdir " + Q(dir.Path()), dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("/dev/no-such-port: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Connexion Failed !"), std::string::npos) << r.err;
+}
+
+TEST(KvoCliSerial, ReadInterval) {
+    TempDir dir;
+    Probesim sim(dir, "--records 400 --sensors 1 --period 15 --start 01/03/2024");
+    ASSERT_FALSE(sim.Pty().empty());
+    CliRun r = RunCli("read-interval --serial " + sim.Pty() + " --from 02/03/2024 --to 02/03/2024 --workdir " +
+                          Q(dir.Path()),
+                      dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("96 measurements"), std::string::npos) << r.out;
+    r = RunCli("read-interval --serial " + sim.Pty() + " --from 01/01/2020 --to 02/01/2020 --workdir " +
+                   Q(dir.Path()),
+               dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("There are no measurement in the selected interval."), std::string::npos) << r.err;
+    r = RunCli("read-interval --usb --from 01/01/2020 --to 02/01/2020", dir);
+    EXPECT_EQ(r.exitCode, 2);
+}
+
+}  // namespace
+}  // namespace kvo
