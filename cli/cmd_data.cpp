@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
@@ -11,6 +15,7 @@
 #include "common/date_time.h"
 #include "common/errors.h"
 #include "common/number_format.h"
+#include "common/parts.h"
 #include "data/conversion_export.h"
 #include "data/data_file.h"
 #include "data/measurement_store.h"
@@ -27,23 +32,50 @@ std::string TimestampText(const std::optional<std::int64_t>& t) {
     return t ? FormatDateTime(FromSeconds(*t), DateTimeFormat::DateTimeSeconds) : "-";
 }
 
-void PrintChannel(const MeasurementStore& store, int channelNumber, int slot) {
-    const auto values = store.Values(channelNumber, slot);
+// Lowest, highest and mean value of a sequence.
+struct ChannelStats {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo, mean = 0;
+};
+
+ChannelStats StatsOf(std::span<const double> values) {
+    ChannelStats st;
+    double sum = 0;
+    for (double v : values) {
+        st.lo = std::min(st.lo, v);
+        st.hi = std::max(st.hi, v);
+        sum += v;
+    }
+    st.mean = sum / static_cast<double>(values.size());
+    return st;
+}
+
+void PrintChannel(int channelNumber, int slot, const std::optional<ChannelStats>& st) {
     std::string line = std::to_string(channelNumber) + "\t" + std::to_string(slot) + "\t" +
                        Cp1252ToUtf8(DefaultChannelNames()[static_cast<std::size_t>(channelNumber - 1)]);
-    if (values.empty()) {
+    if (!st) {
         line += "\t-\t-\t-";
     } else {
-        double lo = std::numeric_limits<double>::infinity(), hi = -lo, sum = 0;
-        for (double v : values) {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-            sum += v;
-        }
-        line += "\t" + FormatGeneral(lo) + "\t" + FormatGeneral(hi) + "\t" +
-                FormatGeneral(sum / static_cast<double>(values.size()));
+        line += "\t" + FormatGeneral(st->lo) + "\t" + FormatGeneral(st->hi) + "\t" +
+                FormatGeneral(st->mean);
     }
     std::printf("%s\n", line.c_str());
+}
+
+// Every channel of the file with its statistics, worked out side by side.
+void PrintChannels(const MeasurementStore& store) {
+    std::vector<std::pair<int, int>> sequences;
+    for (int c = 1; c <= kChannelCount; ++c) {
+        const int slots = IsSensorChannel(c) ? store.SensorCount() : 1;
+        for (int s = 1; s <= slots; ++s) sequences.emplace_back(c, s);
+    }
+    std::vector<std::optional<ChannelStats>> stats(sequences.size());
+    RunParts(stats.size(), [&](std::size_t i, const PartStop&) {
+        const auto values = store.Values(sequences[i].first, sequences[i].second);
+        if (!values.empty()) stats[i] = StatsOf(values);
+    });
+    for (std::size_t i = 0; i < sequences.size(); ++i) {
+        PrintChannel(sequences[i].first, sequences[i].second, stats[i]);
+    }
 }
 
 }  // namespace
@@ -63,13 +95,7 @@ int RunInfo(const std::vector<std::string>& args) {
     std::printf("Layout: %d\nSensors: %d\nMeasurements: %zu\nFirst: %s\nLast: %s\n",
                 outcome.headerLines, n, store.Count(), TimestampText(store.FirstTimestamp()).c_str(),
                 TimestampText(store.LastTimestamp()).c_str());
-    for (int c = 1; c <= kChannelCount; ++c) {
-        if (IsSensorChannel(c)) {
-            for (int s = 1; s <= n; ++s) PrintChannel(store, c, s);
-        } else {
-            PrintChannel(store, c, 1);
-        }
-    }
+    PrintChannels(store);
     return kExitOk;
 }
 
