@@ -109,7 +109,14 @@ int RunExport(const std::vector<std::string>& args) {
     request.destDir = a.Value("--dest").value_or(request.sources.front().parent_path().string());
     if (request.destDir.empty()) request.destDir = ".";
     if (const auto sep = a.Value("--decimal-separator")) {
-        if (sep->size() != 1) throw UsageError("--decimal-separator takes one character");
+        // A digit, a sign, an exponent letter, a TAB or a line end would corrupt every number
+        // or every column.
+        const bool usable = sep->size() == 1 && static_cast<unsigned char>((*sep)[0]) > ' ' &&
+                            std::string_view("0123456789+-eE\x7f").find((*sep)[0]) == std::string_view::npos;
+        if (!usable) {
+            throw UsageError("--decimal-separator takes one character that is not a digit, a sign, "
+                             "E, a blank or a control character");
+        }
         request.decimalSeparator = (*sep)[0];
     }
     std::error_code ec;
@@ -205,6 +212,12 @@ int RunSeries(const std::vector<std::string>& args) {
     const TimeRange range = DisplayRange(config, store);
 
     const auto values = store.Values(channelNumber, slot);
+    if (values.empty() && store.Count() > 0) {
+        throw Error("File " + a.Positional()[0] + (IsSensorChannel(channelNumber)
+                                                         ? " has no sensor " + std::to_string(slot)
+                                                         : ": channel " + std::to_string(channelNumber) +
+                                                               " is the master's (slot 1)"));
+    }
     const auto times = store.Timestamps();
     const std::vector<ChartPoint> points =
         channelNumber <= channel::kBattery

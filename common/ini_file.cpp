@@ -1,5 +1,6 @@
 #include "common/ini_file.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -59,20 +60,23 @@ IniDocument IniDocument::Parse(std::string_view content) {
 }
 
 IniDocument IniDocument::Load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Parse(content);
-}
-
-IniDocument IniDocument::LoadForUpdate(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) return {};
+    RequireRegularFile(path);
     std::ifstream in(path, std::ios::binary);
     std::string content;
     if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) throw IoError("Cannot read file " + path.string());
+    if (!in && !in.eof()) {
+        const int err = errno;
+        throw IoError("Cannot read file " + path.string() + (err != 0 ? ": " + SystemErrorText(err) : ""));
+    }
     return Parse(content);
+}
+
+IniDocument IniDocument::LoadForUpdate(const std::filesystem::path& path) { return Load(path); }
+
+bool IniDocument::HasSection(std::string_view section) const {
+    return FindSection(Lower(section)) != npos;
 }
 
 std::size_t IniDocument::FindSection(std::string_view sectionLower) const {

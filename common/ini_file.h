@@ -16,11 +16,12 @@ class IniDocument {
 public:
     IniDocument() = default;
 
-    // Reads `path`. A missing or unreadable file gives an empty document (every read then
-    // yields its default), as the profile functions do.
+    // Reads `path`. A missing file gives an empty document (every read then yields its
+    // default), as the profile functions do; a file that exists and cannot be read (or is not a
+    // regular file) throws IoError naming it, so that nothing is taken for defaults, and saving
+    // never wipes, what could not be read.
     static IniDocument Load(const std::filesystem::path& path);
-    // For a read-modify-write: a missing file gives an empty document, but a file that exists
-    // and cannot be read throws IoError, so that saving never wipes what could not be read.
+    // The same, for a read-modify-write.
     static IniDocument LoadForUpdate(const std::filesystem::path& path);
     // Parses file content; accepts CR LF, LF or CR line ends.
     static IniDocument Parse(std::string_view content);
@@ -31,6 +32,7 @@ public:
     std::int64_t ReadInteger(std::string_view section, std::string_view name,
                              std::int64_t defaultValue) const;
     bool HasEntry(std::string_view section, std::string_view name) const;
+    bool HasSection(std::string_view section) const;
 
     // Replaces the first entry of that name in the first section of that name; adds the
     // entry at the end of the section, or the section at the end of the document.

@@ -24,6 +24,15 @@ std::string PathText(const std::filesystem::path& p) { return p.string(); }
 
 std::string SystemErrorText(int err) { return std::generic_category().message(err); }
 
+void RequireRegularFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return;
+    const char* what = std::filesystem::is_directory(status) ? "it is a folder"
+                                                             : "not a regular file (a FIFO, socket or device)";
+    throw IoError("Cannot open file " + PathText(path) + ": " + what);
+}
+
 SafeFileWriter::SafeFileWriter(std::filesystem::path target, Durability durability)
     : target_(std::move(target)), durability_(durability) {
     std::random_device rd;

@@ -103,6 +103,10 @@ private:
 void WriteFileSafely(const std::filesystem::path& target, std::string_view content,
                      Durability durability = Durability::Synced);
 
+// Throws IoError naming `path` when it exists but is not a regular file: a folder, or a FIFO,
+// socket or device, whose reading could block for ever. (A missing file is left to the open.)
+void RequireRegularFile(const std::filesystem::path& path);
+
 // Text of the last system error, for messages ("No such file or directory").
 std::string SystemErrorText(int err);
 

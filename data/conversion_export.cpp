@@ -340,11 +340,23 @@ int ConvertProgressAfterEntry(std::size_t i, std::size_t count) {
 
 namespace {
 
-// An output that would land on its own source would destroy it: refuse.
-void RefuseOwnSource(const std::filesystem::path& source, const std::filesystem::path& dest) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(source, dest, ec)) {
-        throw Error("Converting " + source.string() + " would replace it with its own export");
+// An output that would land on one of the sources (the same file, whatever its name) would
+// destroy it: refuse the whole run before anything is written.
+void RefuseOutputOnASource(const ConversionRequest& request) {
+    for (const auto& source : request.sources) {
+        for (const char* extension : {".txt", ".xls"}) {
+            if ((extension[1] == 't' && !request.raw) || (extension[1] == 'x' && !request.calculated)) {
+                continue;
+            }
+            const auto dest = ExportDestination(request.destDir, source, extension);
+            for (const auto& other : request.sources) {
+                std::error_code ec;
+                if (std::filesystem::equivalent(other, dest, ec)) {
+                    throw Error("Converting " + source.string() + " would replace " + other.string() +
+                                " with its export " + dest.string() + ": nothing was written");
+                }
+            }
+        }
     }
 }
 
@@ -353,12 +365,12 @@ void RefuseOwnSource(const std::filesystem::path& source, const std::filesystem:
 ConversionReport RunConversion(const ConversionRequest& request,
                                const ConversionCallbacks& callbacks) {
     ConversionReport report;
+    RefuseOutputOnASource(request);
     const std::size_t count = request.sources.size();
     for (std::size_t i = 0; i < count; ++i) {
         const auto& source = request.sources[i];
         if (request.raw) {
             const auto dest = ExportDestination(request.destDir, source, ".txt");
-            RefuseOwnSource(source, dest);
             ExportRawText(source, dest, request.labels);
             report.written.push_back(dest);
         }
@@ -372,7 +384,6 @@ ConversionReport RunConversion(const ConversionRequest& request,
             const LoadOutcome outcome = LoadDataFile(source, /*checkEnd=*/true, store, block);
             if (outcome.result == LoadResult::Loaded) {
                 const auto dest = ExportDestination(request.destDir, source, ".xls");
-                RefuseOwnSource(source, dest);
                 ExportCalculated(dest, store, block, request.decimalSeparator, request.labels);
                 report.written.push_back(dest);
             } else {

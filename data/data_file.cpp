@@ -22,6 +22,7 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePtr OpenForReading(const std::filesystem::path& path) {
+    RequireRegularFile(path);
     FilePtr f(std::fopen(path.string().c_str(), "rb"));
     if (!f) {
         const int err = errno;

@@ -15,17 +15,13 @@ constexpr std::size_t kChunk = 1u << 20;
 }  // namespace
 
 LineReader::LineReader(const std::filesystem::path& path) : path_(path), buffer_(kChunk + kPadding) {
+    RequireRegularFile(path);
     file_ = std::fopen(path.string().c_str(), "rb");
     if (file_ == nullptr) {
         const int err = errno;
         throw IoError("Cannot open file " + path.string() + ": " + SystemErrorText(err));
     }
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        std::fclose(file_);
-        file_ = nullptr;
-        throw IoError("Cannot open file " + path.string() + ": it is a folder");
-    }
     const auto size = std::filesystem::file_size(path, ec);
     size_ = ec ? 0 : size;
     identity_ = IdentityOf(file_);

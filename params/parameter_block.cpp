@@ -238,7 +238,16 @@ void ParameterBlock::SaveParameters(const std::filesystem::path& iniPath) const 
 }
 
 void ParameterBlock::LoadParameterFile(const std::filesystem::path& path) {
-    LoadUnits(*this, IniDocument::Load(path));
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        throw IoError("Cannot open parameter file " + path.string() + ": no such file");
+    }
+    const IniDocument doc = IniDocument::Load(path);
+    // A parameter file that holds nothing of a block would be read as all zeros.
+    if (!doc.HasSection(SectionName(0))) {
+        throw Error("File " + path.string() + " is not a parameter file: it has no [Master] section");
+    }
+    LoadUnits(*this, doc);
 }
 
 void ParameterBlock::SaveParameterFile(const std::filesystem::path& path) const {

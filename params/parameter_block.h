@@ -77,7 +77,8 @@ public:
     // Every non-reserved field into "kvo.ini", keeping the file's other sections and entries.
     void SaveParameters(const std::filesystem::path& iniPath) const;
     // Parameter files: all 1024 fields, reserved ones included. Saving updates an existing
-    // file in place and keeps what the program does not write.
+    // file in place and keeps what the program does not write. Loading throws IoError for a
+    // missing or unreadable file and Error for one without a [Master] section.
     void LoadParameterFile(const std::filesystem::path& path);
     void SaveParameterFile(const std::filesystem::path& path) const;
 

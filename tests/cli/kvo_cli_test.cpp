@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 // Runs the real kvo-cli binary on files: dump2kvo, info, export, merge, series, usage.
 
 #include <gtest/gtest.h>
@@ -242,6 +244,47 @@ TEST(KvoCliSeries, PointsOfALineAndAStepChart) {
     r = RunCli("series --channel 1 --from 31/02/2026 " + Q(dir / "a.kvo"), dir);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("31/02/2026"), std::string::npos);
+    // A sensor the file does not have, a master channel in another slot: said, not silence.
+    r = RunCli("series --channel 1 --slot 2 " + Q(dir / "a.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("has no sensor 2"), std::string::npos) << r.err;
+    r = RunCli("series --channel 8 --slot 3 " + Q(dir / "a.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("master"), std::string::npos) << r.err;
+}
+
+// Inputs that are not regular files are refused at once with their name (a FIFO would block
+// for ever); a decimal separator that would corrupt numbers or columns is a usage error.
+TEST(KvoCliData, RefusesFifosAndHarmfulSeparators) {
+    test::TempDir dir;
+    TwoSensorBlock().SaveParameterFile(dir / "p.par");
+    test::WriteFile(dir / "a.kvo", test::DataFileText(test::SampleBlock(1),
+                                                      {{test::MasterLine(1, 3, 26, 0, 0, 0), test::SensorLine(1, 60)}}));
+    const std::string fifo = (dir / "pipe.kvo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string args;
+        int code;
+        std::string needle;
+    } cases[] = {
+        {"info " + Q(fifo), 1, "pipe.kvo"},
+        {"export " + Q(fifo), 1, "pipe.kvo"},
+        {"series --channel 1 " + Q(fifo), 1, "pipe.kvo"},
+        {"dump2kvo --params " + Q(dir / "p.par") + " --dump " + Q(fifo) + " --out " + Q(dir / "o.kvo"), 1,
+         "pipe.kvo"},
+        {"dump2kvo --params " + Q(fifo) + " --dump " + Q(fifo) + " --out " + Q(dir / "o.kvo"), 1, "pipe.kvo"},
+        {"export --decimal-separator 5 " + Q(dir / "a.kvo"), 2, "--decimal-separator"},
+        {"export --decimal-separator - " + Q(dir / "a.kvo"), 2, "--decimal-separator"},
+        {"export --decimal-separator '\t' " + Q(dir / "a.kvo"), 2, "--decimal-separator"},
+        {"export --decimal-separator E " + Q(dir / "a.kvo"), 2, "--decimal-separator"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = RunCli(c.args, dir);
+        EXPECT_EQ(r.exitCode, c.code) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.needle), std::string::npos) << c.args << "\n" << r.err;
+    }
+    const CliRun ok = RunCli("export --calc --decimal-separator , " + Q(dir / "a.kvo"), dir);
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
 }
 
 }  // namespace

@@ -225,6 +225,31 @@ TEST(Conversion, NeverReplacesItsOwnSource) {
     req.destDir = dir.Path();
     EXPECT_THROW(RunConversion(req), Error);
     EXPECT_EQ(ReadFile(dir / "capture.txt"), capture);
+
+    // Nor another source of the list, under any name (a hard link to it), and nothing is
+    // written before that is found: x.kvo's raw export would be x.txt, its calculated one
+    // x.xls, which is also y.dat.
+    WriteFile(dir / "x.kvo", capture);
+    WriteFile(dir / "x.txt", capture);
+    WriteFile(dir / "x.xls", capture);
+    std::filesystem::create_hard_link(dir / "x.xls", dir / "y.dat");
+    struct Case {
+        std::filesystem::path second;
+        bool raw, calculated;
+    };
+    for (const Case& c : {Case{dir / "x.txt", true, false}, Case{dir / "y.dat", false, true}}) {
+        req.sources = {dir / "x.kvo", c.second};
+        req.raw = c.raw;
+        req.calculated = c.calculated;
+        try {
+            RunConversion(req);
+            ADD_FAILURE() << "no error for " << c.second;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("nothing was written"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(ReadFile(c.second), capture) << c.second;
+        EXPECT_FALSE(std::filesystem::exists(dir / "y.xls"));
+    }
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "params/parameter_block.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +127,27 @@ TEST(ParameterBlock, LoadsAFileWrittenOnWindowsByteExact) {
     ParameterBlock again;
     again.LoadParameterFile(par);
     EXPECT_EQ(again, b);
+}
+
+// A parameter file that is missing, empty, without a master section, a folder or a FIFO is
+// refused with its name, never read as a block of zeros.
+TEST(ParameterBlock, ParameterFilesThatHoldNoBlockAreRefused) {
+    TempDir dir;
+    WriteFile(dir / "empty.par", "");
+    WriteFile(dir / "sensors.par", "[Sensor1]\r\n1=1\r\n");
+    WriteFile(dir / "text.par", "just some text\r\n");
+    std::filesystem::create_directory(dir / "folder.par");
+    const std::string fifo = (dir / "fifo.par").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* name : {"absent.par", "empty.par", "sensors.par", "text.par", "folder.par", "fifo.par"}) {
+        ParameterBlock b;
+        try {
+            b.LoadParameterFile(dir / name);
+            ADD_FAILURE() << "no error for " << name;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(ParameterBlock, SavingToAnUnwritablePlaceThrowsAndKeepsTheBlock) {
