@@ -136,6 +136,17 @@ int RunExport(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+// Why `p` cannot be merged; empty when it can.
+static std::string MergeSourceProblem(const std::filesystem::path& p) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(p, ec);
+    if (!std::filesystem::exists(status)) return "File " + p.string() + " does not exist";
+    if (std::filesystem::is_directory(status)) return p.string() + " is a folder, not a data file";
+    if (!std::filesystem::is_regular_file(status)) return "File " + p.string() + " is not a regular file";
+    if (!HasEndMarker(p)) return "File " + p.string() + " is not a complete data file (no END line)";
+    return {};
+}
+
 int RunMerge(const std::vector<std::string>& args) {
     const Arguments a(args, {"--dest"}, {"--force"});
     if (a.Positional().empty()) throw UsageError("expected at least one data file");
@@ -144,11 +155,8 @@ int RunMerge(const std::vector<std::string>& args) {
     std::string refused;
     for (const auto& arg : a.Positional()) {
         const std::filesystem::path p(arg);
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(p, ec) || !HasEndMarker(p)) {
-            refused = "File " + p.string() + " is invalid";
-            break;
-        }
+        refused = MergeSourceProblem(p);
+        if (!refused.empty()) break;
         sources.push_back(p);
     }
     if (!refused.empty() && sources.empty()) throw Error(refused);
@@ -162,7 +170,8 @@ int RunMerge(const std::vector<std::string>& args) {
         throw Error("Destination file " + dest.string() + " already exists (--force replaces it)");
     }
     TerminalProgress bar("Merging");
-    const bool ok = MergeDataFiles(sources, dest, [&](int p) { bar.Update(p); });
+    const bool ok = MergeDataFiles(sources, dest, [&](int p) { bar.Update(p); },
+                                   a.Flag("--force") ? ExistingDestination::Replace : ExistingDestination::Keep);
     bar.Finish();
     if (!ok) throw Error("File " + sources.front().string() + " is invalid");
     std::printf("%s\n", dest.string().c_str());

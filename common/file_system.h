@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 namespace kvo {
@@ -31,6 +32,10 @@ bool WriteAtOffset(std::FILE* f, std::uint64_t offset, std::string_view bytes);
 void StartWriteBack(std::FILE* f, std::uint64_t offset, std::uint64_t length);
 // Every byte of `f` on the disk; false with errno set on a failure.
 bool SyncFile(std::FILE* f);
+
+// Renames `from` to `to` unless `to` exists (atomically where the system offers it); false
+// with errno set otherwise (EEXIST when `to` exists).
+bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Bytes [from, from + length) of an open file, mapped for reading where the system offers it
 // (Data() is null otherwise, and for an empty range).

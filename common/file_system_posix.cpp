@@ -55,6 +55,18 @@ void StartWriteBack([[maybe_unused]] std::FILE* f, [[maybe_unused]] std::uint64_
 #endif
 }
 
+bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    // A file system without it: a second name that cannot replace anything, then the first
+    // name goes.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
 bool SyncFile(std::FILE* f) { return ::fsync(fileno(f)) == 0 || errno == EINVAL; }
 
 MappedRange::MappedRange(std::FILE* f, std::uint64_t from, std::uint64_t length) {

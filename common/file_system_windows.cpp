@@ -38,6 +38,15 @@ bool WriteAtOffset(std::FILE* f, std::uint64_t offset, std::string_view bytes) {
 
 void StartWriteBack(std::FILE*, std::uint64_t, std::uint64_t) {}
 
+bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // The C library's rename never replaces an existing file here.
+    if (std::filesystem::exists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return _wrename(from.c_str(), to.c_str()) == 0;
+}
+
 bool SyncFile(std::FILE* f) { return _commit(_fileno(f)) == 0; }
 
 MappedRange::MappedRange(std::FILE*, std::uint64_t, std::uint64_t) {}

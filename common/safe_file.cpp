@@ -144,7 +144,7 @@ void SafeFileWriter::CopyAt(const std::filesystem::path& source, std::uint64_t f
     }
 }
 
-void SafeFileWriter::Commit() {
+void SafeFileWriter::Finish() {
     if (file_ == nullptr) throw IoError("Cannot write file " + PathText(target_));
     FlushBuffer();
     if (std::fflush(file_) != 0) Fail("Cannot write file");
@@ -154,12 +154,28 @@ void SafeFileWriter::Commit() {
         Fail("Cannot write file");
     }
     file_ = nullptr;
+}
+
+void SafeFileWriter::Commit() {
+    Finish();
     std::error_code ec;
     std::filesystem::rename(temp_, target_, ec);
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(temp_, ignored);
         throw IoError("Cannot replace file " + PathText(target_) + ": " + ec.message());
+    }
+    committed_ = true;
+}
+
+void SafeFileWriter::CommitWithoutReplacing() {
+    Finish();
+    if (!RenameNoReplace(temp_, target_)) {
+        const int err = errno;
+        std::error_code ignored;
+        std::filesystem::remove(temp_, ignored);
+        throw IoError("Cannot write file " + PathText(target_) + ": " +
+                      (err == EEXIST ? std::string("it already exists") : SystemErrorText(err)));
     }
     committed_ = true;
 }

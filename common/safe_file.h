@@ -40,6 +40,9 @@ public:
                 std::uint64_t offset);
     // Flushes, syncs and renames over the target. Throws IoError; the target is untouched then.
     void Commit();
+    // The same, but fails with IoError ("already exists") when the target exists by then, also
+    // when it appeared while the file was being written.
+    void CommitWithoutReplacing();
 
     const std::filesystem::path& Target() const { return target_; }
 
@@ -47,6 +50,7 @@ private:
     void FlushBuffer();
     void WriteOut(std::string_view bytes);
     [[noreturn]] void Fail(const std::string& what);
+    void Finish();  // flushed, synced where asked, closed
 
     std::filesystem::path target_;
     std::filesystem::path temp_;

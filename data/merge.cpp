@@ -289,7 +289,8 @@ std::filesystem::path MergeDestinationName(const std::filesystem::path& destDir,
 }
 
 bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
-                    const std::filesystem::path& dest, const ProgressCallback& progress) {
+                    const std::filesystem::path& dest, const ProgressCallback& progress,
+                    ExistingDestination existing) {
     if (sources.empty()) return false;
     if (progress) progress(0);
     const std::size_t count = sources.size();
@@ -328,7 +329,11 @@ bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
     };
     RunParts(count, [&](std::size_t i, const PartStop&) { plans[i] = SourceScanner(sources[i]).Scan(); },
              options);
-    writer.Commit();
+    if (existing == ExistingDestination::Keep) {
+        writer.CommitWithoutReplacing();
+    } else {
+        writer.Commit();
+    }
     return true;
 }
 

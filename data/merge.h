@@ -17,10 +17,14 @@ void SortMergeList(std::vector<std::filesystem::path>& sources);
 std::filesystem::path MergeDestinationName(const std::filesystem::path& destDir,
                                            const std::filesystem::path& lastSource);
 
+enum class ExistingDestination { Replace, Keep };
+
 // Writes the merged file `dest` from `sources` in the given order. False, and nothing written,
 // when the first source has no HEADER line. Throws IoError; `dest` is only replaced by a
-// complete file.
+// complete file, and with Keep never: a file found there at the end (even one that appeared
+// while the merge ran) makes it fail with "already exists".
 bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
-                    const std::filesystem::path& dest, const ProgressCallback& progress = {});
+                    const std::filesystem::path& dest, const ProgressCallback& progress = {},
+                    ExistingDestination existing = ExistingDestination::Replace);
 
 }  // namespace kvo

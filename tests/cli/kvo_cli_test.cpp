@@ -199,11 +199,42 @@ TEST(KvoCliData, MergeOrdersByPathAndNamesAfterTheLast) {
     // An incomplete file stops the taking of files; the ones before it are merged.
     r = RunCli("merge --force " + Q(dir / "A.kvo") + " " + Q(dir / "c.kvo") + " " + Q(dir / "b.kvo"), dir);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "File " + (dir / "c.kvo").string() + " is invalid\n");
+    EXPECT_EQ(r.err, "File " + (dir / "c.kvo").string() + " is not a complete data file (no END line)\n");
     EXPECT_EQ(r.out, (dir / "A_all.kvo").string() + "\n");
     r = RunCli("merge " + Q(dir / "c.kvo"), dir);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "c_all.kvo"));
+    // A missing file and a folder say what they are.
+    std::filesystem::create_directory(dir / "folder.kvo");
+    r = RunCli("merge " + Q(dir / "none.kvo"), dir);
+    EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
+    r = RunCli("merge " + Q(dir / "folder.kvo"), dir);
+    EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
+}
+
+// Two merges to one destination at once, neither forced: one result, one clear failure, and
+// the result is whole.
+TEST(KvoCliData, ConcurrentMergesToOneDestination) {
+    TempDir dir;
+    std::vector<std::vector<std::string>> blocks;
+    for (int i = 0; i < 20000; ++i) {
+        blocks.push_back({test::MasterLine(1 + i % 28, 2, 26, i % 24, 0, 0), test::SensorLine(1, i % 500)});
+    }
+    WriteFile(dir / "a.kvo", test::DataFileText(test::SampleBlock(1), blocks));
+    WriteFile(dir / "b.kvo", test::DataFileText(test::SampleBlock(1), blocks));
+    for (int round = 0; round < 3; ++round) {
+        std::filesystem::remove(dir / "b_all.kvo");
+        const std::string args = "merge " + Q(dir / "a.kvo") + " " + Q(dir / "b.kvo");
+        const std::string cmd = "cd " + Q(dir.Path()) + " && { (" + KVO_CLI_PATH + " " + args +
+                                " >/dev/null 2>e1; echo $? >c1) & (" + KVO_CLI_PATH + " " + args +
+                                " >/dev/null 2>e2; echo $? >c2) & wait; }";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const std::string c1 = ReadFile(dir / "c1"), c2 = ReadFile(dir / "c2");
+        EXPECT_EQ(std::stoi(c1) + std::stoi(c2), 1) << c1 << c2;  // one 0, one 1
+        const std::string err = ReadFile(dir / "e1") + ReadFile(dir / "e2");
+        EXPECT_NE(err.find("already exists"), std::string::npos) << err;
+        EXPECT_NE(ReadFile(dir / "b_all.kvo").find("END"), std::string::npos);
+    }
 }
 
 }  // namespace
