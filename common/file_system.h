@@ -5,6 +5,7 @@
 // chosen by the build.
 
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -51,6 +52,23 @@ private:
     void* map_ = nullptr;
     std::uint64_t mapped_ = 0;
     const char* data_ = nullptr;
+};
+
+// An exclusive lock held on a lock file for as long as the object lives (flock and its kind:
+// the system lets go of it when the process ends, however it ends).
+class FileLock {
+public:
+    // Locks `path` (made when missing) without waiting; Held() false when another process (or
+    // another lock of this one) holds it.
+    explicit FileLock(const std::filesystem::path& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    std::intptr_t handle_ = -1;
+    bool held_ = false;
 };
 
 }  // namespace kvo

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +69,17 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 }
 
 bool SyncFile(std::FILE* f) { return ::fsync(fileno(f)) == 0 || errno == EINVAL; }
+
+FileLock::FileLock(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    handle_ = fd;
+    held_ = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+FileLock::~FileLock() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));  // lets go of the lock
+}
 
 MappedRange::MappedRange(std::FILE* f, std::uint64_t from, std::uint64_t length) {
     const long page = ::sysconf(_SC_PAGESIZE);

@@ -37,6 +37,7 @@ FlowOutcome ReadInterval(ProbeLink& commandLink, SerialLink* serial, WorkingCopy
                          MeasurementStore& store, ReadingSink& sink, const CancelCheck& abort,
                          int* records) {
     int result = 0;
+    const auto lock = workingCopy.LockForRead();
     {
         // The interval request itself goes to the probe without a kind check, as the menu's
         // first step made it.

@@ -43,6 +43,7 @@ ReadAllDataResult ReadAllData(ProbeLink& link, WorkingCopy& workingCopy,
                               const ReadAllDataRequest& request, ParameterBlock& block,
                               MeasurementStore& store, ReadingSink& sink, const CancelCheck& abort) {
     ReadAllDataResult result;
+    const auto lock = workingCopy.LockForRead();
     ProbeBracket bracket(link, KindCheckFor(request.memory));
     if (!bracket.Ready()) {
         result.outcome = bracket.Status();

@@ -10,6 +10,12 @@ std::filesystem::path WorkingCopy::Path() const { return directory_ / kWorkingCo
 std::filesystem::path WorkingCopy::DumpPath() const { return directory_ / kDumpFileName; }
 std::filesystem::path WorkingCopy::StagingPath() const { return directory_ / "meas.new"; }
 
+std::unique_ptr<FileLock> WorkingCopy::LockForRead() const {
+    auto lock = std::make_unique<FileLock>(directory_ / "kvo-read.lock");
+    if (!lock->Held()) throw Error("Another read is using " + directory_.string());
+    return lock;
+}
+
 void WorkingCopy::Replace(const std::filesystem::path& staged, Source source) {
     if (source == Source::Read || unsavedRead_) RotateBackups(directory_);
     std::error_code ec;

@@ -7,7 +7,9 @@
 // shift up) when a read replaces it, and when it holds a read not yet saved: its only copy.
 
 #include <filesystem>
+#include <memory>
 
+#include "common/file_system.h"
 #include "common/progress.h"
 #include "data/measurement_store.h"
 #include "link/reading_progress.h"
@@ -30,6 +32,9 @@ public:
     // Puts the complete, loaded file `staged` in place of the working copy, keeping the
     // previous one as meas1.kvo where the rule above says so.
     void Replace(const std::filesystem::path& staged, Source source);
+    // One read at a time in a working folder (the dump, the staged file and the backups are
+    // shared): held until the lock goes. Throws Error ("Another read is using <folder>").
+    std::unique_ptr<FileLock> LockForRead() const;
     // The working copy was saved under a name of the user's: no longer the only copy.
     void MarkSaved() { unsavedRead_ = false; }
     bool HoldsUnsavedRead() const { return unsavedRead_; }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/errors.h"
 #include "data/data_file.h"
 #include "link/qpx204/usb_probe_link.h"
@@ -63,6 +65,27 @@ TEST(ReadAllData, FromProbeToLoadedStore) {
     const auto radon = f.store.Values(2, 1);
     EXPECT_GT(*std::max_element(radon.begin(), radon.end()), 100);
     EXPECT_NEAR(test::ValueAt(f.store, 5, 2, 10), 1013, 15);
+}
+
+// Two reads in one working folder: the second is refused at once, before the probe is
+// touched, and names the folder; once the first is over, reads go on.
+TEST(ReadAllData, OneReadAtATimeInAWorkingFolder) {
+    Flow f;
+    f.probe.GenerateCampaign(1, 100, 15, DateTime{2026, 11, 16, 12, 0, 0});
+    {
+        const auto first = f.workingCopy.LockForRead();  // as another process's read holds it
+        try {
+            f.Run();
+            ADD_FAILURE() << "a second read went on";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("Another read is using " + f.dir.Path().string()),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(f.device.IsOpen());
+        EXPECT_FALSE(std::filesystem::exists(f.dir / "meas.kvo"));
+    }
+    EXPECT_EQ(f.Run().outcome, FlowOutcome::Loaded);
 }
 
 TEST(ReadAllData, AReplayComesBackAsTheSameDataFileAsAConversion) {
