@@ -54,16 +54,17 @@ private:
     const char* data_ = nullptr;
 };
 
-// An exclusive lock held on a lock file for as long as the object lives (flock and its kind:
-// the system lets go of it when the process ends, however it ends).
-class FileLock {
+// An exclusive lock on a folder for as long as the object lives: the system lets go of it when
+// the process ends, however it ends. (On the folder itself where the system allows it, so that
+// nothing is left in it; else on a lock file inside.)
+class FolderLock {
 public:
-    // Locks `path` (made when missing) without waiting; Held() false when another process (or
-    // another lock of this one) holds it.
-    explicit FileLock(const std::filesystem::path& path);
-    ~FileLock();
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
+    // Locks `folder` without waiting; Held() false when another process (or another lock of
+    // this one) holds it, or the folder cannot be opened.
+    explicit FolderLock(const std::filesystem::path& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
     bool Held() const { return held_; }
 
 private:

@@ -70,14 +70,14 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 
 bool SyncFile(std::FILE* f) { return ::fsync(fileno(f)) == 0 || errno == EINVAL; }
 
-FileLock::FileLock(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+FolderLock::FolderLock(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     handle_ = fd;
     held_ = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
-FileLock::~FileLock() {
+FolderLock::~FolderLock() {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));  // lets go of the lock
 }
 

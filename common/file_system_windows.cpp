@@ -50,16 +50,16 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 
 bool SyncFile(std::FILE* f) { return _commit(_fileno(f)) == 0; }
 
-FileLock::FileLock(const std::filesystem::path& path) {
-    // Opened without sharing: a second open fails while this one lives.
-    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+FolderLock::FolderLock(const std::filesystem::path& folder) {
+    // A lock file opened without sharing: a second open fails while this one lives.
+    const HANDLE h = CreateFileW((folder / "kvo.lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return;
     handle_ = reinterpret_cast<std::intptr_t>(h);
     held_ = true;
 }
 
-FileLock::~FileLock() {
+FolderLock::~FolderLock() {
     if (held_) CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 

@@ -10,8 +10,8 @@ std::filesystem::path WorkingCopy::Path() const { return directory_ / kWorkingCo
 std::filesystem::path WorkingCopy::DumpPath() const { return directory_ / kDumpFileName; }
 std::filesystem::path WorkingCopy::StagingPath() const { return directory_ / "meas.new"; }
 
-std::unique_ptr<FileLock> WorkingCopy::LockForRead() const {
-    auto lock = std::make_unique<FileLock>(directory_ / "kvo-read.lock");
+std::unique_ptr<FolderLock> WorkingCopy::LockForRead() const {
+    auto lock = std::make_unique<FolderLock>(directory_);
     if (!lock->Held()) throw Error("Another read is using " + directory_.string());
     return lock;
 }

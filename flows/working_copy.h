@@ -34,7 +34,7 @@ public:
     void Replace(const std::filesystem::path& staged, Source source);
     // One read at a time in a working folder (the dump, the staged file and the backups are
     // shared): held until the lock goes. Throws Error ("Another read is using <folder>").
-    std::unique_ptr<FileLock> LockForRead() const;
+    std::unique_ptr<FolderLock> LockForRead() const;
     // The working copy was saved under a name of the user's: no longer the only copy.
     void MarkSaved() { unsavedRead_ = false; }
     bool HoldsUnsavedRead() const { return unsavedRead_; }
