@@ -1,0 +1,34 @@
+#pragma once
+// The line graph of the line charts: a plain one-pixel line drawn as the pixel spans it
+// covers in each column (see LinePixels). This private drawing path exists for speed alone:
+// the chart-drawing benchmark measured QCustomPlot's own polyline at about 7 ms a chart
+// against 2-3 ms for the spans, and the five charts must be drawn in a tenth of the time the
+// file takes to load. Anything but a plain line (marks, fills, antialiasing, a selection,
+// export to a vector format) is drawn by QCustomPlot's graph itself.
+
+#include <QRect>
+#include <QVector>
+#include <vector>
+#include <qcustomplot.h>
+
+#include "display/chart_math.h"
+
+namespace kvo {
+
+class ChartLineGraph : public QCPGraph {
+public:
+    ChartLineGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
+
+protected:
+    void draw(QCPPainter* painter) override;
+
+private:
+    // Whether this drawing is a plain one-pixel line that the spans draw the same.
+    bool Plain(const QCPPainter* painter) const;
+
+    std::vector<double> xs_, ys_;
+    std::vector<PixelRect> rects_;
+    QVector<QRect> qrects_;
+};
+
+}  // namespace kvo
