@@ -15,6 +15,7 @@
 #include "display/store_summaries.h"
 #include "display/chart_area.h"
 #include "display/display_window.h"
+#include "display/scale_dialog.h"
 #include "tests/support/data_files.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
@@ -188,6 +189,35 @@ private slots:
         QCOMPARE(f.charts->XRange(0)[0], start);  // clamped to the range
         f.charts->UndoZoom();
         QCOMPARE(f.charts->VisibleSpan(), end - start);
+    }
+
+    // The Scale window shows the chart's limits in its boxes, reads back what they hold, and
+    // Enter in a box accepts; a text that does not read is reported and changes nothing.
+    void scaleWindowAndItsTexts() {
+        Fixture f;
+        f.ChooseWindow1(0);
+        f.window->OkButton()->click();
+        const double start = f.charts->RangeStart(), end = f.charts->RangeEnd();
+        TFormEchelle dialog({1.5, 20}, {start, end});
+        QCOMPARE(dialog.ValueMin()->text(), QString("1.50"));
+        QCOMPARE(dialog.TimeMin()->text(), QString("01/03/2026 00:00:00"));
+        const ParsedScale read = ParseScale(dialog.Texts());
+        QVERIFY(read.limits.has_value());
+        QCOMPARE(read.limits->time.min, start);
+        QCOMPARE(read.limits->time.max, end);
+        QCOMPARE(read.limits->value.max, 20.0);
+        emit dialog.TimeMax()->returnPressed();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+        const auto y = f.charts->YRange(0);
+        ScaleTexts texts = dialog.Texts();
+        texts.valueMax = "abc";
+        QVERIFY(!f.charts->ApplyScaleTexts(0, texts));
+        QCOMPARE(f.dialogs.shown.last(), QString("error: 'abc' is not a valid value"));
+        QCOMPARE(f.charts->YRange(0)[1], y[1]);
+        texts.valueMax = "99";
+        QVERIFY(f.charts->ApplyScaleTexts(0, texts));
+        QCOMPARE(f.charts->YRange(0)[1], 99.0);
     }
 
     // A stretch at a chart's highest value lies on the first row the plot maps its range to
