@@ -1,10 +1,11 @@
 #pragma once
 // The line graph of the line charts: a plain one-pixel line drawn as the pixel spans it
 // covers in each column (see LinePixels). This private drawing path exists for speed alone:
-// the chart-drawing benchmark measured QCustomPlot's own polyline at about 7 ms a chart
-// against 2-3 ms for the spans, and the five charts must be drawn in a tenth of the time the
-// file takes to load. Anything but a plain line (marks, fills, antialiasing, a selection,
-// export to a vector format) is drawn by QCustomPlot's graph itself.
+// in the chart-drawing benchmark (bench_display) QCustomPlot's own polyline takes 7-11 ms a
+// line chart against about 2 ms for the spans, which puts the OK of the Display window above
+// its target of a tenth of the time the file takes to load. Anything but a plain line (marks,
+// fills, antialiasing, a selection, export to a vector format) is drawn by QCustomPlot's
+// graph itself.
 
 #include <QRect>
 #include <QVector>

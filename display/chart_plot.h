@@ -22,9 +22,10 @@ protected:
 };
 
 // The filled areas under the step lines of a strip: a rectangle from 0 to the value of each
-// step, under the lines. QCustomPlot's own fill of a step graph (a polygon down to a channel
-// graph) took far longer than the whole strip may with thousands of steps, so the strips
-// draw their areas here.
+// step, under the lines. A private drawing path for speed: in the chart-drawing benchmark
+// (bench_display) QCustomPlot's own fill of the sensors' four step graphs takes about 160 ms,
+// against 2 ms for the whole strip drawn this way, and the OK of the Display window then takes
+// several times its target (a tenth of the time the file takes to load).
 class ChartStepAreas : public QCPLayerable {
 public:
     struct Area {
