@@ -1,5 +1,7 @@
 #include "display/chart_area.h"
 
+#include <qcustomplot.h>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,7 +10,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
-#include <qcustomplot.h>
 
 #include "common/cp1252.h"
 #include "data/formulas.h"
@@ -49,7 +50,9 @@ ChartArea::ChartArea(const MeasurementStore& store, const StoreSummaries& summar
     header_->hide();
 }
 
-QCustomPlot* ChartArea::Chart(int w) const { return charts_[static_cast<std::size_t>(w)]; }
+QCustomPlot* ChartArea::Chart(int w) const {
+    return charts_[static_cast<std::size_t>(w)];
+}
 
 void ChartArea::BuildHeader() {
     header_ = new QGroupBox(this);
@@ -161,8 +164,8 @@ void ChartArea::ConnectLineChart(int w) {
     QCustomPlot* chart = Chart(w);
     chart->installEventFilter(this);
     chart->setMouseTracking(true);
-    connect(chart->xAxis, qOverload<const QCPRange&, const QCPRange&>(&QCPAxis::rangeChanged),
-            this, [this, w](const QCPRange& now, const QCPRange& before) {
+    connect(chart->xAxis, qOverload<const QCPRange&, const QCPRange&>(&QCPAxis::rangeChanged), this,
+            [this, w](const QCPRange& now, const QCPRange& before) {
                 if (syncing_) return;
                 if (std::abs(now.size() - before.size()) > 1e-6 * std::max(1.0, before.size())) {
                     Zoomed(w, now.lower, now.upper);
@@ -232,8 +235,7 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
 }
 
 void ChartArea::SetHeader(const DisplayConfig& config, const AppliedNumbers& numbers,
-                          const std::string& probeNumber, const std::string& period,
-                          bool english) {
+                          const std::string& probeNumber, const std::string& period, bool english) {
     header_->setTitle(tr("Probe #") + FromCp1252(probeNumber));
     period_->setText(FromCp1252(PeriodLabel(period, numbers.summed, english)));
     for (std::size_t u = 0; u < kUnitBoxes; ++u) {
@@ -256,7 +258,8 @@ void ChartArea::PrepareCharts(const DisplayConfig& config) {
         if (!shown_[wi]) continue;
         chart->xAxis->setRange(rangeStart_, rangeEnd_);
         if (w < kLineWindows) {
-            smoothingLabel_[wi]->setText(tr("Smoothing = ") + QString::fromStdString(config.smoothing[wi]));
+            smoothingLabel_[wi]->setText(tr("Smoothing = ") +
+                                         QString::fromStdString(config.smoothing[wi]));
             decimals_[wi] = std::max(0, ReadoutDecimals(c));
             for (int u = 0; u < kUnitBoxes; ++u) {
                 chart->graph(u)->setPen(QPen(ColorFromBgr(config.UnitColor(u)), 1));
@@ -273,9 +276,8 @@ void ChartArea::PrepareCharts(const DisplayConfig& config) {
         }
     }
     for (int w = 0; w < kChartWindows; ++w) Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
-    const QCPScatterStyle marks = marks_->isChecked()
-                                      ? QCPScatterStyle(QCPScatterStyle::ssCircle, 4)
-                                      : QCPScatterStyle();
+    const QCPScatterStyle marks =
+        marks_->isChecked() ? QCPScatterStyle(QCPScatterStyle::ssCircle, 4) : QCPScatterStyle();
     for (int w = 0; w < kLineWindows; ++w) {
         for (int g = 0; g < Chart(w)->graphCount(); ++g) Chart(w)->graph(g)->setScatterStyle(marks);
     }
@@ -332,7 +334,8 @@ void ChartArea::Display_Windows() {
         }
         windows_[w]->setGeometry(4, l.top[w], width() - 8, l.height[w]);
         windows_[w]->show();
-        if (windows_[w]->layout() != nullptr) windows_[w]->layout()->activate();  // the chart's width now
+        if (windows_[w]->layout() != nullptr)
+            windows_[w]->layout()->activate();  // the chart's width now
         shownCharts.push_back(static_cast<int>(w));
     }
     // What each chart shows depends on its width: filled once laid out.

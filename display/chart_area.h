@@ -32,7 +32,7 @@ class ChartPlot;
 
 class ChartArea : public QWidget {
     Q_OBJECT
-public:
+  public:
     ChartArea(const MeasurementStore& store, const StoreSummaries& summaries, UserDialogs& dialogs,
               QWidget* parent = nullptr);
 
@@ -77,11 +77,11 @@ public:
     // Chart key of a stored timestamp (seconds since 1970, what the date axis shows).
     static double Key(std::int64_t storeSeconds) { return ChartKey(storeSeconds); }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildHeader();
     QFrame* BuildWindow(int w);
     void BuildLineWindow(int w, QFrame* frame, QToolButton* close);

@@ -8,10 +8,10 @@
 namespace kvo {
 
 class ChartCursorLine : public QWidget {
-public:
+  public:
     explicit ChartCursorLine(QWidget* chart);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 };
 

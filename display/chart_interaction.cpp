@@ -1,10 +1,11 @@
 // The chart area's answers to the user: the cursor and its readout, zoom and scroll kept in
 // step, undo zoom, the Scale window, closing a window, marks.
 
+#include <qcustomplot.h>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <qcustomplot.h>
 
 #include "common/user_dialogs.h"
 #include "display/chart_area.h"
@@ -120,7 +121,8 @@ bool ChartArea::ApplyScale(int w, double vmin, double vmax, double hmin, double 
 bool ChartArea::ApplyScaleTexts(int w, const ScaleTexts& texts) {
     const ParsedScale parsed = ParseScale(texts);
     if (!parsed.limits) {
-        dialogs_.Error(this, tr("'%1' is not a valid value").arg(QString::fromStdString(parsed.badText)));
+        dialogs_.Error(this,
+                       tr("'%1' is not a valid value").arg(QString::fromStdString(parsed.badText)));
         cursorEnabled_ = true;
         return false;
     }
@@ -145,7 +147,8 @@ void ChartArea::CloseWindow(int w) {
 
 void ChartArea::SetMarks(bool on) {
     DeleteCursors();
-    const QCPScatterStyle style = on ? QCPScatterStyle(QCPScatterStyle::ssCircle, 4) : QCPScatterStyle();
+    const QCPScatterStyle style =
+        on ? QCPScatterStyle(QCPScatterStyle::ssCircle, 4) : QCPScatterStyle();
     for (int w = 0; w < kLineWindows; ++w) {
         for (int g = 0; g < Chart(w)->graphCount(); ++g) Chart(w)->graph(g)->setScatterStyle(style);
         Chart(w)->replot();

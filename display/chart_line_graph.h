@@ -7,23 +7,24 @@
 // fills, antialiasing, a selection, export to a vector format) is drawn by QCustomPlot's
 // graph itself.
 
+#include <qcustomplot.h>
+
 #include <QRect>
 #include <QVector>
 #include <vector>
-#include <qcustomplot.h>
 
 #include "display/chart_math.h"
 
 namespace kvo {
 
 class ChartLineGraph : public QCPGraph {
-public:
+  public:
     ChartLineGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
 
-protected:
+  protected:
     void draw(QCPPainter* painter) override;
 
-private:
+  private:
     // Whether this drawing is a plain one-pixel line that the spans draw the same.
     bool Plain(const QCPPainter* painter) const;
 

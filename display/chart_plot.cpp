@@ -22,8 +22,9 @@ void ChartStepAreas::draw(QCPPainter* painter) {
             if (!(a.values[i] != 0) || std::isnan(a.values[i])) continue;
             const double x0 = x->coordToPixel(a.keys[i]), x1 = x->coordToPixel(a.keys[i + 1]);
             const double top = y->coordToPixel(a.values[i]);
-            painter->fillRect(QRectF(QPointF(x0, std::min(top, base)), QPointF(x1, std::max(top, base))),
-                              a.color);
+            painter->fillRect(
+                QRectF(QPointF(x0, std::min(top, base)), QPointF(x1, std::max(top, base))),
+                a.color);
         }
     }
 }

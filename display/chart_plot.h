@@ -2,22 +2,23 @@
 // The pieces the chart area builds its charts from: a chart that can lay itself out without
 // drawing, and the filled areas under the step lines of the strips.
 
+#include <qcustomplot.h>
+
 #include <QColor>
 #include <vector>
-#include <qcustomplot.h>
 
 namespace kvo {
 
 // A chart that can lay itself out without drawing: the margins of the line charts are aligned
 // before the one drawing they need.
 class ChartPlot : public QCustomPlot {
-public:
+  public:
     void Layout() { updateLayout(); }
     // While the chart area lays its windows out, a new size only takes effect: the area draws
     // every chart once when done.
     bool holdReplots = false;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
@@ -27,7 +28,7 @@ protected:
 // against 2 ms for the whole strip drawn this way, and the OK of the Display window then takes
 // several times its target (a tenth of the time the file takes to load).
 class ChartStepAreas : public QCPLayerable {
-public:
+  public:
     struct Area {
         QColor color;
         std::vector<double> keys, values;
@@ -35,7 +36,7 @@ public:
     explicit ChartStepAreas(QCustomPlot* plot) : QCPLayerable(plot, "grid") {}
     std::vector<Area> areas;
 
-protected:
+  protected:
     void applyDefaultAntialiasingHint(QCPPainter* painter) const override {
         painter->setAntialiasing(false);
     }

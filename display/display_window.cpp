@@ -44,19 +44,21 @@ void TFormDisplay::BuildWindowRow(QGridLayout* grid, int w) {
     static const char* const windowCaptions[kChartWindows] = {
         QT_TR_NOOP("Window #1"), QT_TR_NOOP("Window #2"), QT_TR_NOOP("Window #3"),
         QT_TR_NOOP("Sensor Control Data"), QT_TR_NOOP("Master Control Data")};
-    static const char* const unitCaptions[kUnitBoxes] = {QT_TR_NOOP("Sensor #1"), QT_TR_NOOP("Sensor #2"),
-                                                         QT_TR_NOOP("Sensor #3"), QT_TR_NOOP("Sensor #4"),
-                                                         QT_TR_NOOP("Master")};
+    static const char* const unitCaptions[kUnitBoxes] = {
+        QT_TR_NOOP("Sensor #1"), QT_TR_NOOP("Sensor #2"), QT_TR_NOOP("Sensor #3"),
+        QT_TR_NOOP("Sensor #4"), QT_TR_NOOP("Master")};
     const auto& names = DefaultChannelNames();
     const auto wi = static_cast<std::size_t>(w);
     windowBox_[wi] = new QCheckBox(tr(windowCaptions[wi]));
     list_[wi] = new QComboBox;
     if (w < 3) {
-        for (int c = 1; IsLineChannel(c); ++c) list_[wi]->addItem(FromCp1252(names[static_cast<std::size_t>(c - 1)]));
+        for (int c = 1; IsLineChannel(c); ++c)
+            list_[wi]->addItem(FromCp1252(names[static_cast<std::size_t>(c - 1)]));
     } else if (w == 3) {
         list_[wi]->addItem(FromCp1252(names[channel::kShocks - 1]));
     } else {
-        for (int c = 10; c <= 21; ++c) list_[wi]->addItem(FromCp1252(names[static_cast<std::size_t>(c - 1)]));
+        for (int c = 10; c <= 21; ++c)
+            list_[wi]->addItem(FromCp1252(names[static_cast<std::size_t>(c - 1)]));
     }
     grid->addWidget(windowBox_[wi], w, 0);
     grid->addWidget(list_[wi], w, 1);
@@ -78,7 +80,8 @@ void TFormDisplay::BuildWindowRow(QGridLayout* grid, int w) {
         smoothing_[wi]->setMaximumWidth(40);
         grid->addWidget(smoothing_[wi], w, 8);
         connect(smoothing_[wi], &QLineEdit::editingFinished, this, [this, wi] {
-            smoothing_[wi]->setText(QString::fromStdString(NormalizeSmoothing(smoothing_[wi]->text().toStdString())));
+            smoothing_[wi]->setText(
+                QString::fromStdString(NormalizeSmoothing(smoothing_[wi]->text().toStdString())));
         });
     }
     connect(windowBox_[wi], &QCheckBox::toggled, this, [this, w] { WindowBoxChanged(w); });
@@ -247,7 +250,8 @@ void TFormDisplay::WindowBoxChanged(int w) {
     list_[wi]->setEnabled(on);
     if (w < 3) smoothing_[wi]->setEnabled(on);
     if (w < 4) {
-        for (std::size_t u = 0; u < 5; ++u) unit_[wi][u]->setEnabled(on && !(w == 3 && u == kMasterBox));
+        for (std::size_t u = 0; u < 5; ++u)
+            unit_[wi][u]->setEnabled(on && !(w == 3 && u == kMasterBox));
         if (on) Check(w);
     }
 }

@@ -14,7 +14,7 @@ namespace kvo {
 
 class TFormEchelle : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Filled with the chart's value limits (2 decimals) and time limits (chart keys).
     TFormEchelle(AxisSpan value, AxisSpan time, QWidget* parent = nullptr);
 
@@ -24,7 +24,7 @@ public:
     QLineEdit* TimeMin() const { return timeMin_; }
     QLineEdit* TimeMax() const { return timeMax_; }
 
-private:
+  private:
     QLineEdit* valueMin_ = nullptr;
     QLineEdit* valueMax_ = nullptr;
     QLineEdit* timeMin_ = nullptr;

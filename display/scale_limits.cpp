@@ -24,7 +24,8 @@ std::optional<double> ParseScaleTime(std::string_view text) {
         const std::size_t colon = i < 2 ? rest.find(':') : rest.size();
         if (colon == std::string_view::npos) return std::nullopt;
         std::int64_t part = 0;
-        if (!TryParseInteger(rest.substr(0, colon), part) || part < 0 || part > 99) return std::nullopt;
+        if (!TryParseInteger(rest.substr(0, colon), part) || part < 0 || part > 99)
+            return std::nullopt;
         hms[i] = static_cast<int>(part);
         rest = i < 2 ? rest.substr(colon + 1) : std::string_view();
     }

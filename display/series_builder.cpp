@@ -34,13 +34,19 @@ LineGroups FindLineGroups(std::span<const std::int64_t> times, std::size_t summe
         std::size_t lo = 0, hi = groups;
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
-            if (timeOf(mid) < range.start) lo = mid + 1; else hi = mid;
+            if (timeOf(mid) < range.start)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
         g.first = lo;
         hi = groups;
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
-            if (timeOf(mid) <= range.end) lo = mid + 1; else hi = mid;
+            if (timeOf(mid) <= range.end)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
         g.count = lo - g.first;
         return g;
@@ -63,8 +69,8 @@ PointKeys LineKeys(std::span<const std::int64_t> times, std::size_t summed, cons
 
 // The values of the line groups in the range, computed over the whole channel (the points
 // near the range's edges are smoothed with values outside it).
-std::vector<double> ComputedLine(std::span<const double> values, std::size_t records,
-                                 int summed, int smoothing, bool peak, const LineGroups& g) {
+std::vector<double> ComputedLine(std::span<const double> values, std::size_t records, int summed,
+                                 int smoothing, bool peak, const LineGroups& g) {
     std::vector<double> all = LineValues(values, records, summed, smoothing, peak);
     if (!g.ascending) {
         std::vector<double> mine(g.listed.size());
@@ -101,12 +107,17 @@ void StepChanges(std::span<const double> values, std::span<const std::int64_t> t
 // Builds the series of one ChartSeries; what takes a while goes to `parts`, run once all are
 // listed.
 class Builder {
-public:
+  public:
     Builder(const MeasurementStore& store, const StoreSummaries& summaries,
             const DisplayConfig& config, const AppliedNumbers& numbers, const TimeRange& range,
             ChartSeries& out)
-        : store_(store), summaries_(summaries), config_(config), numbers_(numbers),
-          range_(range), out_(out), times_(store.Timestamps()),
+        : store_(store),
+          summaries_(summaries),
+          config_(config),
+          numbers_(numbers),
+          range_(range),
+          out_(out),
+          times_(store.Timestamps()),
           summed_(static_cast<std::size_t>(std::max(1, numbers.summed))) {}
 
     void Lines() {
@@ -127,8 +138,10 @@ public:
             firstRecord_ = static_cast<std::size_t>(
                 std::lower_bound(begin, times_.end(), range_.start) - begin);
             records_ = static_cast<std::size_t>(
-                std::upper_bound(begin + static_cast<std::ptrdiff_t>(firstRecord_),
-                                 times_.end(), range_.end) - begin) - firstRecord_;
+                           std::upper_bound(begin + static_cast<std::ptrdiff_t>(firstRecord_),
+                                            times_.end(), range_.end) -
+                           begin) -
+                       firstRecord_;
         }
         StepWindowSeries& sensors = out_.steps[0];
         if (config_.Shown(3)) {
@@ -147,7 +160,7 @@ public:
         RunParts(parts_.size(), [&](std::size_t p, const PartStop&) { parts_[p](); });
     }
 
-private:
+  private:
     void LineWindow(int w) {
         const auto wi = static_cast<std::size_t>(w);
         LineWindowSeries& window = out_.lines[wi];
@@ -169,8 +182,8 @@ private:
             }
             // A million records a series take a while.
             parts_.push_back([this, values, smoothing, peak, &target = window.values[ui]] {
-                target = SeriesValues(ComputedLine(values, times_.size(), numbers_.summed,
-                                                   smoothing, peak, groups_));
+                target = SeriesValues(
+                    ComputedLine(values, times_.size(), numbers_.summed, smoothing, peak, groups_));
             });
         }
     }
@@ -184,7 +197,8 @@ private:
                                summaries_.Tiles(c, slot, false));
             return;
         }
-        parts_.push_back([this, values, &keys, &out] { StepChanges(values, times_, range_, keys, out); });
+        parts_.push_back(
+            [this, values, &keys, &out] { StepChanges(values, times_, range_, keys, out); });
     }
 
     const MeasurementStore& store_;
@@ -203,7 +217,9 @@ private:
 
 }  // namespace
 
-int SeriesCount(int window) { return window < kLineWindows ? kUnitBoxes : window == 3 ? kStepSeries : 1; }
+int SeriesCount(int window) {
+    return window < kLineWindows ? kUnitBoxes : window == 3 ? kStepSeries : 1;
+}
 
 ChartSeries BuildChartSeries(const MeasurementStore& store, const StoreSummaries& summaries,
                              const DisplayConfig& config, const AppliedNumbers& numbers,
@@ -245,8 +261,8 @@ std::vector<DrawnSeries> ReduceForCharts(const ChartSeries& series,
         } else {
             const StepWindowSeries& step =
                 series.steps[static_cast<std::size_t>(d.window - kLineWindows)];
-            ReduceForDrawing(step.keys[s], step.values[s], view.keyMin, view.keyMax,
-                             view.columns, true, d.keys, d.values);
+            ReduceForDrawing(step.keys[s], step.values[s], view.keyMin, view.keyMax, view.columns,
+                             true, d.keys, d.values);
         }
     });
     return out;
@@ -255,7 +271,8 @@ std::vector<DrawnSeries> ReduceForCharts(const ChartSeries& series,
 std::optional<CursorReadout> ReadCursor(const ChartSeries& series, int window, double at) {
     if (window < 0 || window >= kLineWindows) return std::nullopt;
     const auto& present = series.lines[static_cast<std::size_t>(window)].present;
-    if (series.lineKeys.Size() == 0 || std::none_of(present.begin(), present.end(), [](bool p) { return p; })) {
+    if (series.lineKeys.Size() == 0 ||
+        std::none_of(present.begin(), present.end(), [](bool p) { return p; })) {
         return std::nullopt;
     }
     CursorReadout r;

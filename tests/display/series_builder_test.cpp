@@ -103,7 +103,8 @@ TEST(SeriesBuilder, OnlyCheckedUnitsWithTheChannelHaveSeries) {
     Fixture f;
     DisplayConfig config = RadonConfig();
     config.checked[0] = {false, true, true, false, false};  // sensor 3 has no records
-    const ChartSeries s = BuildChartSeries(f.store, f.summaries, config, {}, {f.Time(0), f.Time(9)});
+    const ChartSeries s =
+        BuildChartSeries(f.store, f.summaries, config, {}, {f.Time(0), f.Time(9)});
     EXPECT_EQ(s.lines[0].present, (std::array<bool, kUnitBoxes>{false, true, false, false, false}));
     EXPECT_EQ(s.generation, f.store.Generation());
 }
@@ -165,10 +166,10 @@ TEST(SeriesBuilder, CursorReadout) {
         double at;
         std::size_t index;
     } cases[] = {
-        {ChartKey(f.Time(3)), 2},                           // on a point: the one before
-        {ChartKey(f.Time(3)) + 1, 3},                       // between: the one before
+        {ChartKey(f.Time(3)), 2},                             // on a point: the one before
+        {ChartKey(f.Time(3)) + 1, 3},                         // between: the one before
         {ChartKey(f.Time(kRecords - 1)) + 30, kRecords - 2},  // beyond the last
-        {ChartKey(f.Time(0)) - 30, 0},                      // before the first
+        {ChartKey(f.Time(0)) - 30, 0},                        // before the first
     };
     for (const auto& c : cases) {
         const auto r = ReadCursor(s, 0, c.at);
@@ -177,8 +178,8 @@ TEST(SeriesBuilder, CursorReadout) {
         EXPECT_EQ(r->key, ChartKey(f.Time(c.index)));
         EXPECT_EQ(r->values[0][0], s.lines[0].values[0].At(c.index));
         EXPECT_EQ(r->values[2][1], s.lines[2].values[1].At(c.index));  // smoothed
-        EXPECT_FALSE(r->values[0][4].has_value());  // master not checked
-        EXPECT_FALSE(r->values[1][0].has_value());  // window not shown
+        EXPECT_FALSE(r->values[0][4].has_value());                     // master not checked
+        EXPECT_FALSE(r->values[1][0].has_value());                     // window not shown
     }
     EXPECT_FALSE(ReadCursor(s, 1, ChartKey(f.Time(3))).has_value());  // no series there
 }
@@ -189,12 +190,9 @@ TEST(ScaleLimits, TimesAndNumbersAsTyped) {
         const char* text;
         std::optional<double> key;
     } times[] = {
-        {"01/03/2026 12:30:15", noon},
-        {"31/02/2026 12:30:15", std::nullopt},
-        {"01/03/2026 24:00:00", std::nullopt},
-        {"01/03/2026 12:30", std::nullopt},
-        {"01/03/2026 12:3x:15", std::nullopt},
-        {"", std::nullopt},
+        {"01/03/2026 12:30:15", noon},         {"31/02/2026 12:30:15", std::nullopt},
+        {"01/03/2026 24:00:00", std::nullopt}, {"01/03/2026 12:30", std::nullopt},
+        {"01/03/2026 12:3x:15", std::nullopt}, {"", std::nullopt},
     };
     for (const auto& c : times) EXPECT_EQ(ParseScaleTime(c.text), c.key) << c.text;
     EXPECT_EQ(ParseScaleValue("-12.50"), -12.5);
@@ -218,8 +216,8 @@ TEST(ScaleLimits, CheckedStepByStep) {
         AxisSpan time;
     } cases[] = {
         {{{0, 100}, {20, 80}}, true, true, {20, 80}},
-        {{{10, 10}, {20, 80}}, false, false, {0, 0}},   // nothing changes
-        {{{0, 100}, {-50, 150}}, true, true, {0, 100}},  // clamped to the range
+        {{{10, 10}, {20, 80}}, false, false, {0, 0}},       // nothing changes
+        {{{0, 100}, {-50, 150}}, true, true, {0, 100}},     // clamped to the range
         {{{0, 100}, {150, 200}}, true, false, {150, 100}},  // the value axis alone
     };
     for (const auto& c : cases) {
