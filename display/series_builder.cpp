@@ -134,14 +134,10 @@ class Builder {
         // shows of them.
         recordsAscending_ = summaries_.TimesAscending() || (summed_ == 1 && lineAscending_);
         if (recordsAscending_) {
-            const auto begin = times_.begin();
-            firstRecord_ = static_cast<std::size_t>(
-                std::lower_bound(begin, times_.end(), range_.start) - begin);
-            records_ = static_cast<std::size_t>(
-                           std::upper_bound(begin + static_cast<std::ptrdiff_t>(firstRecord_),
-                                            times_.end(), range_.end) -
-                           begin) -
-                       firstRecord_;
+            const auto first = std::lower_bound(times_.begin(), times_.end(), range_.start);
+            const auto last = std::upper_bound(first, times_.end(), range_.end);
+            firstRecord_ = static_cast<std::size_t>(first - times_.begin());
+            records_ = static_cast<std::size_t>(last - first);
         }
         StepWindowSeries& sensors = out_.steps[0];
         if (config_.Shown(3)) {
