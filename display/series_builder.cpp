@@ -229,6 +229,14 @@ ChartSeries BuildChartSeries(const MeasurementStore& store, const StoreSummaries
     return out;
 }
 
+namespace {
+
+bool LinePresent(const ChartSeries& series, int window, int unit) {
+    return series.lines[static_cast<std::size_t>(window)].present[static_cast<std::size_t>(unit)];
+}
+
+}  // namespace
+
 std::vector<DrawnSeries> ReduceForCharts(const ChartSeries& series,
                                          std::span<const ChartView> views) {
     std::vector<DrawnSeries> out;
@@ -243,6 +251,15 @@ std::vector<DrawnSeries> ReduceForCharts(const ChartSeries& series,
         for (int s = 0; s < SeriesCount(view.window); ++s) {
             out.push_back({view.window, s, {}, {}});
             viewOf.push_back(v);
+            // Room for the most ReduceForDrawing gives, made here: the calling thread frees
+            // these buffers, and memory that the parts' threads made would go back to their
+            // own heaps instead, leaving the drawing that follows on this thread to find new
+            // memory (a few ms more for a chart area's first drawing in the benchmark).
+            if (view.window >= kLineWindows || LinePresent(series, view.window, s)) {
+                const auto room = static_cast<std::size_t>(4 * std::max(view.columns, 1) + 2);
+                out.back().keys.reserve(room);
+                out.back().values.reserve(room);
+            }
         }
     }
     RunParts(out.size(), [&](std::size_t p, const PartStop&) {
@@ -250,8 +267,8 @@ std::vector<DrawnSeries> ReduceForCharts(const ChartSeries& series,
         const ChartView& view = views[viewOf[p]];
         const auto s = static_cast<std::size_t>(d.series);
         if (d.window < kLineWindows) {
+            if (!LinePresent(series, d.window, d.series)) return;
             const LineWindowSeries& line = series.lines[static_cast<std::size_t>(d.window)];
-            if (!line.present[s]) return;
             ReduceForDrawing(series.lineKeys, line.values[s], splits[viewOf[p]], false, d.keys,
                              d.values);
         } else {
