@@ -18,7 +18,7 @@
 #include "common/user_dialogs.h"
 #include "data/data_file.h"
 #include "display/store_summaries.h"
-#include "display/chart_windows.h"
+#include "display/chart_area.h"
 #include "data/load_data_file.h"
 
 namespace {
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         charts->show();
         QApplication::processEvents();  // the window as it stands before the user's OK
         int replots = 0;
-        for (int w = 1; w <= 5; ++w) QObject::connect(charts->Chart(w), &QCustomPlot::afterReplot, [&] { ++replots; });
+        for (int w = 0; w < 5; ++w) QObject::connect(charts->Chart(w), &QCustomPlot::afterReplot, [&] { ++replots; });
         auto t0 = std::chrono::steady_clock::now();
         charts->DisplayCharts(config, numbers, range, "207", "15", true);
         const int during = replots;
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         }
         // KVO_BENCH_REPLOT=1: how long each chart takes to draw again.
         if (std::getenv("KVO_BENCH_REPLOT") && t == 0) {
-            for (int w = 1; w <= 5; ++w) {
+            for (int w = 0; w < 5; ++w) {
                 const auto r0 = std::chrono::steady_clock::now();
                 charts->Chart(w)->replot();
                 std::fprintf(stderr, "replot %d: %.2f ms (%d graphs, %d points in graph 0)\n", w,
@@ -126,12 +126,12 @@ int main(int argc, char** argv) {
             }
         }
 
-        QCustomPlot* chart = charts->Chart(1);
+        QCustomPlot* chart = charts->Chart(0);
         const QRect plot = chart->axisRect()->rect();
         const int moves = 50;
         t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < moves; ++i) {
-            charts->MoveCursor(1, plot.left() + (i * 37) % plot.width());
+            charts->MoveCursor(0, plot.left() + (i * 37) % plot.width());
             QApplication::processEvents();
         }
         cursors.push_back(Seconds(std::chrono::steady_clock::now() - t0) / moves);

@@ -8,10 +8,16 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/date_time.h"
 #include "common/rounding.h"
 #include "data/formulas.h"
 
 namespace kvo {
+
+std::string ChartKeyText(double key) {
+    const auto seconds = static_cast<std::int64_t>(std::llround(key - kChartKeyOffset));
+    return FormatDateTime(FromSeconds(seconds), DateTimeFormat::DateTimeMinutes);
+}
 
 std::size_t LineGroupCount(std::size_t len, int summed) {
     return static_cast<std::size_t>(RoundHalfEven(static_cast<double>(len) / std::max(1, summed)));
@@ -453,10 +459,10 @@ std::vector<ChartPoint> StepPoints(std::span<const double> x, std::span<const st
     return out;
 }
 
-std::size_t ReadoutIndex(std::span<const double> times, double at) {
-    if (times.empty()) return 0;
-    const auto it = std::lower_bound(times.begin(), times.end(), at);
-    std::size_t k = it == times.end() ? times.size() - 1 : static_cast<std::size_t>(it - times.begin());
+std::size_t ReadoutIndex(const PointKeys& keys, double at) {
+    if (keys.Size() == 0) return 0;
+    const std::size_t at0 = keys.LowerBound(at);
+    const std::size_t k = at0 == keys.Size() ? keys.Size() - 1 : at0;
     return k == 0 ? 0 : k - 1;
 }
 

@@ -23,6 +23,15 @@ inline void PrefetchAddress(const void* p) {
 #endif
 }
 
+// Chart key of a stored timestamp: seconds since 01/01/1970, what the date axis shows (the
+// store counts from 30/12/1899).
+inline constexpr double kChartKeyOffset = -25569.0 * 86400.0;
+inline double ChartKey(std::int64_t storeSeconds) {
+    return static_cast<double>(storeSeconds) + kChartKeyOffset;
+}
+// A chart key as "dd/mm/yyyy hh:nn", to the nearest second.
+std::string ChartKeyText(double key);
+
 struct ChartPoint {
     std::int64_t t;  // seconds since 30/12/1899
     double v;
@@ -152,9 +161,9 @@ void LinePixels(std::span<const double> xs, std::span<const double> ys, const Pi
 std::vector<ChartPoint> StepPoints(std::span<const double> x, std::span<const std::int64_t> t,
                                    std::int64_t rangeStart, std::int64_t rangeEnd);
 
-// Index of the point the cursor reads at time `at` among ascending times: the point before
-// the first one at or after `at`; the next-to-last right of the last point; 0 before the first.
-std::size_t ReadoutIndex(std::span<const double> times, double at);
+// Index of the point the cursor reads at key `at` among ascending keys: the point before the
+// first one at or after `at`; the next-to-last right of the last point; 0 before the first.
+std::size_t ReadoutIndex(const PointKeys& keys, double at);
 
 struct AxisSpan {
     double min, max;

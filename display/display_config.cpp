@@ -72,8 +72,8 @@ void DisplayConfig::Save(const std::filesystem::path& iniPath) const {
 }
 
 int DisplayConfig::ChannelOf(int window, int position) {
-    if (window <= 3) return position + 1;
-    if (window == 4) return channel::kShocks;
+    if (window <= 2) return position + 1;
+    if (window == 3) return channel::kShocks;
     return position + channel::kFirstStatusBit;
 }
 
@@ -86,24 +86,24 @@ bool UnitOffers(const MeasurementStore& store, int unitBox, int channelNumber) {
 }
 
 void DisplayConfig::CheckConfig(int window, const MeasurementStore& store) {
-    const auto w = static_cast<std::size_t>(window - 1);
+    const auto w = static_cast<std::size_t>(window);
     const int c = Channel(window);
     for (int u = 0; u < kUnitBoxes; ++u) {
         const auto ui = static_cast<std::size_t>(u);
-        const bool offers = (window == 4 && u == kMasterBox) ? false : UnitOffers(store, u, c);
+        const bool offers = (window == 3 && u == kMasterBox) ? false : UnitOffers(store, u, c);
         enabled[w][ui] = offers && windows[w];
         checked[w][ui] = offers && remembered[w][ui];
     }
 }
 
 void DisplayConfig::CheckAll(const MeasurementStore& store) {
-    for (int w = 1; w <= 4; ++w) CheckConfig(w, store);
+    for (int w = 0; w < 4; ++w) CheckConfig(w, store);
 }
 
 bool DisplayConfig::Shown(int window) const {
-    const auto w = static_cast<std::size_t>(window - 1);
+    const auto w = static_cast<std::size_t>(window);
     if (!windows[w]) return false;
-    if (window == 5) return true;
+    if (window == 4) return true;
     for (bool b : checked[w]) {
         if (b) return true;
     }

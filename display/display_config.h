@@ -39,19 +39,23 @@ struct DisplayConfig {
     // Writes every key; the unit keys from the boxes' current states.
     void Save(const std::filesystem::path& iniPath) const;
 
-    // The channel window w (1..5) shows at list position p.
+    // The channel window w (0..4: line windows 0..2, the sensors' strip 3, the master's 4)
+    // shows at list position p.
     static int ChannelOf(int window, int position);
-    int Channel(int window) const { return ChannelOf(window, positions[static_cast<std::size_t>(window - 1)]); }
+    int Channel(int window) const {
+        return ChannelOf(window, positions[static_cast<std::size_t>(window)]);
+    }
     // Colour of unit box u (0..3 sensors 1..4, 4 master).
     std::uint32_t UnitColor(int unitBox) const { return colors[static_cast<std::size_t>(4 - unitBox)]; }
 
-    // The consistency rule for window w (1..4): a box is enabled when its unit offers the
+    // The consistency rule for window w (0..3): a box is enabled when its unit offers the
     // window's channel and the window is checked; checked when it offers it and is remembered.
     void CheckConfig(int window, const MeasurementStore& store);
     void CheckAll(const MeasurementStore& store);
     // The user changed a box: the remembered flags follow all boxes.
     void RememberBoxes() { remembered = checked; }
 
+    // Window w (0..4) gets a chart: its box checked and, but for the master's strip, a unit.
     bool Shown(int window) const;
 };
 

@@ -30,51 +30,67 @@ TFormDisplay::TFormDisplay(std::filesystem::path iniPath, const MeasurementStore
     : QDialog(parent), iniPath_(std::move(iniPath)), store_(store), dialogs_(dialogs) {
     setWindowTitle(tr("Display"));
     setModal(true);
-    const auto& names = DefaultChannelNames();
-    const char* windowCaptions[5] = {QT_TR_NOOP("Window #1"), QT_TR_NOOP("Window #2"), QT_TR_NOOP("Window #3"),
-                                     QT_TR_NOOP("Sensor Control Data"), QT_TR_NOOP("Master Control Data")};
-    const char* unitCaptions[5] = {QT_TR_NOOP("Sensor #1"), QT_TR_NOOP("Sensor #2"), QT_TR_NOOP("Sensor #3"),
-                                   QT_TR_NOOP("Sensor #4"), QT_TR_NOOP("Master")};
     auto* grid = new QGridLayout;
-    for (int w = 1; w <= 5; ++w) {
-        const auto wi = static_cast<std::size_t>(w - 1);
-        windowBox_[wi] = new QCheckBox(tr(windowCaptions[wi]));
-        list_[wi] = new QComboBox;
-        if (w <= 3) {
-            for (int c = 1; IsLineChannel(c); ++c) list_[wi]->addItem(FromCp1252(names[static_cast<std::size_t>(c - 1)]));
-        } else if (w == 4) {
-            list_[wi]->addItem(FromCp1252(names[channel::kShocks - 1]));
-        } else {
-            for (int c = 10; c <= 21; ++c) list_[wi]->addItem(FromCp1252(names[static_cast<std::size_t>(c - 1)]));
-        }
-        grid->addWidget(windowBox_[wi], w - 1, 0);
-        grid->addWidget(list_[wi], w - 1, 1);
-        if (w <= 4) {
-            for (int u = 0; u < 5; ++u) {
-                auto* box = new QCheckBox(tr(unitCaptions[u]));
-                unit_[wi][static_cast<std::size_t>(u)] = box;
-                grid->addWidget(box, w - 1, 2 + u);
-                // Only the user's clicks change the remembered choice, not the rule's own changes.
-                connect(box, &QCheckBox::clicked, this, [this] {
-                    FromControls();
-                    config_.RememberBoxes();
-                });
-            }
-        }
-        if (w <= 3) {
-            grid->addWidget(new QLabel(tr("Smoothing")), w - 1, 7);
-            smoothing_[wi] = new QLineEdit("1");
-            smoothing_[wi]->setMaximumWidth(40);
-            grid->addWidget(smoothing_[wi], w - 1, 8);
-            connect(smoothing_[wi], &QLineEdit::editingFinished, this, [this, wi] {
-                smoothing_[wi]->setText(QString::fromStdString(NormalizeSmoothing(smoothing_[wi]->text().toStdString())));
+    for (int w = 0; w < kChartWindows; ++w) BuildWindowRow(grid, w);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(BuildOptions());
+    layout->addWidget(BuildLegend());
+    layout->addWidget(BuildRange());
+    layout->addLayout(BuildButtons());
+}
+
+void TFormDisplay::BuildWindowRow(QGridLayout* grid, int w) {
+    static const char* const windowCaptions[kChartWindows] = {
+        QT_TR_NOOP("Window #1"), QT_TR_NOOP("Window #2"), QT_TR_NOOP("Window #3"),
+        QT_TR_NOOP("Sensor Control Data"), QT_TR_NOOP("Master Control Data")};
+    static const char* const unitCaptions[kUnitBoxes] = {
+        QT_TR_NOOP("Sensor #1"), QT_TR_NOOP("Sensor #2"), QT_TR_NOOP("Sensor #3"),
+        QT_TR_NOOP("Sensor #4"), QT_TR_NOOP("Master")};
+    const auto& names = DefaultChannelNames();
+    const auto wi = static_cast<std::size_t>(w);
+    windowBox_[wi] = new QCheckBox(tr(windowCaptions[wi]));
+    list_[wi] = new QComboBox;
+    if (w < 3) {
+        for (int c = 1; IsLineChannel(c); ++c)
+            list_[wi]->addItem(FromCp1252(names[static_cast<std::size_t>(c - 1)]));
+    } else if (w == 3) {
+        list_[wi]->addItem(FromCp1252(names[channel::kShocks - 1]));
+    } else {
+        for (int c = 10; c <= 21; ++c)
+            list_[wi]->addItem(FromCp1252(names[static_cast<std::size_t>(c - 1)]));
+    }
+    grid->addWidget(windowBox_[wi], w, 0);
+    grid->addWidget(list_[wi], w, 1);
+    if (w < 4) {
+        for (int u = 0; u < kUnitBoxes; ++u) {
+            auto* box = new QCheckBox(tr(unitCaptions[u]));
+            unit_[wi][static_cast<std::size_t>(u)] = box;
+            grid->addWidget(box, w, 2 + u);
+            // Only the user's clicks change the remembered choice, not the rule's own changes.
+            connect(box, &QCheckBox::clicked, this, [this] {
+                FromControls();
+                config_.RememberBoxes();
             });
         }
-        connect(windowBox_[wi], &QCheckBox::toggled, this, [this, w] { WindowBoxChanged(w); });
-        connect(list_[wi], &QComboBox::currentIndexChanged, this, [this, w] {
-            if (!applying_ && w <= 3) Check(w);
+    }
+    if (w < 3) {
+        grid->addWidget(new QLabel(tr("Smoothing")), w, 7);
+        smoothing_[wi] = new QLineEdit("1");
+        smoothing_[wi]->setMaximumWidth(40);
+        grid->addWidget(smoothing_[wi], w, 8);
+        connect(smoothing_[wi], &QLineEdit::editingFinished, this, [this, wi] {
+            smoothing_[wi]->setText(
+                QString::fromStdString(NormalizeSmoothing(smoothing_[wi]->text().toStdString())));
         });
     }
+    connect(windowBox_[wi], &QCheckBox::toggled, this, [this, w] { WindowBoxChanged(w); });
+    connect(list_[wi], &QComboBox::currentIndexChanged, this, [this, w] {
+        if (!applying_ && w < 3) Check(w);
+    });
+}
+
+QHBoxLayout* TFormDisplay::BuildOptions() {
     auto* options = new QHBoxLayout;
     options->addWidget(new QLabel(tr("Number of summed data")));
     summed_ = new QLineEdit("1");
@@ -85,7 +101,10 @@ TFormDisplay::TFormDisplay(std::filesystem::path iniPath, const MeasurementStore
     peak_ = new QCheckBox(tr("Peak Filter"));
     options->addWidget(peak_);
     options->addStretch();
+    return options;
+}
 
+QGroupBox* TFormDisplay::BuildLegend() {
     auto* legend = new QGroupBox(tr(" Chart Legend "));
     auto* legendRow = new QHBoxLayout(legend);
     const char* legendCaptions[5] = {QT_TR_NOOP("Master"), QT_TR_NOOP("Sensor #4"), QT_TR_NOOP("Sensor #3"),
@@ -100,7 +119,10 @@ TFormDisplay::TFormDisplay(std::filesystem::path iniPath, const MeasurementStore
         legendRow->addWidget(color_[static_cast<std::size_t>(i)]);
         legendRow->addWidget(new QLabel(tr(legendCaptions[i])));
     }
+    return legend;
+}
 
+QGroupBox* TFormDisplay::BuildRange() {
     auto* range = new QGroupBox(tr(" Range "));
     auto* rangeGrid = new QGridLayout(range);
     all_ = new QRadioButton(tr("Display All Data"));
@@ -130,7 +152,10 @@ TFormDisplay::TFormDisplay(std::filesystem::path iniPath, const MeasurementStore
         selTo_->setEnabled(!a);
     };
     connect(all_, &QRadioButton::toggled, this, rangeMode);
+    return range;
+}
 
+QHBoxLayout* TFormDisplay::BuildButtons() {
     ok_ = new QPushButton(tr("OK"));
     auto* cancel = new QPushButton(tr("Cancel"));
     connect(ok_, &QPushButton::clicked, this, &TFormDisplay::ButtonOKClick);
@@ -139,13 +164,7 @@ TFormDisplay::TFormDisplay(std::filesystem::path iniPath, const MeasurementStore
     buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(options);
-    layout->addWidget(legend);
-    layout->addWidget(range);
-    layout->addLayout(buttons);
+    return buttons;
 }
 
 void TFormDisplay::SetColor(int i, std::uint32_t bgr) {
@@ -168,18 +187,18 @@ void TFormDisplay::FormShow() {
 
 void TFormDisplay::ToControls() {
     applying_ = true;
-    for (int w = 1; w <= 5; ++w) {
-        const auto wi = static_cast<std::size_t>(w - 1);
+    for (int w = 0; w < kChartWindows; ++w) {
+        const auto wi = static_cast<std::size_t>(w);
         windowBox_[wi]->setChecked(config_.windows[wi]);
         list_[wi]->setCurrentIndex(std::clamp(config_.positions[wi], 0, list_[wi]->count() - 1));
         list_[wi]->setEnabled(config_.windows[wi]);
-        if (w <= 4) {
+        if (w < 4) {
             for (std::size_t u = 0; u < 5; ++u) {
                 unit_[wi][u]->setChecked(config_.checked[wi][u]);
                 unit_[wi][u]->setEnabled(config_.enabled[wi][u]);
             }
         }
-        if (w <= 3) {
+        if (w < 3) {
             smoothing_[wi]->setText(QString::fromStdString(config_.smoothing[wi]));
             smoothing_[wi]->setEnabled(config_.windows[wi]);
         }
@@ -197,13 +216,13 @@ void TFormDisplay::ToControls() {
 }
 
 void TFormDisplay::FromControls() {
-    for (int w = 1; w <= 5; ++w) {
-        const auto wi = static_cast<std::size_t>(w - 1);
+    for (int w = 0; w < kChartWindows; ++w) {
+        const auto wi = static_cast<std::size_t>(w);
         config_.windows[wi] = windowBox_[wi]->isChecked();
         config_.positions[wi] = list_[wi]->currentIndex();
-        if (w <= 4)
+        if (w < 4)
             for (std::size_t u = 0; u < 5; ++u) config_.checked[wi][u] = unit_[wi][u]->isChecked();
-        if (w <= 3) config_.smoothing[wi] = smoothing_[wi]->text().toStdString();
+        if (w < 3) config_.smoothing[wi] = smoothing_[wi]->text().toStdString();
     }
     config_.summed = summed_->text().toStdString();
     config_.peakFilter = peak_->isChecked();
@@ -215,7 +234,7 @@ void TFormDisplay::FromControls() {
 void TFormDisplay::Check(int w) {
     FromControls();
     config_.CheckConfig(w, store_);
-    const auto wi = static_cast<std::size_t>(w - 1);
+    const auto wi = static_cast<std::size_t>(w);
     applying_ = true;
     for (std::size_t u = 0; u < 5; ++u) {
         unit_[wi][u]->setChecked(config_.checked[wi][u]);
@@ -226,12 +245,13 @@ void TFormDisplay::Check(int w) {
 
 void TFormDisplay::WindowBoxChanged(int w) {
     if (applying_) return;
-    const auto wi = static_cast<std::size_t>(w - 1);
+    const auto wi = static_cast<std::size_t>(w);
     const bool on = windowBox_[wi]->isChecked();
     list_[wi]->setEnabled(on);
-    if (w <= 3) smoothing_[wi]->setEnabled(on);
-    if (w <= 4) {
-        for (std::size_t u = 0; u < 5; ++u) unit_[wi][u]->setEnabled(on && !(w == 4 && u == kMasterBox));
+    if (w < 3) smoothing_[wi]->setEnabled(on);
+    if (w < 4) {
+        for (std::size_t u = 0; u < 5; ++u)
+            unit_[wi][u]->setEnabled(on && !(w == 3 && u == kMasterBox));
         if (on) Check(w);
     }
 }

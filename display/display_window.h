@@ -1,6 +1,7 @@
 #pragma once
 // TFormDisplay: the user chooses the chart windows, their channels and units, smoothing,
-// summing, peak filter, colours and the time range.
+// summing, peak filter, colours and the time range. Windows are numbered from 0 (line windows
+// 0..2, the sensors' strip 3, the master's strip 4), units as the unit boxes.
 
 #include <QDialog>
 #include <array>
@@ -11,6 +12,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -31,10 +35,12 @@ public:
     std::function<void(const DisplayConfig&, const AppliedNumbers&, const TimeRange&)> draw;
     const DisplayConfig& Config() const { return config_; }
 
-    QCheckBox* WindowBox(int w) const { return windowBox_[static_cast<std::size_t>(w - 1)]; }
-    QComboBox* ChannelList(int w) const { return list_[static_cast<std::size_t>(w - 1)]; }
-    QCheckBox* UnitBox(int w, int u) const { return unit_[static_cast<std::size_t>(w - 1)][static_cast<std::size_t>(u)]; }
-    QLineEdit* SmoothingBox(int w) const { return smoothing_[static_cast<std::size_t>(w - 1)]; }
+    QCheckBox* WindowBox(int w) const { return windowBox_[static_cast<std::size_t>(w)]; }
+    QComboBox* ChannelList(int w) const { return list_[static_cast<std::size_t>(w)]; }
+    QCheckBox* UnitBox(int w, int u) const {
+        return unit_[static_cast<std::size_t>(w)][static_cast<std::size_t>(u)];
+    }
+    QLineEdit* SmoothingBox(int w) const { return smoothing_[static_cast<std::size_t>(w)]; }
     QLineEdit* SummedBox() const { return summed_; }
     QCheckBox* PeakFilterBox() const { return peak_; }
     QPushButton* ColorSquare(int i) const { return color_[static_cast<std::size_t>(i)]; }
@@ -51,6 +57,11 @@ public slots:
     void ButtonOKClick();
 
 private:
+    void BuildWindowRow(QGridLayout* grid, int w);
+    QHBoxLayout* BuildOptions();
+    QGroupBox* BuildLegend();
+    QGroupBox* BuildRange();
+    QHBoxLayout* BuildButtons();
     void ToControls();
     void FromControls();
     void WindowBoxChanged(int w);

@@ -22,7 +22,7 @@
 #include "common/cp1252.h"
 #include "common/errors.h"
 #include "data/data_file.h"
-#include "display/chart_windows.h"
+#include "display/chart_area.h"
 #include "display/display_window.h"
 #include "data/formulas.h"
 #include "flows/interval_read.h"
@@ -264,7 +264,7 @@ void TFormMain::SetCaption() {
 }
 
 bool TFormMain::ChartsShown() const {
-    return charts_->isVisible() && (charts_->Shown(1) || charts_->Shown(2) || charts_->Shown(3));
+    return charts_->isVisible() && (charts_->Shown(0) || charts_->Shown(1) || charts_->Shown(2));
 }
 
 void TFormMain::UpdateMenus() {

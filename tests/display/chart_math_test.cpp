@@ -106,12 +106,18 @@ TEST(LinePoints, TimesAndRange) {
 }
 
 TEST(ChartInteraction, ReadoutIndexZoomAndScroll) {
-    const std::vector<double> times{10, 20, 30, 40};
-    EXPECT_EQ(ReadoutIndex(times, 45), 2u);  // right of the last point: next-to-last
-    EXPECT_EQ(ReadoutIndex(times, 30), 1u);  // on a point: the one before
-    EXPECT_EQ(ReadoutIndex(times, 25), 1u);
-    EXPECT_EQ(ReadoutIndex(times, 5), 0u);   // before the first
-    EXPECT_EQ(ReadoutIndex({}, 5), 0u);
+    // The same four points listed, and as the line charts hold them: every second record's
+    // time from the third on (records 10 apart, keys offset by 1000).
+    const std::vector<std::int64_t> records{-990, -985, -990, -985, -980, -975, -970, -965, -960};
+    const PointKeys listed(std::vector<double>{10, 20, 30, 40}), strided(records, 2, 1, 4, 1000);
+    for (const PointKeys* keys : {&listed, &strided}) {
+        EXPECT_EQ(ReadoutIndex(*keys, 45), 2u);  // right of the last point: next-to-last
+        EXPECT_EQ(ReadoutIndex(*keys, 30), 1u);  // on a point: the one before
+        EXPECT_EQ(ReadoutIndex(*keys, 25), 1u);
+        EXPECT_EQ(ReadoutIndex(*keys, 10), 0u);  // on the first point
+        EXPECT_EQ(ReadoutIndex(*keys, 5), 0u);   // before the first
+    }
+    EXPECT_EQ(ReadoutIndex(PointKeys(), 5), 0u);
 
     const AxisSpan z = ClampZoom({50, 150}, 120);
     EXPECT_EQ(z.min, 50);
@@ -163,16 +169,16 @@ TEST(DisplayConfig, ConsistencyRuleNumbersAndStorage) {
     c.windows[0] = true;
     c.positions[0] = 3;  // temperature
     c.remembered[0] = {true, true, true, true, true};
-    c.CheckConfig(1, store);
+    c.CheckConfig(0, store);
     EXPECT_EQ(c.enabled[0], (std::array<bool, 5>{true, false, false, false, false}));
     EXPECT_EQ(c.checked[0], (std::array<bool, 5>{true, false, false, false, false}));
     c.positions[0] = 7;  // battery voltage: the master only
-    c.CheckConfig(1, store);
+    c.CheckConfig(0, store);
     EXPECT_EQ(c.enabled[0], (std::array<bool, 5>{false, false, false, false, true}));
-    EXPECT_TRUE(c.Shown(1));
+    EXPECT_TRUE(c.Shown(0));
     c.remembered[0] = {};
-    c.CheckConfig(1, store);
-    EXPECT_FALSE(c.Shown(1));  // window checked, no unit: no chart
+    c.CheckConfig(0, store);
+    EXPECT_FALSE(c.Shown(0));  // window checked, no unit: no chart
 
     EXPECT_EQ(NormalizeSmoothing("15"), "10");
     EXPECT_EQ(NormalizeSmoothing("abc"), "1");

@@ -13,8 +13,9 @@
 #include "common/date_time.h"
 #include "data/load_data_file.h"
 #include "display/store_summaries.h"
-#include "display/chart_windows.h"
+#include "display/chart_area.h"
 #include "display/display_window.h"
+#include "display/scale_dialog.h"
 #include "tests/support/data_files.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
@@ -60,13 +61,13 @@ struct Fixture {
     // Window 1 on channel `position` with sensor 1 and 2 boxes clicked, window 5 on.
     void ChooseWindow1(int position) {
         window->FormShow();
-        window->WindowBox(1)->setChecked(true);
-        window->ChannelList(1)->setCurrentIndex(position);
+        window->WindowBox(0)->setChecked(true);
+        window->ChannelList(0)->setCurrentIndex(position);
         for (int u = 0; u < 2; ++u) {
-            QCheckBox* box = window->UnitBox(1, u);
+            QCheckBox* box = window->UnitBox(0, u);
             if (box->isEnabled() && !box->isChecked()) box->click();
         }
-        window->WindowBox(5)->setChecked(true);
+        window->WindowBox(4)->setChecked(true);
     }
 };
 
@@ -78,27 +79,27 @@ private slots:
     void unitBoxesFollowTheChannels() {
         Fixture f;
         f.ChooseWindow1(3);  // temperature: sensor 2 has none
-        QVERIFY(f.window->UnitBox(1, 0)->isEnabled());
-        QVERIFY(!f.window->UnitBox(1, 1)->isEnabled());
-        QVERIFY(!f.window->UnitBox(1, 1)->isChecked());
-        QVERIFY(!f.window->UnitBox(1, 4)->isEnabled());
-        f.window->ChannelList(1)->setCurrentIndex(7);  // battery voltage: master only
-        for (int u = 0; u < 4; ++u) QVERIFY(!f.window->UnitBox(1, u)->isEnabled());
-        QVERIFY(f.window->UnitBox(1, 4)->isEnabled());
-        f.window->ChannelList(1)->setCurrentIndex(0);  // radon: the remembered sensor 1 comes back
-        QVERIFY(f.window->UnitBox(1, 0)->isChecked());
+        QVERIFY(f.window->UnitBox(0, 0)->isEnabled());
+        QVERIFY(!f.window->UnitBox(0, 1)->isEnabled());
+        QVERIFY(!f.window->UnitBox(0, 1)->isChecked());
+        QVERIFY(!f.window->UnitBox(0, 4)->isEnabled());
+        f.window->ChannelList(0)->setCurrentIndex(7);  // battery voltage: master only
+        for (int u = 0; u < 4; ++u) QVERIFY(!f.window->UnitBox(0, u)->isEnabled());
+        QVERIFY(f.window->UnitBox(0, 4)->isEnabled());
+        f.window->ChannelList(0)->setCurrentIndex(0);  // radon: the remembered sensor 1 comes back
+        QVERIFY(f.window->UnitBox(0, 0)->isChecked());
     }
 
     void okDrawsAndSavesAndAWindowWithoutUnitsIsNotShown() {
         Fixture f;
         f.ChooseWindow1(0);
-        f.window->WindowBox(2)->setChecked(true);  // no unit box: no window
+        f.window->WindowBox(1)->setChecked(true);  // no unit box: no window
         f.window->OkButton()->click();
-        QVERIFY(f.charts->Shown(1));
-        QVERIFY(!f.charts->Shown(2));
-        QVERIFY(f.charts->Shown(5));
+        QVERIFY(f.charts->Shown(0));
+        QVERIFY(!f.charts->Shown(1));
+        QVERIFY(f.charts->Shown(4));
         QCOMPARE(f.charts->PeriodText()->text(), QString("Period 15 mn (Sum=1)"));
-        QCOMPARE(f.charts->Chart(1)->graph(0)->dataCount(), 12);
+        QCOMPARE(f.charts->Chart(0)->graph(0)->dataCount(), 12);
         const DisplayConfig stored = DisplayConfig::Load(f.dir / "kvo.ini");
         QVERIFY(stored.windows[0]);
         QVERIFY(stored.remembered[0][0]);
@@ -107,16 +108,16 @@ private slots:
     void numbersAreClampedOnFocusLossAndOnOk() {
         Fixture f(7);
         f.ChooseWindow1(0);
-        f.window->SmoothingBox(1)->setText("15");
+        f.window->SmoothingBox(0)->setText("15");
+        emit f.window->SmoothingBox(0)->editingFinished();
+        QCOMPARE(f.window->SmoothingBox(0)->text(), QString("10"));
+        f.window->SmoothingBox(1)->setText("abc");
         emit f.window->SmoothingBox(1)->editingFinished();
-        QCOMPARE(f.window->SmoothingBox(1)->text(), QString("10"));
-        f.window->SmoothingBox(2)->setText("abc");
-        emit f.window->SmoothingBox(2)->editingFinished();
-        QCOMPARE(f.window->SmoothingBox(2)->text(), QString("1"));
+        QCOMPARE(f.window->SmoothingBox(1)->text(), QString("1"));
         f.window->SummedBox()->setText("4");
         f.window->OkButton()->click();
         QCOMPARE(f.window->SummedBox()->text(), QString("3"));  // 7 records: N = 7 div 2
-        QCOMPARE(f.window->SmoothingBox(1)->text(), QString("6"));
+        QCOMPARE(f.window->SmoothingBox(0)->text(), QString("6"));
     }
 
     void selectionRangeAndBadDates() {
@@ -131,7 +132,7 @@ private slots:
         f.window->SelectionTo()->setText("01/03/2026");  // not the last record's date: 00:00
         f.window->OkButton()->click();
         QCOMPARE(f.charts->RangeEnd(), ChartArea::Key(ToSeconds(DateTime{2026, 3, 1, 0, 0, 0})));
-        QCOMPARE(f.charts->Chart(1)->graph(0)->dataCount(), 1);
+        QCOMPARE(f.charts->Chart(0)->graph(0)->dataCount(), 1);
         f.window->open();
         f.window->SelectionButton()->click();
         f.window->SelectionFrom()->setText("31/02/2026");
@@ -156,38 +157,67 @@ private slots:
         Fixture f;
         f.ChooseWindow1(0);
         f.window->OkButton()->click();
-        QCustomPlot* chart = f.charts->Chart(1);
+        QCustomPlot* chart = f.charts->Chart(0);
         chart->replot();
         auto pixel = [&](double key) { return static_cast<int>(std::lround(chart->xAxis->coordToPixel(key))); };
         QCPGraph* g = chart->graph(0);
         const double k0 = g->data()->at(0)->key, k3 = g->data()->at(3)->key, kLast = g->data()->at(11)->key;
-        f.charts->MoveCursor(1, pixel(k3));
-        QCOMPARE(f.charts->Readout(1, 0)->text(), QString("62"));  // on a point: the one before
-        QCOMPARE(f.charts->Readout(1, 4)->text(), QString("n.a."));
-        f.charts->MoveCursor(1, pixel(kLast) - 1);
-        QCOMPARE(f.charts->Readout(1, 0)->text(), QString("70"));  // on the last: the next-to-last
-        f.charts->MoveCursor(1, pixel(k0));
-        QCOMPARE(f.charts->Readout(1, 0)->text(), QString("60"));  // on the first point
+        f.charts->MoveCursor(0, pixel(k3));
+        QCOMPARE(f.charts->Readout(0, 0)->text(), QString("62"));  // on a point: the one before
+        QCOMPARE(f.charts->Readout(0, 4)->text(), QString("n.a."));
+        f.charts->MoveCursor(0, pixel(kLast) - 1);
+        QCOMPARE(f.charts->Readout(0, 0)->text(), QString("70"));  // on the last: the next-to-last
+        f.charts->MoveCursor(0, pixel(k0));
+        QCOMPARE(f.charts->Readout(0, 0)->text(), QString("60"));  // on the first point
         QCOMPARE(f.charts->CursorTime()->text(), QString("01/03/2026 00:00"));
 
         const double end = f.charts->RangeEnd(), start = f.charts->RangeStart();
-        f.charts->Zoomed(1, k3, end + 7200);
-        QCOMPARE(f.charts->XRange(1)[1], end);
-        QCOMPARE(f.charts->XRange(5)[1], end);  // every chart in step
+        f.charts->Zoomed(0, k3, end + 7200);
+        QCOMPARE(f.charts->XRange(0)[1], end);
+        QCOMPARE(f.charts->XRange(4)[1], end);  // every chart in step
         const double span = f.charts->VisibleSpan();
-        f.charts->Scrolled(1, start - 5000, start - 5000 + span);
-        QCOMPARE(f.charts->XRange(1)[0], start);
-        QCOMPARE(f.charts->XRange(1)[1], start + span);
+        f.charts->Scrolled(0, start - 5000, start - 5000 + span);
+        QCOMPARE(f.charts->XRange(0)[0], start);
+        QCOMPARE(f.charts->XRange(0)[1], start + span);
 
-        const auto y = f.charts->YRange(1);
-        QVERIFY(!f.charts->ApplyScale(1, 10, 10, start, end));
+        const auto y = f.charts->YRange(0);
+        QVERIFY(!f.charts->ApplyScale(0, 10, 10, start, end));
         QCOMPARE(f.dialogs.shown.last(), QString("error: Minimum value is greater than maximum value..."));
-        QCOMPARE(f.charts->YRange(1)[0], y[0]);
-        QVERIFY(f.charts->ApplyScale(1, 0, 100, start - 1e6, end + 1e6));
-        QCOMPARE(f.charts->YRange(1)[1], 100.0);
-        QCOMPARE(f.charts->XRange(1)[0], start);  // clamped to the range
+        QCOMPARE(f.charts->YRange(0)[0], y[0]);
+        QVERIFY(f.charts->ApplyScale(0, 0, 100, start - 1e6, end + 1e6));
+        QCOMPARE(f.charts->YRange(0)[1], 100.0);
+        QCOMPARE(f.charts->XRange(0)[0], start);  // clamped to the range
         f.charts->UndoZoom();
         QCOMPARE(f.charts->VisibleSpan(), end - start);
+    }
+
+    // The Scale window shows the chart's limits in its boxes, reads back what they hold, and
+    // Enter in a box accepts; a text that does not read is reported and changes nothing.
+    void scaleWindowAndItsTexts() {
+        Fixture f;
+        f.ChooseWindow1(0);
+        f.window->OkButton()->click();
+        const double start = f.charts->RangeStart(), end = f.charts->RangeEnd();
+        TFormEchelle dialog({1.5, 20}, {start, end});
+        QCOMPARE(dialog.ValueMin()->text(), QString("1.50"));
+        QCOMPARE(dialog.TimeMin()->text(), QString("01/03/2026 00:00:00"));
+        const ParsedScale read = ParseScale(dialog.Texts());
+        QVERIFY(read.limits.has_value());
+        QCOMPARE(read.limits->time.min, start);
+        QCOMPARE(read.limits->time.max, end);
+        QCOMPARE(read.limits->value.max, 20.0);
+        emit dialog.TimeMax()->returnPressed();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+        const auto y = f.charts->YRange(0);
+        ScaleTexts texts = dialog.Texts();
+        texts.valueMax = "abc";
+        QVERIFY(!f.charts->ApplyScaleTexts(0, texts));
+        QCOMPARE(f.dialogs.shown.last(), QString("error: 'abc' is not a valid value"));
+        QCOMPARE(f.charts->YRange(0)[1], y[1]);
+        texts.valueMax = "99";
+        QVERIFY(f.charts->ApplyScaleTexts(0, texts));
+        QCOMPARE(f.charts->YRange(0)[1], 99.0);
     }
 
     // A stretch at a chart's highest value lies on the first row the plot maps its range to
@@ -203,7 +233,7 @@ private slots:
         Fixture f(blocks);
         f.ChooseWindow1(0);
         f.window->OkButton()->click();
-        QCustomPlot* chart = f.charts->Chart(1);
+        QCustomPlot* chart = f.charts->Chart(0);
         QCPGraph* g = chart->graph(0);
         const QImage image = chart->grab().toImage();
         {
@@ -222,7 +252,7 @@ private slots:
         Fixture f;
         f.ChooseWindow1(0);
         f.window->OkButton()->click();
-        QCustomPlot* chart = f.charts->Chart(1);
+        QCustomPlot* chart = f.charts->Chart(0);
         const QImage image = chart->grab().toImage();
         QCPGraph* g = chart->graph(0);
         for (int i = 2; i < g->dataCount(); ++i) {  // (the first points lie under sensor 2's line)
@@ -242,13 +272,13 @@ private slots:
             return visible == 1 ? found : -1;
         };
         const int x = chart->axisRect()->rect().center().x();
-        f.charts->MoveCursor(1, x);
-        QCOMPARE(cursorX(1), chart->mapToGlobal(QPoint(x, 0)).x());
-        QCOMPARE(cursorX(5), cursorX(1));
-        f.charts->MoveCursor(1, x + 40);  // moved, not added
-        QCOMPARE(cursorX(5), chart->mapToGlobal(QPoint(x + 40, 0)).x());
+        f.charts->MoveCursor(0, x);
+        QCOMPARE(cursorX(0), chart->mapToGlobal(QPoint(x, 0)).x());
+        QCOMPARE(cursorX(4), cursorX(0));
+        f.charts->MoveCursor(0, x + 40);  // moved, not added
+        QCOMPARE(cursorX(4), chart->mapToGlobal(QPoint(x + 40, 0)).x());
         f.charts->DeleteCursors();
-        QCOMPARE(cursorX(1), -1);
+        QCOMPARE(cursorX(0), -1);
     }
 
     // Step strips: every record of the range when the times ascend, else the changes in the
@@ -265,10 +295,10 @@ private slots:
             }
             Fixture f(blocks);
             f.window->FormShow();
-            f.window->WindowBox(4)->setChecked(true);
-            if (!f.window->UnitBox(4, 0)->isChecked()) f.window->UnitBox(4, 0)->click();
+            f.window->WindowBox(3)->setChecked(true);
+            if (!f.window->UnitBox(3, 0)->isChecked()) f.window->UnitBox(3, 0)->click();
             f.window->OkButton()->click();
-            QCPGraph* g = f.charts->Chart(4)->graph(0);
+            QCPGraph* g = f.charts->Chart(3)->graph(0);
             std::vector<std::pair<int, double>> got;
             for (int i = 0; i < g->dataCount(); ++i) {
                 got.emplace_back(static_cast<int>(std::lround((g->data()->at(i)->key - f.charts->RangeStart()) / 3600)),
@@ -284,18 +314,18 @@ private slots:
     void closingWindowsAndMarks() {
         Fixture f;
         f.window->FormShow();
-        for (int w = 1; w <= 3; ++w) {
+        for (int w = 0; w < 3; ++w) {
             f.window->WindowBox(w)->setChecked(true);
             f.window->UnitBox(w, 0)->click();
         }
         f.window->OkButton()->click();
-        const int top1 = f.charts->Window(1)->y();
+        const int top1 = f.charts->Window(0)->y();
+        f.charts->CloseWindow(0);
         f.charts->CloseWindow(1);
-        f.charts->CloseWindow(2);
-        QCOMPARE(f.charts->Window(3)->y(), top1);
-        QVERIFY(!f.charts->Window(1)->isVisible());
+        QCOMPARE(f.charts->Window(2)->y(), top1);
+        QVERIFY(!f.charts->Window(0)->isVisible());
         f.charts->MarksBox()->setChecked(true);
-        QCOMPARE(f.charts->Chart(3)->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssCircle);
+        QCOMPARE(f.charts->Chart(2)->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssCircle);
     }
 };
 

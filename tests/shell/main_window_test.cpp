@@ -19,7 +19,7 @@
 #include "data/data_file.h"
 #include "link/backends/qt_serial_port.h"
 #include "link/qpx204/usb_probe_link.h"
-#include "display/chart_windows.h"
+#include "display/chart_area.h"
 #include "display/display_window.h"
 #include "shell/communication_window.h"
 #include "shell/main_window.h"
@@ -197,10 +197,10 @@ private slots:
         QCOMPARE(f.window->Store().Count(), std::size_t{300});
         // The Display window opens after the load; its OK draws the charts.
         QVERIFY(f.window->DisplayWindow()->isVisible());
-        f.window->DisplayWindow()->WindowBox(1)->setChecked(true);
-        f.window->DisplayWindow()->UnitBox(1, 0)->click();
+        f.window->DisplayWindow()->WindowBox(0)->setChecked(true);
+        f.window->DisplayWindow()->UnitBox(0, 0)->click();
         f.window->DisplayWindow()->OkButton()->click();
-        QVERIFY(f.window->Charts()->Shown(1));
+        QVERIFY(f.window->Charts()->Shown(0));
         QVERIFY(std::filesystem::exists(f.dir / "meas.kvo"));
         QCOMPARE(f.window->ReadWindow()->TotalLabel()->text(), QString("300"));
         QVERIFY(!f.window->ReadWindow()->isVisible());

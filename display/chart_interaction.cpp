@@ -1,0 +1,158 @@
+// The chart area's answers to the user: the cursor and its readout, zoom and scroll kept in
+// step, undo zoom, the Scale window, closing a window, marks.
+
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include "common/user_dialogs.h"
+#include "display/chart_area.h"
+#include "display/chart_cursor.h"
+#include "display/chart_plot.h"
+#include "display/scale_dialog.h"
+
+namespace kvo {
+
+void ChartArea::DeleteCursors() {
+    for (ChartCursorLine* line : cursor_) line->hide();
+}
+
+bool ChartArea::eventFilter(QObject* watched, QEvent* event) {
+    for (int w = 0; w < kLineWindows; ++w) {
+        if (watched != Chart(w)) continue;
+        if (event->type() == QEvent::MouseMove && cursorEnabled_) {
+            MoveCursor(w, static_cast<QMouseEvent*>(event)->pos().x());
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            DeleteCursors();
+            cursorEnabled_ = false;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            cursorEnabled_ = true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChartArea::MoveCursor(int w, int x) {
+    QCustomPlot* chart = Chart(w);
+    const QRect plot = chart->axisRect()->rect();
+    if (x < plot.left() || x > plot.right()) return;
+    DeleteCursors();
+    // The same column in every visible chart: the windows share their width and time span.
+    const double key = chart->xAxis->pixelToCoord(x);
+    const int globalX = chart->mapToGlobal(QPoint(x, 0)).x();
+    for (int v = 0; v < kChartWindows; ++v) {
+        if (!shown_[static_cast<std::size_t>(v)]) continue;
+        const QRect r = Chart(v)->axisRect()->rect();
+        ChartCursorLine* line = cursor_[static_cast<std::size_t>(v)];
+        line->setGeometry(Chart(v)->mapFromGlobal(QPoint(globalX, 0)).x(), r.top(), 1, r.height());
+        line->show();
+    }
+    if (!StoreUnchanged()) return;
+    if (const auto readout = ReadCursor(series_, w, key)) ShowReadout(*readout);
+}
+
+void ChartArea::ShowReadout(const CursorReadout& r) {
+    cursorTime_->setText(QString::fromStdString(ChartKeyText(r.key)));
+    for (std::size_t w = 0; w < kLineWindows; ++w) {
+        if (!shown_[w]) continue;
+        for (std::size_t u = 0; u < kUnitBoxes; ++u) {
+            const auto& value = r.values[w][u];
+            readout_[w][u]->setText(value ? QString::number(*value, 'f', decimals_[w])
+                                          : QString("n.a."));
+        }
+    }
+}
+
+void ChartArea::Zoomed(int w, double min, double max) {
+    if (!(rangeEnd_ > rangeStart_)) return;  // a selection that holds nothing
+    const AxisSpan s = ClampZoom({min, max}, rangeEnd_);
+    span_ = s.max - s.min;
+    Sync(w, s.min, s.max);
+}
+
+void ChartArea::Scrolled(int w, double min, double max) {
+    if (!(rangeEnd_ > rangeStart_)) return;
+    const AxisSpan s = ClampScroll({min, max}, rangeStart_, rangeEnd_, span_);
+    Sync(w, s.min, s.max);
+}
+
+void ChartArea::UndoZoom() {
+    span_ = rangeEnd_ - rangeStart_;
+    syncing_ = true;
+    std::vector<int> all;
+    for (int w = 0; w < kChartWindows; ++w) {
+        Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
+        all.push_back(w);
+    }
+    Refill(all);
+    for (int w = 0; w < kChartWindows; ++w) {
+        if (w < kLineWindows) {
+            Chart(w)->rescaleAxes();
+            Chart(w)->xAxis->setRange(rangeStart_, rangeEnd_);
+        }
+        Chart(w)->replot();
+    }
+    syncing_ = false;
+}
+
+void ChartArea::ScaleRefused() {
+    dialogs_.Error(this, tr("Minimum value is greater than maximum value..."));
+}
+
+bool ChartArea::ApplyScale(int w, double vmin, double vmax, double hmin, double hmax) {
+    cursorEnabled_ = true;
+    const ScaleCheck check = CheckScale({{vmin, vmax}, {hmin, hmax}}, rangeStart_, rangeEnd_);
+    if (!check.valueOk) {
+        ScaleRefused();
+        return false;
+    }
+    Chart(w)->yAxis->setRange(vmin, vmax);
+    if (!check.timeOk) {
+        ScaleRefused();
+        return false;
+    }
+    span_ = check.time.max - check.time.min;
+    Sync(w, check.time.min, check.time.max);
+    return true;
+}
+
+bool ChartArea::ApplyScaleTexts(int w, const ScaleTexts& texts) {
+    const ParsedScale parsed = ParseScale(texts);
+    if (!parsed.limits) {
+        dialogs_.Error(this,
+                       tr("'%1' is not a valid value").arg(QString::fromStdString(parsed.badText)));
+        cursorEnabled_ = true;
+        return false;
+    }
+    const ScaleLimits& l = *parsed.limits;
+    return ApplyScale(w, l.value.min, l.value.max, l.time.min, l.time.max);
+}
+
+void ChartArea::AxisClicked(int w) {
+    const auto y = YRange(w), x = XRange(w);
+    TFormEchelle dialog({y[0], y[1]}, {x[0], x[1]}, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        cursorEnabled_ = true;
+        return;
+    }
+    ApplyScaleTexts(w, dialog.Texts());
+}
+
+void ChartArea::CloseWindow(int w) {
+    shown_[static_cast<std::size_t>(w)] = false;
+    Display_Windows();
+}
+
+void ChartArea::SetMarks(bool on) {
+    DeleteCursors();
+    const QCPScatterStyle style =
+        on ? QCPScatterStyle(QCPScatterStyle::ssCircle, 4) : QCPScatterStyle();
+    for (int w = 0; w < kLineWindows; ++w) {
+        for (int g = 0; g < Chart(w)->graphCount(); ++g) Chart(w)->graph(g)->setScatterStyle(style);
+        Chart(w)->replot();
+    }
+}
+
+}  // namespace kvo
