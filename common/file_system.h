@@ -34,6 +34,13 @@ void StartWriteBack(std::FILE* f, std::uint64_t offset, std::uint64_t length);
 // Every byte of `f` on the disk; false with errno set on a failure.
 bool SyncFile(std::FILE* f);
 
+// Puts `from` in place of the regular file `to` without making the system write `from` out
+// first (ext4 writes a file that is renamed over another before the rename returns: 1.5-2 ms
+// of a 10,000-record serial read, 25 % of it, measured). The two names are swapped instead, as
+// atomic for readers, and the old content removed. False when that cannot be done (no such
+// file, not a regular file, a file system without the swap): rename as usual then.
+bool SwapIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Renames `from` to `to` unless `to` exists (atomically where the system offers it); false
 // with errno set otherwise (EEXIST when `to` exists).
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);

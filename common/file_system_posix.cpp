@@ -56,6 +56,20 @@ void StartWriteBack([[maybe_unused]] std::FILE* f, [[maybe_unused]] std::uint64_
 #endif
 }
 
+bool SwapIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef RENAME_EXCHANGE
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;  // never a folder
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) return false;
+    ::unlink(from.c_str());  // the old content, now under the temporary name
+    return true;
+#else
+    (void)from;
+    (void)to;
+    return false;
+#endif
+}
+
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;

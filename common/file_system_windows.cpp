@@ -39,6 +39,8 @@ bool WriteAtOffset(std::FILE* f, std::uint64_t offset, std::string_view bytes) {
 
 void StartWriteBack(std::FILE*, std::uint64_t, std::uint64_t) {}
 
+bool SwapIntoPlace(const std::filesystem::path&, const std::filesystem::path&) { return false; }
+
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
     // The C library's rename never replaces an existing file here.
     if (std::filesystem::exists(to)) {

@@ -158,6 +158,10 @@ void SafeFileWriter::Finish() {
 
 void SafeFileWriter::Commit() {
     Finish();
+    if (durability_ == Durability::Atomic && SwapIntoPlace(temp_, target_)) {
+        committed_ = true;
+        return;
+    }
     std::error_code ec;
     std::filesystem::rename(temp_, target_, ec);
     if (ec) {
