@@ -22,7 +22,8 @@ std::filesystem::path BenchDir() {
 
 void BM_ConvertRawDump(benchmark::State& state) {
     const auto dir = BenchDir();
-    if (!std::filesystem::exists(dir / "meas.tmp")) kvo::bench::GenerateDump(dir / "meas.tmp", kRecords, kSensors);
+    if (!std::filesystem::exists(dir / "meas.tmp"))
+        kvo::bench::GenerateDump(dir / "meas.tmp", kRecords, kSensors);
     kvo::ParameterBlock block;
     for (int u = 0; u < kvo::kUnitCount; ++u)
         for (int i = 0; i < kvo::kFieldCount; ++i) block.SetField(u, i, std::to_string(i));

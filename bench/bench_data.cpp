@@ -5,18 +5,17 @@
 // Files are generated once into $KVO_BENCH_DIR (default /tmp/kvo-bench-data).
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
-
-#include <unistd.h>
 #include <filesystem>
 
 #include "bench/dump_generator.h"
 #include "data/conversion_export.h"
 #include "data/data_file.h"
+#include "data/load_data_file.h"
 #include "data/measurement_store.h"
 #include "data/merge.h"
-#include "data/load_data_file.h"
 
 namespace {
 
@@ -40,16 +39,21 @@ fs::path MakeDataFile(const std::string& name, long long records, unsigned seed)
     return out;
 }
 
-fs::path BigFile() { return MakeDataFile("big.kvo", 1'000'000, 1); }
+fs::path BigFile() {
+    return MakeDataFile("big.kvo", 1'000'000, 1);
+}
 
 std::vector<fs::path> MergeSources() {
     std::vector<fs::path> v;
-    for (unsigned i = 0; i < 10; ++i) v.push_back(MakeDataFile("part" + std::to_string(i) + ".kvo", 100'000, 10 + i));
+    for (unsigned i = 0; i < 10; ++i)
+        v.push_back(MakeDataFile("part" + std::to_string(i) + ".kvo", 100'000, 10 + i));
     return v;
 }
 
 // Write-back of earlier runs' output would compete with the figure being taken.
-void Settle() { ::sync(); }
+void Settle() {
+    ::sync();
+}
 
 void Shell(benchmark::State& state, const std::string& cmd) {
     Settle();
@@ -58,7 +62,9 @@ void Shell(benchmark::State& state, const std::string& cmd) {
     }
 }
 
-void BM_WcLines_Big(benchmark::State& state) { Shell(state, "wc -l '" + BigFile().string() + "' >/dev/null"); }
+void BM_WcLines_Big(benchmark::State& state) {
+    Shell(state, "wc -l '" + BigFile().string() + "' >/dev/null");
+}
 
 void BM_Load(benchmark::State& state) {
     const fs::path file = BigFile();
@@ -66,7 +72,8 @@ void BM_Load(benchmark::State& state) {
     ParameterBlock block;
     Settle();
     for (auto _ : state) {
-        if (LoadDataFile(file, true, store, block).result != LoadResult::Loaded) state.SkipWithError("refused");
+        if (LoadDataFile(file, true, store, block).result != LoadResult::Loaded)
+            state.SkipWithError("refused");
     }
     state.counters["measurements"] = static_cast<double>(store.Count());
 }
@@ -109,8 +116,13 @@ void BM_Merge10(benchmark::State& state) {
 
 // This machine is shared and noisy: every figure is the median of several runs, each run a
 // single iteration. A session's first load also pays for fresh memory; later loads reuse it.
-#define KVO_BENCH(fn, runs) \
-    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(runs)->ReportAggregatesOnly(true)
+#define KVO_BENCH(fn, runs)             \
+    BENCHMARK(fn)                       \
+        ->Unit(benchmark::kMillisecond) \
+        ->UseRealTime()                 \
+        ->Iterations(1)                 \
+        ->Repetitions(runs)             \
+        ->ReportAggregatesOnly(true)
 KVO_BENCH(BM_WcLines_Big, 7);
 KVO_BENCH(BM_Load, 7);
 KVO_BENCH(BM_ExportCalculated, 5);

@@ -4,6 +4,8 @@
 // machine is shared): loads of the file, and OKs each given to a fresh chart area.
 // Usage: QT_QPA_PLATFORM=offscreen bench_display [TRIALS]
 
+#include <qcustomplot.h>
+
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -12,18 +14,19 @@
 #include <filesystem>
 #include <memory>
 #include <vector>
-#include <qcustomplot.h>
 
 #include "bench/dump_generator.h"
 #include "common/user_dialogs.h"
 #include "data/data_file.h"
-#include "display/store_summaries.h"
-#include "display/chart_area.h"
 #include "data/load_data_file.h"
+#include "display/chart_area.h"
+#include "display/store_summaries.h"
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -31,13 +34,17 @@ double Median(std::vector<double> v) {
 }
 
 class SilentDialogs : public kvo::UserDialogs {
-public:
+  public:
     void Information(QWidget*, const QString&) override {}
     void Warning(QWidget*, const QString&) override {}
     void Error(QWidget*, const QString&) override {}
     Answer AskYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
-    QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString SaveFile(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
 };
 
 }  // namespace
@@ -83,7 +90,8 @@ int main(int argc, char** argv) {
     AppliedNumbers numbers;
     // KVO_BENCH_SMOOTHING=L, KVO_BENCH_SUM=N: the line windows smoothed, records summed (the
     // series are then computed rather than read in place).
-    if (const char* l = std::getenv("KVO_BENCH_SMOOTHING")) numbers.smoothing.fill(std::max(1, std::atoi(l)));
+    if (const char* l = std::getenv("KVO_BENCH_SMOOTHING"))
+        numbers.smoothing.fill(std::max(1, std::atoi(l)));
     if (const char* n = std::getenv("KVO_BENCH_SUM")) numbers.summed = std::max(1, std::atoi(n));
     const TimeRange range{*store.FirstTimestamp(), *store.LastTimestamp()};
 
@@ -94,7 +102,8 @@ int main(int argc, char** argv) {
         charts->show();
         QApplication::processEvents();  // the window as it stands before the user's OK
         int replots = 0;
-        for (int w = 0; w < 5; ++w) QObject::connect(charts->Chart(w), &QCustomPlot::afterReplot, [&] { ++replots; });
+        for (int w = 0; w < 5; ++w)
+            QObject::connect(charts->Chart(w), &QCustomPlot::afterReplot, [&] { ++replots; });
         auto t0 = std::chrono::steady_clock::now();
         charts->DisplayCharts(config, numbers, range, "207", "15", true);
         const int during = replots;
@@ -102,8 +111,9 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         draws.push_back(Seconds(std::chrono::steady_clock::now() - t0));
         if (std::getenv("KVO_BENCH_REPLOT")) {
-            std::fprintf(stderr, "drawn in %.1f ms: %d replots during the OK, %d after; events %.1f ms\n",
-                         draws.back() * 1000, during, replots - during, (draws.back() - before) * 1000);
+            std::fprintf(
+                stderr, "drawn in %.1f ms: %d replots during the OK, %d after; events %.1f ms\n",
+                draws.back() * 1000, during, replots - during, (draws.back() - before) * 1000);
         }
 
         // KVO_BENCH_AGAIN=N: the same OK N more times (to profile the drawing alone).
@@ -112,7 +122,8 @@ int main(int argc, char** argv) {
                 const auto a0 = std::chrono::steady_clock::now();
                 charts->DisplayCharts(config, numbers, range, "207", "15", true);
                 QApplication::processEvents();
-                std::fprintf(stderr, "again %.2f ms\n", Seconds(std::chrono::steady_clock::now() - a0) * 1000);
+                std::fprintf(stderr, "again %.2f ms\n",
+                             Seconds(std::chrono::steady_clock::now() - a0) * 1000);
             }
         }
         // KVO_BENCH_REPLOT=1: how long each chart takes to draw again.
@@ -121,7 +132,8 @@ int main(int argc, char** argv) {
                 const auto r0 = std::chrono::steady_clock::now();
                 charts->Chart(w)->replot();
                 std::fprintf(stderr, "replot %d: %.2f ms (%d graphs, %d points in graph 0)\n", w,
-                             Seconds(std::chrono::steady_clock::now() - r0) * 1000, charts->Chart(w)->graphCount(),
+                             Seconds(std::chrono::steady_clock::now() - r0) * 1000,
+                             charts->Chart(w)->graphCount(),
                              charts->Chart(w)->graph(0)->data()->size());
             }
         }
@@ -139,14 +151,21 @@ int main(int argc, char** argv) {
 
     const double load = Median(loads), draw = Median(draws), cursor = Median(cursors);
     auto range_ms = [](const std::vector<double>& v) {
-        return std::to_string(static_cast<int>(*std::min_element(v.begin(), v.end()) * 1000 + 0.5)) + "-" +
-               std::to_string(static_cast<int>(*std::max_element(v.begin(), v.end()) * 1000 + 0.5)) + " ms";
+        return std::to_string(
+                   static_cast<int>(*std::min_element(v.begin(), v.end()) * 1000 + 0.5)) +
+               "-" +
+               std::to_string(
+                   static_cast<int>(*std::max_element(v.begin(), v.end()) * 1000 + 0.5)) +
+               " ms";
     };
     std::printf("measurements %zu, sensors 5, medians of %d trials\n", store.Count(), trials);
     std::printf("load            %.3f s   (%s)\n", load, range_ms(loads).c_str());
-    std::printf("charts drawn    %.3f s   (%s)   ratio draw/load   %.3f (target 0.1)\n", draw, range_ms(draws).c_str(),
-                draw / load);
-    std::printf("cursor move     %.2f ms  ratio cursor/load %.4f (target 16 ms)\n", cursor * 1000, cursor / load);
-    std::printf("first OK        %.3f s   (straight after the load: waits for the summaries being made)\n", draws.front());
+    std::printf("charts drawn    %.3f s   (%s)   ratio draw/load   %.3f (target 0.1)\n", draw,
+                range_ms(draws).c_str(), draw / load);
+    std::printf("cursor move     %.2f ms  ratio cursor/load %.4f (target 16 ms)\n", cursor * 1000,
+                cursor / load);
+    std::printf(
+        "first OK        %.3f s   (straight after the load: waits for the summaries being made)\n",
+        draws.front());
     return 0;
 }

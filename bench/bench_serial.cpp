@@ -11,12 +11,12 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/backends/qt_serial_port.h"
 #include "link/qpx204/serial_link.h"
@@ -25,7 +25,9 @@
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // The same number of bytes written raw into a pseudo-terminal and read with the Qt port.
 double PtyFloor(std::size_t bytes) {
@@ -45,13 +47,15 @@ double PtyFloor(std::size_t bytes) {
     std::thread writer([&] {
         std::size_t off = 0;
         while (off < data.size()) {
-            const ssize_t w = write(master, data.data() + off, std::min<std::size_t>(4096, data.size() - off));
+            const ssize_t w =
+                write(master, data.data() + off, std::min<std::size_t>(4096, data.size() - off));
             if (w > 0) off += static_cast<std::size_t>(w);
         }
     });
     std::size_t got = 0;
     const kvo::SerialTimeouts timeouts;
-    while (got < bytes) got += port.Read(std::min<std::size_t>(64, bytes - got), timeouts, 0).size();
+    while (got < bytes)
+        got += port.Read(std::min<std::size_t>(64, bytes - got), timeouts, 0).size();
     const double s = Seconds(std::chrono::steady_clock::now() - t0);
     writer.join();
     port.Close();
@@ -86,7 +90,8 @@ int main(int argc, char** argv) {
     const int runs = paced ? 1 : 21;
     std::vector<double> reads, floors;
     bool ok = true;
-    const std::size_t bytes = static_cast<std::size_t>(records) * kvo::RecordLength(kSensors) + 2 + 5;
+    const std::size_t bytes =
+        static_cast<std::size_t>(records) * kvo::RecordLength(kSensors) + 2 + 5;
     std::vector<double> streams;
     for (int i = 0; i < runs; ++i) {
         if (i > 0 && !link.RS_ProbeConnect()) return 1;
@@ -101,7 +106,10 @@ int main(int argc, char** argv) {
             link.ComPortWriteStr("00");
             const auto s0 = std::chrono::steady_clock::now();
             std::size_t got = 0;
-            while (got < bytes - 2) got += port.Read(std::min<std::size_t>(1 << 16, bytes - 2 - got), kvo::SerialTimeouts{}, 0).size();
+            while (got < bytes - 2)
+                got += port.Read(std::min<std::size_t>(1 << 16, bytes - 2 - got),
+                                 kvo::SerialTimeouts{}, 0)
+                           .size();
             streams.push_back(Seconds(std::chrono::steady_clock::now() - s0));
         }
         link.RS_ProbeDisconnect();
@@ -121,7 +129,8 @@ int main(int argc, char** argv) {
     std::printf("wire at 19200    %.3f s   ratio read/wire  %.3f\n", wire, read / wire);
     std::printf("pty floor        %.4f s   ratio read/floor %.3f\n", floor, read / floor);
     if (stream > 0) {
-        std::printf("same stream raw  %.3f s   ratio read/raw   %.3f (the protocol's own share)\n", stream, read / stream);
+        std::printf("same stream raw  %.3f s   ratio read/raw   %.3f (the protocol's own share)\n",
+                    stream, read / stream);
     }
     return ok ? 0 : 1;
 }

@@ -47,7 +47,8 @@ inline void GenerateDump(const std::filesystem::path& path, long long records, i
             u[11] = static_cast<unsigned char>(40 + rng() % 50);
             u[12] = static_cast<unsigned char>(rng() % 500 == 0 ? 2 : 0);
         }
-        out.write(reinterpret_cast<const char*>(rec.data()), static_cast<std::streamsize>(rec.size()));
+        out.write(reinterpret_cast<const char*>(rec.data()),
+                  static_cast<std::streamsize>(rec.size()));
     }
 }
 

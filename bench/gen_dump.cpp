@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: gen_dump OUT RECORDS SENSORS [PERIOD_MINUTES] [SEED] [PARAMS.par]\n");
+        std::fprintf(stderr,
+                     "usage: gen_dump OUT RECORDS SENSORS [PERIOD_MINUTES] [SEED] [PARAMS.par]\n");
         return 2;
     }
     const int sensors = std::atoi(argv[3]);

@@ -49,20 +49,25 @@ std::string Arguments::Required(const std::string& name) const {
     return *v;
 }
 
-bool Arguments::Flag(const std::string& name) const { return flags_.count(name) != 0; }
+bool Arguments::Flag(const std::string& name) const {
+    return flags_.count(name) != 0;
+}
 
 TerminalProgress::TerminalProgress(std::string label)
     : label_(std::move(label)), enabled_(KVO_ISATTY(KVO_FILENO(stderr)) != 0) {}
 
-TerminalProgress::~TerminalProgress() { Finish(); }
+TerminalProgress::~TerminalProgress() {
+    Finish();
+}
 
 void TerminalProgress::Update(int percent) {
     if (!enabled_) return;
     last_ = percent;
     const int width = 40;
     const int filled = std::clamp(percent, 0, 100) * width / 100;
-    std::fprintf(stderr, "\r\033[K%s [%s%s] %3d%%", label_.c_str(), std::string(filled, '#').c_str(),
-                 std::string(width - filled, ' ').c_str(), percent);
+    std::fprintf(stderr, "\r\033[K%s [%s%s] %3d%%", label_.c_str(),
+                 std::string(filled, '#').c_str(), std::string(width - filled, ' ').c_str(),
+                 percent);
     std::fflush(stderr);
 }
 

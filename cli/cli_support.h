@@ -14,13 +14,13 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // "--name value" options, "--flag" switches and positional arguments.
 class Arguments {
-public:
+  public:
     // `valued` lists the options that take a value, `flags` the switches; anything else that
     // starts with "--" is a usage error.
     Arguments(const std::vector<std::string>& args, const std::vector<std::string>& valued,
@@ -30,7 +30,7 @@ public:
     bool Flag(const std::string& name) const;
     const std::vector<std::string>& Positional() const { return positional_; }
 
-private:
+  private:
     std::map<std::string, std::string> values_;
     std::map<std::string, bool> flags_;
     std::vector<std::string> positional_;
@@ -38,14 +38,14 @@ private:
 
 // A one-line progress bar on stderr, drawn only when stderr is a terminal.
 class TerminalProgress {
-public:
+  public:
     explicit TerminalProgress(std::string label);
     ~TerminalProgress();
     void Update(int percent);
     void SetLabel(std::string label) { label_ = std::move(label); }
     void Finish();
 
-private:
+  private:
     std::string label_;
     bool enabled_;
     int last_ = -1;

@@ -18,11 +18,11 @@
 #include "common/parts.h"
 #include "data/conversion_export.h"
 #include "data/data_file.h"
+#include "data/load_data_file.h"
 #include "data/measurement_store.h"
 #include "data/merge.h"
 #include "display/chart_math.h"
 #include "display/display_config.h"
-#include "data/load_data_file.h"
 
 namespace kvo::cli {
 
@@ -50,8 +50,9 @@ ChannelStats StatsOf(std::span<const double> values) {
 }
 
 void PrintChannel(int channelNumber, int slot, const std::optional<ChannelStats>& st) {
-    std::string line = std::to_string(channelNumber) + "\t" + std::to_string(slot) + "\t" +
-                       Cp1252ToUtf8(DefaultChannelNames()[static_cast<std::size_t>(channelNumber - 1)]);
+    std::string line =
+        std::to_string(channelNumber) + "\t" + std::to_string(slot) + "\t" +
+        Cp1252ToUtf8(DefaultChannelNames()[static_cast<std::size_t>(channelNumber - 1)]);
     if (!st) {
         line += "\t-\t-\t-";
     } else {
@@ -87,13 +88,14 @@ int RunInfo(const std::vector<std::string>& args) {
     MeasurementStore store;
     ParameterBlock block;
     TerminalProgress bar("Loading");
-    const LoadOutcome outcome = LoadDataFile(file, !a.Flag("--no-end-check"), store, block,
-                                             [&](int p) { bar.Update(p); });
+    const LoadOutcome outcome =
+        LoadDataFile(file, !a.Flag("--no-end-check"), store, block, [&](int p) { bar.Update(p); });
     bar.Finish();
     if (outcome.result != LoadResult::Loaded) throw Error("Invalid file");
     const int n = store.SensorCount();
     std::printf("Layout: %d\nSensors: %d\nMeasurements: %zu\nFirst: %s\nLast: %s\n",
-                outcome.headerLines, n, store.Count(), TimestampText(store.FirstTimestamp()).c_str(),
+                outcome.headerLines, n, store.Count(),
+                TimestampText(store.FirstTimestamp()).c_str(),
                 TimestampText(store.LastTimestamp()).c_str());
     PrintChannels(store);
     return kExitOk;
@@ -111,11 +113,13 @@ int RunExport(const std::vector<std::string>& args) {
     if (const auto sep = a.Value("--decimal-separator")) {
         // A digit, a sign, an exponent letter, a TAB or a line end would corrupt every number
         // or every column.
-        const bool usable = sep->size() == 1 && static_cast<unsigned char>((*sep)[0]) > ' ' &&
-                            std::string_view("0123456789+-eE\x7f").find((*sep)[0]) == std::string_view::npos;
+        const bool usable =
+            sep->size() == 1 && static_cast<unsigned char>((*sep)[0]) > ' ' &&
+            std::string_view("0123456789+-eE\x7f").find((*sep)[0]) == std::string_view::npos;
         if (!usable) {
-            throw UsageError("--decimal-separator takes one character that is not a digit, a sign, "
-                             "E, a blank or a control character");
+            throw UsageError(
+                "--decimal-separator takes one character that is not a digit, a sign, "
+                "E, a blank or a control character");
         }
         request.decimalSeparator = (*sep)[0];
     }
@@ -142,8 +146,10 @@ static std::string MergeSourceProblem(const std::filesystem::path& p) {
     const auto status = std::filesystem::status(p, ec);
     if (!std::filesystem::exists(status)) return "File " + p.string() + " does not exist";
     if (std::filesystem::is_directory(status)) return p.string() + " is a folder, not a data file";
-    if (!std::filesystem::is_regular_file(status)) return "File " + p.string() + " is not a regular file";
-    if (!HasEndMarker(p)) return "File " + p.string() + " is not a complete data file (no END line)";
+    if (!std::filesystem::is_regular_file(status))
+        return "File " + p.string() + " is not a regular file";
+    if (!HasEndMarker(p))
+        return "File " + p.string() + " is not a complete data file (no END line)";
     return {};
 }
 
@@ -170,8 +176,9 @@ int RunMerge(const std::vector<std::string>& args) {
         throw Error("Destination file " + dest.string() + " already exists (--force replaces it)");
     }
     TerminalProgress bar("Merging");
-    const bool ok = MergeDataFiles(sources, dest, [&](int p) { bar.Update(p); },
-                                   a.Flag("--force") ? ExistingDestination::Replace : ExistingDestination::Keep);
+    const bool ok = MergeDataFiles(
+        sources, dest, [&](int p) { bar.Update(p); },
+        a.Flag("--force") ? ExistingDestination::Replace : ExistingDestination::Keep);
     bar.Finish();
     if (!ok) throw Error("File " + sources.front().string() + " is invalid");
     std::printf("%s\n", dest.string().c_str());
@@ -187,15 +194,16 @@ int RunMerge(const std::vector<std::string>& args) {
 namespace kvo::cli {
 
 int RunSeries(const std::vector<std::string>& args) {
-    const Arguments a(args, {"--channel", "--slot", "--sum", "--smooth", "--from", "--to"}, {"--peak-filter"});
+    const Arguments a(args, {"--channel", "--slot", "--sum", "--smooth", "--from", "--to"},
+                      {"--peak-filter"});
     if (a.Positional().size() != 1) throw UsageError("expected one data file");
     auto number = [&](const char* name, std::int64_t dflt, std::int64_t lo, std::int64_t hi) {
         const auto v = a.Value(name);
         if (!v) return dflt;
         std::int64_t n = 0;
         if (!TryParseInteger(*v, n) || n < lo || n > hi) {
-            throw UsageError(std::string(name) + " takes a whole number from " + std::to_string(lo) + " to " +
-                             std::to_string(hi));
+            throw UsageError(std::string(name) + " takes a whole number from " +
+                             std::to_string(lo) + " to " + std::to_string(hi));
         }
         return n;
     };
@@ -207,7 +215,8 @@ int RunSeries(const std::vector<std::string>& args) {
 
     MeasurementStore store;
     ParameterBlock block;
-    if (LoadDataFile(a.Positional()[0], true, store, block).result != LoadResult::Loaded) throw Error("Invalid file");
+    if (LoadDataFile(a.Positional()[0], true, store, block).result != LoadResult::Loaded)
+        throw Error("Invalid file");
 
     // As the Display window: a date equal to the first (last) record's date keeps that
     // record's exact time; any other date means 00:00 of that day.
@@ -222,15 +231,16 @@ int RunSeries(const std::vector<std::string>& args) {
 
     const auto values = store.Values(channelNumber, slot);
     if (values.empty() && store.Count() > 0) {
-        throw Error("File " + a.Positional()[0] + (IsSensorChannel(channelNumber)
-                                                         ? " has no sensor " + std::to_string(slot)
-                                                         : ": channel " + std::to_string(channelNumber) +
-                                                               " is the master's (slot 1)"));
+        throw Error("File " + a.Positional()[0] +
+                    (IsSensorChannel(channelNumber) ? " has no sensor " + std::to_string(slot)
+                                                    : ": channel " + std::to_string(channelNumber) +
+                                                          " is the master's (slot 1)"));
     }
     const auto times = store.Timestamps();
     const std::vector<ChartPoint> points =
         channelNumber <= channel::kBattery
-            ? LinePoints(values, times, summed, smooth, a.Flag("--peak-filter"), range.start, range.end)
+            ? LinePoints(values, times, summed, smooth, a.Flag("--peak-filter"), range.start,
+                         range.end)
             : StepPoints(values, times, range.start, range.end);
     std::string out;
     for (const ChartPoint& p : points) {

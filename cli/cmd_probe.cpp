@@ -24,29 +24,32 @@ namespace {
 
 std::atomic<bool> gInterrupted{false};
 
-extern "C" void OnInterrupt(int) { gInterrupted = true; }
+extern "C" void OnInterrupt(int) {
+    gInterrupted = true;
+}
 
 // Ctrl-C raises the abort request while a read runs; a second one ends the program.
 class InterruptGuard {
-public:
+  public:
     InterruptGuard() {
         gInterrupted = false;
         previous_ = std::signal(SIGINT, OnInterrupt);
     }
     ~InterruptGuard() { std::signal(SIGINT, previous_); }
 
-private:
+  private:
     void (*previous_)(int);
 };
 
-const std::vector<std::string> kLinkOptions = {"--sim-params", "--sim-dump", "--workdir", "--memory",
-                                               "--serial"};
+const std::vector<std::string> kLinkOptions = {"--sim-params", "--sim-dump", "--workdir",
+                                               "--memory", "--serial"};
 const std::vector<std::string> kLinkFlags = {"--usb", "--sim"};
 
 std::filesystem::path WorkDir(const Arguments& a) {
     std::filesystem::path dir = a.Value("--workdir").value_or(".");
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) throw IoError("Working folder " + dir.string() + " does not exist");
+    if (!std::filesystem::is_directory(dir, ec))
+        throw IoError("Working folder " + dir.string() + " does not exist");
     return dir;
 }
 
@@ -60,7 +63,8 @@ void RequireLink(const Arguments& a) {
     if (a.Flag("--usb") == a.Value("--serial").has_value()) {
         throw UsageError("choose the link: --usb or --serial PORT");
     }
-    if (a.Value("--serial") && (a.Flag("--sim") || a.Value("--sim-params") || a.Value("--sim-dump"))) {
+    if (a.Value("--serial") &&
+        (a.Flag("--sim") || a.Value("--sim-params") || a.Value("--sim-dump"))) {
         throw UsageError("the simulated probe is on USB; over serial, serve one with probesim");
     }
 }
@@ -70,7 +74,8 @@ ProbeLinkOptions LinkOptions(const Arguments& a, const std::filesystem::path& wo
     o.workingDirectory = workdir;
     const auto params = a.Value("--sim-params");
     const auto dump = a.Value("--sim-dump");
-    if (params.has_value() != dump.has_value()) throw UsageError("--sim-params and --sim-dump go together");
+    if (params.has_value() != dump.has_value())
+        throw UsageError("--sim-params and --sim-dump go together");
     if (params) {
         o.source = ProbeSource::Replay;
         o.replayParameters = *params;
@@ -111,7 +116,7 @@ struct CliLinks {
 
 // The reading window of the terminal: a progress bar with the counters and the time left.
 class TerminalSink : public ReadingSink {
-public:
+  public:
     void SetOperation(std::string_view text) override {
         operation_ = text;
         Draw();
@@ -125,7 +130,7 @@ public:
     void SetTimeLeft(std::string_view t) override { timeLeft_ = t; }
     void Finish() { bar_.Finish(); }
 
-private:
+  private:
     void Draw() {
         std::string label = operation_;
         if (!total_.empty()) label += " " + read_ + "/" + total_;
@@ -142,18 +147,21 @@ private:
 int ReportRead(const CliLinks& links, FlowOutcome outcome, const std::filesystem::path& workdir,
                const MeasurementStore& store) {
     if (outcome == FlowOutcome::Loaded) {
-        std::printf("%s\t%zu measurements\n", (workdir / kWorkingCopyName).string().c_str(), store.Count());
+        std::printf("%s\t%zu measurements\n", (workdir / kWorkingCopyName).string().c_str(),
+                    store.Count());
         return kExitOk;
     }
     if (outcome == FlowOutcome::ConnectionFailed) links.ReportConnectionFailure();
     std::fprintf(stderr, "%s\n",
-                 outcome == FlowOutcome::Cancelled ? "Read cancelled" : std::string(OutcomeMessage(outcome)).c_str());
+                 outcome == FlowOutcome::Cancelled ? "Read cancelled"
+                                                   : std::string(OutcomeMessage(outcome)).c_str());
     return kExitFailure;
 }
 
 void PrintProbeInfo(const ProbeInfo& info, const ParameterBlock& block) {
     std::printf("Version: %s\nInternal memory: %d\nExternal memory: %d\nKind: probe\nClock: %s\n",
-                info.parameters.version.c_str(), info.parameters.internalCount, info.parameters.externalCount,
+                info.parameters.version.c_str(), info.parameters.internalCount,
+                info.parameters.externalCount,
                 FormatDateTime(info.clock, DateTimeFormat::DateTimeSeconds).c_str());
     const int n = block.SensorCount();
     for (int u = 0; u <= n; ++u) {
@@ -210,8 +218,9 @@ int RunReadInterval(const std::vector<std::string>& args) {
     WorkingCopy workingCopy(workdir);
     TerminalSink sink;
     InterruptGuard guard;
-    const FlowOutcome outcome = ReadInterval(links.Link(), &links.links->Serial(), workingCopy, request, block,
-                                             store, sink, [] { return gInterrupted.load(); });
+    const FlowOutcome outcome =
+        ReadInterval(links.Link(), &links.links->Serial(), workingCopy, request, block, store, sink,
+                     [] { return gInterrupted.load(); });
     sink.Finish();
     return ReportRead(links, outcome, workdir, store);
 }
@@ -219,7 +228,8 @@ int RunReadInterval(const std::vector<std::string>& args) {
 int RunProbe(const std::vector<std::string>& args) {
     if (args.empty()) throw UsageError("probe needs a command: info or stop");
     const std::string what = args[0];
-    const Arguments a(std::vector<std::string>(args.begin() + 1, args.end()), kLinkOptions, kLinkFlags);
+    const Arguments a(std::vector<std::string>(args.begin() + 1, args.end()), kLinkOptions,
+                      kLinkFlags);
     if (!a.Positional().empty()) throw UsageError("unexpected argument " + a.Positional()[0]);
     if (what != "info" && what != "stop") throw UsageError("unknown probe command " + what);
     RequireLink(a);

@@ -39,7 +39,9 @@ char* Put2(char* out, int v) {
     return out + 2;
 }
 
-char* Put4(char* out, int v) { return Put2(Put2(out, (v / 100) % 100), v % 100); }
+char* Put4(char* out, int v) {
+    return Put2(Put2(out, (v / 100) % 100), v % 100);
+}
 
 }  // namespace
 

@@ -8,25 +8,25 @@ namespace kvo {
 
 // Base of every error this program raises on purpose; what() is the text shown to the user.
 class Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A file could not be opened, read, written or renamed.
 class IoError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 // A text that should hold a number does not.
 class ConversionError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 // A division by zero or another arithmetic impossibility.
 class ArithmeticError : public Error {
-public:
+  public:
     using Error::Error;
 };
 

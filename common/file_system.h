@@ -4,8 +4,8 @@
 // file is. One implementation per platform (file_system_posix.cpp, file_system_windows.cpp),
 // chosen by the build.
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -48,14 +48,14 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 // Bytes [from, from + length) of an open file, mapped for reading where the system offers it
 // (Data() is null otherwise, and for an empty range).
 class MappedRange {
-public:
+  public:
     MappedRange(std::FILE* f, std::uint64_t from, std::uint64_t length);
     ~MappedRange();
     MappedRange(const MappedRange&) = delete;
     MappedRange& operator=(const MappedRange&) = delete;
     const char* Data() const { return data_; }
 
-private:
+  private:
     void* map_ = nullptr;
     std::uint64_t mapped_ = 0;
     const char* data_ = nullptr;
@@ -65,7 +65,7 @@ private:
 // the process ends, however it ends. (On the folder itself where the system allows it, so that
 // nothing is left in it; else on a lock file inside.)
 class FolderLock {
-public:
+  public:
     // Locks `folder` without waiting; Held() false when another process (or another lock of
     // this one) holds it, or the folder cannot be opened.
     explicit FolderLock(const std::filesystem::path& folder);
@@ -74,7 +74,7 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
     bool Held() const { return held_; }
 
-private:
+  private:
     std::intptr_t handle_ = -1;
     bool held_ = false;
 };

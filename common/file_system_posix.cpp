@@ -60,7 +60,8 @@ bool SwapIntoPlace(const std::filesystem::path& from, const std::filesystem::pat
 #ifdef RENAME_EXCHANGE
     struct stat st {};
     if (::lstat(to.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;  // never a folder
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) return false;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0)
+        return false;
     ::unlink(from.c_str());  // the old content, now under the temporary name
     return true;
 #else
@@ -72,7 +73,8 @@ bool SwapIntoPlace(const std::filesystem::path& from, const std::filesystem::pat
 
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
 #ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
 #endif
     // A file system without it: a second name that cannot replace anything, then the first
@@ -82,7 +84,9 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
     return true;
 }
 
-bool SyncFile(std::FILE* f) { return ::fsync(fileno(f)) == 0 || errno == EINVAL; }
+bool SyncFile(std::FILE* f) {
+    return ::fsync(fileno(f)) == 0 || errno == EINVAL;
+}
 
 FolderLock::FolderLock(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -97,11 +101,13 @@ FolderLock::~FolderLock() {
 
 MappedRange::MappedRange(std::FILE* f, std::uint64_t from, std::uint64_t length) {
     const long page = ::sysconf(_SC_PAGESIZE);
-    const std::uint64_t start = page > 0 ? from / static_cast<std::uint64_t>(page) * static_cast<std::uint64_t>(page) : from;
+    const std::uint64_t start =
+        page > 0 ? from / static_cast<std::uint64_t>(page) * static_cast<std::uint64_t>(page)
+                 : from;
     const std::uint64_t span = from + length - start;
     if (length == 0 || span != static_cast<std::size_t>(span)) return;
-    void* map = ::mmap(nullptr, static_cast<std::size_t>(span), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                       fileno(f), static_cast<off_t>(start));
+    void* map = ::mmap(nullptr, static_cast<std::size_t>(span), PROT_READ,
+                       MAP_PRIVATE | MAP_POPULATE, fileno(f), static_cast<off_t>(start));
     if (map == MAP_FAILED) return;
     map_ = map;
     mapped_ = span;

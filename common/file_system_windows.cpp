@@ -1,6 +1,6 @@
 #include <io.h>
-#include <windows.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,9 @@
 
 namespace kvo {
 
-FileIdentity IdentityOf(std::FILE*) { return {}; }
+FileIdentity IdentityOf(std::FILE*) {
+    return {};
+}
 
 bool SeekFile(std::FILE* f, std::uint64_t offset) {
     return _fseeki64(f, static_cast<__int64>(offset), SEEK_SET) == 0;
@@ -30,7 +32,8 @@ bool WriteAtOffset(std::FILE* f, std::uint64_t offset, std::string_view bytes) {
     const int fd = _fileno(f);
     if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
     while (!bytes.empty()) {
-        const int w = _write(fd, bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30)));
+        const int w = _write(fd, bytes.data(),
+                             static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30)));
         if (w <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(w));
     }
@@ -39,7 +42,9 @@ bool WriteAtOffset(std::FILE* f, std::uint64_t offset, std::string_view bytes) {
 
 void StartWriteBack(std::FILE*, std::uint64_t, std::uint64_t) {}
 
-bool SwapIntoPlace(const std::filesystem::path&, const std::filesystem::path&) { return false; }
+bool SwapIntoPlace(const std::filesystem::path&, const std::filesystem::path&) {
+    return false;
+}
 
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
     // The C library's rename never replaces an existing file here.
@@ -50,12 +55,14 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
     return _wrename(from.c_str(), to.c_str()) == 0;
 }
 
-bool SyncFile(std::FILE* f) { return _commit(_fileno(f)) == 0; }
+bool SyncFile(std::FILE* f) {
+    return _commit(_fileno(f)) == 0;
+}
 
 FolderLock::FolderLock(const std::filesystem::path& folder) {
     // A lock file opened without sharing: a second open fails while this one lives.
-    const HANDLE h = CreateFileW((folder / "kvo.lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h = CreateFileW((folder / "kvo.lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return;
     handle_ = reinterpret_cast<std::intptr_t>(h);
     held_ = true;

@@ -42,8 +42,8 @@ IniDocument IniDocument::Parse(std::string_view content) {
         if (!t.empty() && t.front() == '[') {
             const auto close = t.find(']');
             line.isSection = true;
-            line.key = Lower(Trim(t.substr(1, close == std::string_view::npos ? t.size() - 1
-                                                                              : close - 1)));
+            line.key = Lower(
+                Trim(t.substr(1, close == std::string_view::npos ? t.size() - 1 : close - 1)));
         } else if (const auto eq = line.text.find('='); eq != std::string::npos) {
             line.isEntry = true;
             line.key = Lower(Trim(std::string_view(line.text).substr(0, eq)));
@@ -51,8 +51,8 @@ IniDocument IniDocument::Parse(std::string_view content) {
         doc.lines_.push_back(std::move(line));
         start = end;
         if (start < content.size()) {
-            const bool crlf = content[start] == '\r' && start + 1 < content.size() &&
-                              content[start + 1] == '\n';
+            const bool crlf =
+                content[start] == '\r' && start + 1 < content.size() && content[start + 1] == '\n';
             start += crlf ? 2 : 1;
         }
     }
@@ -68,12 +68,15 @@ IniDocument IniDocument::Load(const std::filesystem::path& path) {
     if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
         const int err = errno;
-        throw IoError("Cannot read file " + path.string() + (err != 0 ? ": " + SystemErrorText(err) : ""));
+        throw IoError("Cannot read file " + path.string() +
+                      (err != 0 ? ": " + SystemErrorText(err) : ""));
     }
     return Parse(content);
 }
 
-IniDocument IniDocument::LoadForUpdate(const std::filesystem::path& path) { return Load(path); }
+IniDocument IniDocument::LoadForUpdate(const std::filesystem::path& path) {
+    return Load(path);
+}
 
 bool IniDocument::HasSection(std::string_view section) const {
     return FindSection(Lower(section)) != npos;
@@ -175,8 +178,7 @@ std::int64_t IniFile::ReadInteger(std::string_view section, std::string_view nam
     return IniDocument::Load(path_).ReadInteger(section, name, defaultValue);
 }
 
-void IniFile::WriteString(std::string_view section, std::string_view name,
-                          std::string_view value) {
+void IniFile::WriteString(std::string_view section, std::string_view name, std::string_view value) {
     IniDocument doc = IniDocument::LoadForUpdate(path_);
     doc.WriteString(section, name, value);
     doc.Save(path_);

@@ -13,7 +13,7 @@
 namespace kvo {
 
 class IniDocument {
-public:
+  public:
     IniDocument() = default;
 
     // Reads `path`. A missing file gives an empty document (every read then yields its
@@ -44,10 +44,10 @@ public:
     // Writes the document safely: a failure leaves an existing file as it was. Throws IoError.
     void Save(const std::filesystem::path& path) const;
 
-private:
+  private:
     struct Line {
-        std::string text;      // the line as read, without its end
-        std::string key;       // lower-cased name for entries, lower-cased section name for headers
+        std::string text;  // the line as read, without its end
+        std::string key;   // lower-cased name for entries, lower-cased section name for headers
         bool isSection = false;
         bool isEntry = false;
     };
@@ -62,7 +62,7 @@ private:
 // One-shot access as the rest of the program uses it: each call reads (and a write rewrites)
 // the file at `path`.
 class IniFile {
-public:
+  public:
     explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}
     const std::filesystem::path& Path() const { return path_; }
 
@@ -73,7 +73,7 @@ public:
     void WriteString(std::string_view section, std::string_view name, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view name, std::int64_t value);
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

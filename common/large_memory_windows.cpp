@@ -11,6 +11,8 @@ void* AllocateLarge(std::size_t bytes) {
     return p;
 }
 
-void FreeLarge(void* p) noexcept { std::free(p); }
+void FreeLarge(void* p) noexcept {
+    std::free(p);
+}
 
 }  // namespace kvo

@@ -131,8 +131,8 @@ char* WriteGeneral(char* out, double value, char decimalSeparator) {
     }
     // 15 significant digits, correctly rounded: "d.dddddddddddddde+XX".
     char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                                   kPrecision - 1);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kPrecision - 1);
     std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
     const bool negative = s.front() == '-';
     if (negative) s.remove_prefix(1);
@@ -174,7 +174,8 @@ bool TryParseInteger(std::string_view text, std::int64_t& out) {
     const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), magnitude);
     if (ec != std::errc{} || ptr != t.data() + t.size()) return false;
     if (magnitude > static_cast<std::uint64_t>(INT64_MAX) + (negative ? 1u : 0u)) return false;
-    out = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    out =
+        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return true;
 }
 

@@ -11,7 +11,9 @@
 
 namespace kvo {
 
-unsigned CoreCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned CoreCount() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 namespace {
 
@@ -20,7 +22,7 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // The shared state of one run. The mutex guards everything but the two atomics, which the
 // parts read without it.
 class Run {
-public:
+  public:
     Run(std::size_t parts, const PartWork& work, const PartsOptions& options)
         : parts_(parts), work_(work), options_(options), finished_(parts, 0), errors_(parts) {}
 
@@ -93,7 +95,7 @@ public:
         }
     }
 
-private:
+  private:
     // Every part has ended, or the run stopped and the parts that started have ended.
     bool Ended() const {
         return finishedCount_ == parts_ || (stopAll_ && finishedCount_ == std::min(next_, parts_));

@@ -19,7 +19,7 @@ namespace kvo {
 // What a running part may ask: whether to stop early (the run was cancelled, `done` or `poll`
 // failed, or a part before it failed).
 class PartStop {
-public:
+  public:
     PartStop(const std::atomic<std::size_t>& firstFailed, const std::atomic<bool>& stopAll,
              std::size_t part)
         : firstFailed_(firstFailed), stopAll_(stopAll), part_(part) {}
@@ -28,7 +28,7 @@ public:
                firstFailed_.load(std::memory_order_relaxed) < part_;
     }
 
-private:
+  private:
     const std::atomic<std::size_t>& firstFailed_;
     const std::atomic<bool>& stopAll_;
     std::size_t part_;

@@ -24,6 +24,8 @@ inline double RoundHalfEven(double v) {
 }
 
 // Rounds to a step of 1/k (k = 1000 rounds to 0.001): N(v * k) / k.
-inline double RoundToStep(double v, double k) { return RoundHalfEven(v * k) / k; }
+inline double RoundToStep(double v, double k) {
+    return RoundHalfEven(v * k) / k;
+}
 
 }  // namespace kvo

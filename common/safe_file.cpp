@@ -18,18 +18,23 @@ constexpr std::size_t kBufferSize = 1 << 20;
 constexpr std::size_t kDirect = 64 << 10;
 constexpr std::uint64_t kWritebackStep = 8 << 20;
 
-std::string PathText(const std::filesystem::path& p) { return p.string(); }
+std::string PathText(const std::filesystem::path& p) {
+    return p.string();
+}
 
 }  // namespace
 
-std::string SystemErrorText(int err) { return std::generic_category().message(err); }
+std::string SystemErrorText(int err) {
+    return std::generic_category().message(err);
+}
 
 void RequireRegularFile(const std::filesystem::path& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return;
-    const char* what = std::filesystem::is_directory(status) ? "it is a folder"
-                                                             : "not a regular file (a FIFO, socket or device)";
+    const char* what = std::filesystem::is_directory(status)
+                           ? "it is a folder"
+                           : "not a regular file (a FIFO, socket or device)";
     throw IoError("Cannot open file " + PathText(path) + ": " + what);
 }
 
@@ -91,7 +96,8 @@ void SafeFileWriter::FlushBuffer() {
 
 void SafeFileWriter::Write(std::string_view bytes) {
     if (file_ == nullptr) throw IoError("Cannot write file " + PathText(target_));
-    if (buffer_.size() + bytes.size() > kBufferSize || (buffer_.empty() && bytes.size() >= kDirect)) {
+    if (buffer_.size() + bytes.size() > kBufferSize ||
+        (buffer_.empty() && bytes.size() >= kDirect)) {
         FlushBuffer();
         if (bytes.size() >= kDirect) {
             WriteOut(bytes);
@@ -114,7 +120,8 @@ void SafeFileWriter::CopyAt(const std::filesystem::path& source, std::uint64_t f
                             std::uint64_t length, std::uint64_t offset) {
     if (file_ == nullptr) throw IoError("Cannot write file " + PathText(target_));
     std::FILE* in = std::fopen(source.string().c_str(), "rb");
-    if (in == nullptr) throw IoError("Cannot open file " + PathText(source) + ": " + SystemErrorText(errno));
+    if (in == nullptr)
+        throw IoError("Cannot open file " + PathText(source) + ": " + SystemErrorText(errno));
     struct Closer {
         std::FILE* f;
         ~Closer() { std::fclose(f); }
@@ -135,7 +142,8 @@ void SafeFileWriter::CopyAt(const std::filesystem::path& source, std::uint64_t f
     }
     std::string chunk(std::min<std::uint64_t>(length, kBufferSize), '\0');
     while (length > 0) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, chunk.size()));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(length, chunk.size()));
         const std::size_t got = std::fread(chunk.data(), 1, want, in);
         if (got == 0) throw shorter();
         WriteAt(offset, std::string_view(chunk.data(), got));
@@ -184,7 +192,8 @@ void SafeFileWriter::CommitWithoutReplacing() {
     committed_ = true;
 }
 
-void WriteFileSafely(const std::filesystem::path& target, std::string_view content, Durability durability) {
+void WriteFileSafely(const std::filesystem::path& target, std::string_view content,
+                     Durability durability) {
     SafeFileWriter writer(target, durability);
     writer.Write(content);
     writer.Commit();

@@ -21,9 +21,10 @@ enum class Durability {
 };
 
 class SafeFileWriter {
-public:
+  public:
     // Creates the temporary file; throws IoError naming `target` when that is impossible.
-    explicit SafeFileWriter(std::filesystem::path target, Durability durability = Durability::Synced);
+    explicit SafeFileWriter(std::filesystem::path target,
+                            Durability durability = Durability::Synced);
     // Without Commit() the temporary file is removed and the target left as it was.
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -46,7 +47,7 @@ public:
 
     const std::filesystem::path& Target() const { return target_; }
 
-private:
+  private:
     void FlushBuffer();
     void WriteOut(std::string_view bytes);
     [[noreturn]] void Fail(const std::string& what);
@@ -65,7 +66,7 @@ private:
 // A large formatting buffer in front of a SafeFileWriter: callers reserve room, write
 // characters directly and advance.
 class BufferedOutput {
-public:
+  public:
     explicit BufferedOutput(SafeFileWriter& writer) : writer_(writer), buffer_(kSize, '\0') {}
     // Room for at least `n` (at most kSize) more bytes at the returned pointer.
     char* Reserve(std::size_t n) {
@@ -97,7 +98,7 @@ public:
 
     static constexpr std::size_t kSize = 1 << 20;
 
-private:
+  private:
     SafeFileWriter& writer_;
     std::string buffer_;
     std::size_t used_ = 0;

@@ -7,7 +7,9 @@
 namespace kvo {
 
 namespace {
-QString Title() { return QApplication::applicationDisplayName(); }
+QString Title() {
+    return QApplication::applicationDisplayName();
+}
 }  // namespace
 
 void QtUserDialogs::Information(QWidget* parent, const QString& text) {
@@ -23,8 +25,8 @@ void QtUserDialogs::Error(QWidget* parent, const QString& text) {
 }
 
 UserDialogs::Answer QtUserDialogs::AskYesNoCancel(QWidget* parent, const QString& text) {
-    const auto b = QMessageBox::information(parent, Title(), text,
-                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto b = QMessageBox::information(
+        parent, Title(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     return b == QMessageBox::Yes ? Answer::Yes : b == QMessageBox::No ? Answer::No : Answer::Cancel;
 }
 
@@ -40,7 +42,8 @@ QString QtUserDialogs::SaveFile(QWidget* parent, const QString& caption, const Q
     // The extension is added before the overwrite question, so the question is about the
     // file that will really be written.
     const int star = filter.indexOf("*.");
-    if (star >= 0) dialog.setDefaultSuffix(filter.mid(star + 2).section(')', 0, 0).section(' ', 0, 0));
+    if (star >= 0)
+        dialog.setDefaultSuffix(filter.mid(star + 2).section(')', 0, 0).section(' ', 0, 0));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
 }

@@ -10,7 +10,7 @@ class QWidget;
 namespace kvo {
 
 class UserDialogs {
-public:
+  public:
     enum class Answer { Ok, Yes, No, Cancel };
     virtual ~UserDialogs() = default;
     virtual void Information(QWidget* parent, const QString& text) = 0;
@@ -27,7 +27,7 @@ public:
 
 // The real dialogs.
 class QtUserDialogs : public UserDialogs {
-public:
+  public:
     void Information(QWidget* parent, const QString& text) override;
     void Warning(QWidget* parent, const QString& text) override;
     void Error(QWidget* parent, const QString& text) override;

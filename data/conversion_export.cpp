@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <initializer_list>
+#include <memory>
 
 #include "common/date_time.h"
 #include "common/errors.h"
@@ -26,7 +26,9 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 
 // Integer at `p` (room for 21 bytes); returns the end.
-char* PutInt(char* p, std::int64_t v) { return std::to_chars(p, p + 21, v).ptr; }
+char* PutInt(char* p, std::int64_t v) {
+    return std::to_chars(p, p + 21, v).ptr;
+}
 
 // TAB and the integer, for each of `values`.
 char* PutInts(char* p, std::initializer_list<std::int64_t> values) {
@@ -45,7 +47,7 @@ char* PutDate(char* p, std::int64_t seconds, DateTimeFormat format) {
 
 // "dd/mm/yyyy hh:nn" of successive timestamps: the date is formatted once a day.
 class MinuteTimes {
-public:
+  public:
     char* Put(char* p, std::int64_t seconds) {
         std::int64_t day = seconds / 86400, rest = seconds % 86400;
         if (rest < 0) {
@@ -70,7 +72,7 @@ public:
         return p;
     }
 
-private:
+  private:
     std::int64_t day_ = INT64_MIN;
     char date_[10] = {};  // dd/mm/yyyy
 };
@@ -100,7 +102,7 @@ std::string LineWith(LineReader& in, std::string_view mark, const std::filesyste
 
 void WriteRawHeading(BufferedOutput& out, int n) {
     out.Append("#Meas\tDate/Hour\tBattery\tMaster Status\tReset\tFTP Error\t");
-    static const char* const kWords[] = {"Radon Counter", "Pluviometer", "Temperature", "Pressure",
+    static const char* const kWords[] = {"Radon Counter", "Pluviometer", "Temperature",  "Pressure",
                                          "Supply",        "Humidity",    "Sensor Status"};
     for (int s = 1; s <= n; ++s) {
         for (const char* w : kWords) {
@@ -208,7 +210,7 @@ void WriteCalculatedHeading(BufferedOutput& out, int n,
 
 // The measurement rows of the calculated export, a range of them at a time.
 class CalculatedRows {
-public:
+  public:
     CalculatedRows(const MeasurementStore& store, int n, char decimalSeparator)
         : store_(store), separator_(decimalSeparator) {
         // Sequences looked up once; absent ones read as 0.
@@ -228,11 +230,12 @@ public:
     };
     Text Format(std::size_t k0, std::size_t k1) const {
         Text text{std::unique_ptr<char[]>(new char[(k1 - k0) * maxRow_]), 0};
-        text.size = static_cast<std::size_t>(FormatInto(text.bytes.get(), k0, k1) - text.bytes.get());
+        text.size =
+            static_cast<std::size_t>(FormatInto(text.bytes.get(), k0, k1) - text.bytes.get());
         return text;
     }
 
-private:
+  private:
     void Add(int c, int s) {
         const auto span = store_.Values(c, s);
         columns_.push_back(span.empty() ? nullptr : span.data());
@@ -249,7 +252,8 @@ private:
             const std::size_t rows = std::min(kRows, k1 - kb);
             for (std::size_t j = 0; j < columns; ++j) {
                 const double* seq = columns_[j];
-                for (std::size_t i = 0; i < rows; ++i) table[i * columns + j] = seq ? seq[kb + i] : 0.0;
+                for (std::size_t i = 0; i < rows; ++i)
+                    table[i * columns + j] = seq ? seq[kb + i] : 0.0;
             }
             for (std::size_t i = 0; i < rows; ++i) {
                 p = PutInt(p, static_cast<std::int64_t>(kb + i));
@@ -287,8 +291,7 @@ private:
 }  // namespace
 
 void ExportCalculated(const std::filesystem::path& dest, const MeasurementStore& store,
-                      const ParameterBlock& block, char decimalSeparator,
-                      const FieldLabels& labels,
+                      const ParameterBlock& block, char decimalSeparator, const FieldLabels& labels,
                       const std::array<std::string, kChannelCount>& channelNames) {
     const int n = block.SensorCount();
     SafeFileWriter writer(dest);
@@ -329,13 +332,13 @@ std::filesystem::path ExportDestination(const std::filesystem::path& destDir,
 }
 
 int ConvertProgressAfterRaw(std::size_t i, std::size_t count) {
-    return static_cast<int>(RoundHalfEven(static_cast<double>(i * 200 + 100) /
-                                          static_cast<double>(count * 2)));
+    return static_cast<int>(
+        RoundHalfEven(static_cast<double>(i * 200 + 100) / static_cast<double>(count * 2)));
 }
 
 int ConvertProgressAfterEntry(std::size_t i, std::size_t count) {
-    return static_cast<int>(RoundHalfEven(static_cast<double>(i * 100 + 100) /
-                                          static_cast<double>(count)));
+    return static_cast<int>(
+        RoundHalfEven(static_cast<double>(i * 100 + 100) / static_cast<double>(count)));
 }
 
 namespace {
@@ -345,15 +348,17 @@ namespace {
 void RefuseOutputOnASource(const ConversionRequest& request) {
     for (const auto& source : request.sources) {
         for (const char* extension : {".txt", ".xls"}) {
-            if ((extension[1] == 't' && !request.raw) || (extension[1] == 'x' && !request.calculated)) {
+            if ((extension[1] == 't' && !request.raw) ||
+                (extension[1] == 'x' && !request.calculated)) {
                 continue;
             }
             const auto dest = ExportDestination(request.destDir, source, extension);
             for (const auto& other : request.sources) {
                 std::error_code ec;
                 if (std::filesystem::equivalent(other, dest, ec)) {
-                    throw Error("Converting " + source.string() + " would replace " + other.string() +
-                                " with its export " + dest.string() + ": nothing was written");
+                    throw Error("Converting " + source.string() + " would replace " +
+                                other.string() + " with its export " + dest.string() +
+                                ": nothing was written");
                 }
             }
         }

@@ -23,11 +23,10 @@ void ExportRawText(const std::filesystem::path& source, const std::filesystem::p
 
 // Writes the calculated file `dest` from a loaded store and its parameter block; all N sensors
 // of the block. Numbers in the general format with `decimalSeparator`.
-void ExportCalculated(const std::filesystem::path& dest, const MeasurementStore& store,
-                      const ParameterBlock& block, char decimalSeparator = '.',
-                      const FieldLabels& labels = {},
-                      const std::array<std::string, kChannelCount>& channelNames =
-                          DefaultChannelNames());
+void ExportCalculated(
+    const std::filesystem::path& dest, const MeasurementStore& store, const ParameterBlock& block,
+    char decimalSeparator = '.', const FieldLabels& labels = {},
+    const std::array<std::string, kChannelCount>& channelNames = DefaultChannelNames());
 
 // Destination of `source` in `destDir` with the extension `extension` (".txt", ".xls").
 std::filesystem::path ExportDestination(const std::filesystem::path& destDir,
@@ -49,8 +48,8 @@ struct ConversionRequest {
 };
 
 struct ConversionCallbacks {
-    ProgressCallback progress;                              // over the whole list
-    std::function<void(const std::string&)> warning;        // a source skipped, and why
+    ProgressCallback progress;                        // over the whole list
+    std::function<void(const std::string&)> warning;  // a source skipped, and why
 };
 
 struct ConversionReport {

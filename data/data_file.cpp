@@ -73,7 +73,9 @@ char* PutRecord(char* p, const unsigned char* record, int n) {
 
 }  // namespace
 
-std::string HeaderValueText(std::string_view value) { return SafeFieldText(value); }
+std::string HeaderValueText(std::string_view value) {
+    return SafeFieldText(value);
+}
 
 namespace {
 
@@ -138,8 +140,8 @@ DumpConversionResult ConvertRawDump(const std::filesystem::path& dumpPath,
             *p++ = '\n';
             out.Advance(static_cast<std::size_t>(p - start));
             if (progress) {
-                const int percent = static_cast<int>(
-                    (done * recordBytes * 100 + dumpSize / 2) / (dumpSize == 0 ? 1 : dumpSize));
+                const int percent = static_cast<int>((done * recordBytes * 100 + dumpSize / 2) /
+                                                     (dumpSize == 0 ? 1 : dumpSize));
                 if (percent != lastPercent) {
                     lastPercent = percent;
                     progress(percent);

@@ -21,7 +21,6 @@ inline constexpr std::string_view kDumpFileName = "meas.tmp";
 inline constexpr std::string_view kWorkingCopyName = "meas.kvo";
 inline constexpr std::string_view kProcessingDataText = "Processing Data... Please Wait !";
 
-
 struct DumpConversionResult {
     std::uint64_t records = 0;       // measurement blocks written
     std::uint64_t droppedBytes = 0;  // bytes of a trailing partial record, not converted

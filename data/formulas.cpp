@@ -19,7 +19,8 @@ std::array<std::string, kChannelCount> BuildChannelNames() {
     return {"Radon (Pulses/h)",
             "Radon (Bq/m3)",
             "Pluviometer (mm H2O)",
-            "Temperature (\xB0" "C)",
+            "Temperature (\xB0"
+            "C)",
             "Pressure (mBar)",
             "Humidity (%)",
             "Sensor Supply (V)",
@@ -50,15 +51,20 @@ const std::array<std::string, kChannelCount>& DefaultChannelNames() {
 
 int ReadoutDecimals(int channelNumber) {
     switch (channelNumber) {
-        case channel::kTemperature: return 3;
+        case channel::kTemperature:
+            return 3;
         case channel::kPressure:
-        case channel::kBattery: return 2;
+        case channel::kBattery:
+            return 2;
         case channel::kHumidity:
-        case channel::kSupply: return 1;
+        case channel::kSupply:
+            return 1;
         case channel::kRadonPulses:
         case channel::kRadonBq:
-        case channel::kPluviometer: return 0;
-        default: return -1;
+        case channel::kPluviometer:
+            return 0;
+        default:
+            return -1;
     }
 }
 
@@ -69,14 +75,22 @@ bool IsSensorChannel(int channelNumber) {
 int SensorConfigBit(int channelNumber) {
     switch (channelNumber) {
         case channel::kRadonPulses:
-        case channel::kRadonBq: return 0;
-        case channel::kPluviometer: return 1;
-        case channel::kTemperature: return 2;
-        case channel::kPressure: return 3;
-        case channel::kSupply: return 4;
-        case channel::kHumidity: return 6;
-        case channel::kShocks: return 7;
-        default: return -1;
+        case channel::kRadonBq:
+            return 0;
+        case channel::kPluviometer:
+            return 1;
+        case channel::kTemperature:
+            return 2;
+        case channel::kPressure:
+            return 3;
+        case channel::kSupply:
+            return 4;
+        case channel::kHumidity:
+            return 6;
+        case channel::kShocks:
+            return 7;
+        default:
+            return -1;
     }
 }
 
@@ -94,9 +108,13 @@ double CalcTemperature(std::int64_t raw) {
     return RoundToStep(t, 1000.0);
 }
 
-double CalcSupply(std::int64_t raw) { return RoundToStep(static_cast<double>(raw) * 10.0 / 128.0, 10.0); }
+double CalcSupply(std::int64_t raw) {
+    return RoundToStep(static_cast<double>(raw) * 10.0 / 128.0, 10.0);
+}
 
-int BitOf(int word, int n) { return (word >> n) & 1; }
+int BitOf(int word, int n) {
+    return (word >> n) & 1;
+}
 
 Coefficient Coefficient::From(std::string_view text) {
     Coefficient c;
@@ -129,7 +147,8 @@ Formulas::Formulas(const ParameterBlock& block)
             c.press[static_cast<std::size_t>(i)] =
                 Coefficient::From(block.Field(s, sensor_field::kPressA0 + i));
         }
-        c.radonReady = c.rnC.kind == Coefficient::Kind::Number && c.rnBckg.kind == Coefficient::Kind::Number;
+        c.radonReady =
+            c.rnC.kind == Coefficient::Kind::Number && c.rnBckg.kind == Coefficient::Kind::Number;
         c.pressureReady = c.pressOffset.kind != Coefficient::Kind::Bad;
         for (const Coefficient& k : c.press) c.pressureReady &= k.kind != Coefficient::Kind::Bad;
         if (c.pressureReady) {

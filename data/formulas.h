@@ -38,14 +38,16 @@ int ReadoutDecimals(int channelNumber);
 // True for the channels that a sensor line carries (1..7 and 9).
 bool IsSensorChannel(int channelNumber);
 // True for the channels the line windows 1-3 draw (1..8); the others are step channels.
-inline bool IsLineChannel(int channelNumber) { return channelNumber >= 1 && channelNumber <= channel::kBattery; }
+inline bool IsLineChannel(int channelNumber) {
+    return channelNumber >= 1 && channelNumber <= channel::kBattery;
+}
 // The bit of the sensor's configuration value that offers the channel; -1 for master channels.
 int SensorConfigBit(int channelNumber);
 
 // Stateless formulas.
 double CalcTemperature(std::int64_t raw);  // F2: platinum bridge, rounded to 0.001 degree
-double CalcSupply(std::int64_t raw);     // F4: volts, rounded to 0.1
-int BitOf(int word, int n);       // F7
+double CalcSupply(std::int64_t raw);       // F4: volts, rounded to 0.1
+int BitOf(int word, int n);                // F7
 
 // A coefficient text parsed once; a bad text raises only when a formula needs it, so that
 // parsing once per load fails exactly where parsing at every call would.
@@ -63,13 +65,13 @@ struct Coefficient {
 
 // The formulas that need coefficients, bound to one parameter block (the loaded file's).
 class Formulas {
-public:
+  public:
     explicit Formulas(const ParameterBlock& block);
 
     double CalcBattery(std::int64_t raw) const;                                   // F1
     double CalcPressure(std::int64_t raw, int sensor, double temperature) const;  // F3
-    double CalcRadonPulses(std::int64_t raw) const;                   // F5
-    double CalcRadonBq(std::int64_t raw, int sensor) const;           // F6
+    double CalcRadonPulses(std::int64_t raw) const;                               // F5
+    double CalcRadonBq(std::int64_t raw, int sensor) const;                       // F6
 
     // The same for a loader's inner loop: inline when every coefficient involved is a number
     // (and PERIOD is not 0), the functions above otherwise (which raise their errors).
@@ -114,7 +116,7 @@ public:
         return PressureOf(sensors_[static_cast<std::size_t>(sensor)], raw, temperature);
     }
 
-private:
+  private:
     struct SensorCoefficients {
         Coefficient rnC, rnBckg, pressOffset;
         std::array<Coefficient, 12> press;  // A0..A3, B0..B3, C0..C3

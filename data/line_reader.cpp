@@ -14,7 +14,8 @@ constexpr std::size_t kChunk = 1u << 20;
 
 }  // namespace
 
-LineReader::LineReader(const std::filesystem::path& path) : path_(path), buffer_(kChunk + kPadding) {
+LineReader::LineReader(const std::filesystem::path& path)
+    : path_(path), buffer_(kChunk + kPadding) {
     RequireRegularFile(path);
     file_ = std::fopen(path.string().c_str(), "rb");
     if (file_ == nullptr) {
@@ -47,7 +48,8 @@ bool LineReader::Fill() {
         }
         buffer_.resize(capacity * 2 + kPadding);
     }
-    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - kPadding - end_, file_);
+    const std::size_t got =
+        std::fread(buffer_.data() + end_, 1, buffer_.size() - kPadding - end_, file_);
     if (got == 0) {
         if (std::ferror(file_)) {
             const int err = errno;
@@ -66,7 +68,8 @@ bool LineReader::Next(std::string_view& line) {
         const char* start = buffer_.data() + begin_;
         const void* lf = std::memchr(buffer_.data() + searchFrom, '\n', end_ - searchFrom);
         if (lf != nullptr) {
-            const auto lfPos = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
+            const auto lfPos =
+                static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
             std::size_t len = lfPos - begin_;
             if (len > 0 && start[len - 1] == '\r') --len;
             line = std::string_view(start, len);
@@ -115,8 +118,8 @@ std::size_t CountByte(const char* p, std::size_t n, char c) {
     return count;
 }
 
-std::uint64_t CountLineFeeds(const std::filesystem::path& path, std::uint64_t begin, std::uint64_t end,
-                             const FileIdentity& identity) {
+std::uint64_t CountLineFeeds(const std::filesystem::path& path, std::uint64_t begin,
+                             std::uint64_t end, const FileIdentity& identity) {
     if (end <= begin) return 0;
     std::FILE* f = std::fopen(path.string().c_str(), "rb");
     if (f == nullptr || !SeekFile(f, begin)) {
@@ -133,7 +136,8 @@ std::uint64_t CountLineFeeds(const std::filesystem::path& path, std::uint64_t be
     std::uint64_t count = 0;
     std::uint64_t left = end - begin;
     while (left > 0) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
         const std::size_t got = std::fread(buffer.data(), 1, want, f);
         if (got == 0) break;  // the file became shorter
         count += CountByte(buffer.data(), got, '\n');

@@ -14,7 +14,7 @@
 namespace kvo {
 
 class LineReader {
-public:
+  public:
     // Throws IoError naming the file when it cannot be opened.
     explicit LineReader(const std::filesystem::path& path);
     ~LineReader();
@@ -40,7 +40,7 @@ public:
     static constexpr std::size_t kMaxLineLength = 16u << 20;
     static constexpr std::size_t kPadding = 64;
 
-private:
+  private:
     bool Fill();  // reads more bytes after the unconsumed tail; false at end of file
 
     std::filesystem::path path_;
@@ -56,8 +56,8 @@ private:
 
 // Line feeds in bytes [begin, end) of the file at `path`; reads with a buffer of its own.
 // Throws IoError when the file at `path` is no longer `identity`.
-std::uint64_t CountLineFeeds(const std::filesystem::path& path, std::uint64_t begin, std::uint64_t end,
-                             const FileIdentity& identity);
+std::uint64_t CountLineFeeds(const std::filesystem::path& path, std::uint64_t begin,
+                             std::uint64_t end, const FileIdentity& identity);
 // Occurrences of `c` in [p, p + n).
 std::size_t CountByte(const char* p, std::size_t n, char c);
 

@@ -1,5 +1,7 @@
 // LoadDataFile: a data file into the measurement store and the parameter block.
 
+#include "data/load_data_file.h"
+
 #include <atomic>
 #include <cstring>
 #include <limits>
@@ -14,7 +16,6 @@
 #include "data/line_reader.h"
 #include "data/measurement_store.h"
 #include "data/unit_line.h"
-#include "data/load_data_file.h"
 
 namespace kvo {
 
@@ -33,7 +34,8 @@ bool SkipTo(LineReader& in, std::string_view mark) {
 const double* TemperatureTable() {
     static const std::unique_ptr<double[]> table = [] {
         auto t = std::make_unique<double[]>(65536);
-        for (int raw = 0; raw < 65536; ++raw) t[static_cast<std::size_t>(raw)] = CalcTemperature(raw);
+        for (int raw = 0; raw < 65536; ++raw)
+            t[static_cast<std::size_t>(raw)] = CalcTemperature(raw);
         return t;
     }();
     return table.get();
@@ -114,16 +116,19 @@ void StorePlainSensorValues(const LoadContext& ctx, const SensorColumns& col, st
     col.shocks[b] = (r.flags & 2) ? u : 0;
 }
 
-bool IsSkipped(std::string_view line) { return line.empty() || line == kEndMark; }
+bool IsSkipped(std::string_view line) {
+    return line.empty() || line == kEndMark;
+}
 
 // The raw sensor values of consecutive blocks, converted a column at a time when no formula
 // can fail: the iterations of such a loop do not wait for each other's divisions.
 class SensorBatch {
-public:
+  public:
     static constexpr std::size_t kBlocks = 256;
 
     explicit SensorBatch(int sensors)
-        : sensors_(sensors), raw_(static_cast<std::size_t>(sensors + 1) * kBlocks),
+        : sensors_(sensors),
+          raw_(static_cast<std::size_t>(sensors + 1) * kBlocks),
           state_(static_cast<std::size_t>(sensors + 1) * kBlocks) {}
 
     // Entry for block b (the one after the previous entry's, unless the batch is empty).
@@ -141,8 +146,10 @@ public:
 
     void Flush(const LoadContext& ctx);
 
-private:
-    static std::size_t Slot(int u, std::size_t i) { return static_cast<std::size_t>(u) * kBlocks + i; }
+  private:
+    static std::size_t Slot(int u, std::size_t i) {
+        return static_cast<std::size_t>(u) * kBlocks + i;
+    }
 
     int sensors_;
     std::vector<SensorFields> raw_;
@@ -188,7 +195,8 @@ void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::ui
             const MasterFields m = DecodeMasterLine(v);
             t.timestamps[b] = ToSeconds(*dt);
             t.battery[b] = f.CalcBattery(m.battery);
-            for (int bit = 0; bit < 12; ++bit) t.status[bit][b] = static_cast<double>((m.status >> bit) & 1);
+            for (int bit = 0; bit < 12; ++bit)
+                t.status[bit][b] = static_cast<double>((m.status >> bit) & 1);
             t.reset[b] = static_cast<double>(m.reset);
             t.ftp[b] = static_cast<double>(m.ftp);
             masterOk = true;
@@ -237,7 +245,8 @@ void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::ui
 // Loads one part, until it is told to stop.
 void LoadPart(LoadContext& ctx, const Part& part, bool first, const PartStop& stop) {
     LineReader in(ctx.path);
-    if (in.Identity() != ctx.identity) throw IoError("File " + ctx.path.string() + " was replaced while it was read");
+    if (in.Identity() != ctx.identity)
+        throw IoError("File " + ctx.path.string() + " was replaced while it was read");
     std::string_view line;
     std::uint64_t index = part.lineFeedsBefore;  // of the first line starting at or after begin
     if (first) {
@@ -253,7 +262,8 @@ void LoadPart(LoadContext& ctx, const Part& part, bool first, const PartStop& st
     }
     std::uint64_t b = index / l;
     // With coefficients that cannot fail, sensor values are converted in batches.
-    const std::unique_ptr<SensorBatch> batch = ctx.ready ? std::make_unique<SensorBatch>(ctx.sensors) : nullptr;
+    const std::unique_ptr<SensorBatch> batch =
+        ctx.ready ? std::make_unique<SensorBatch>(ctx.sensors) : nullptr;
     std::uint64_t sinceTick = 0;
     while (in.Position() < part.end) {
         if (!in.Next(line) || b >= ctx.blocks) break;  // the file changed since it was counted
@@ -295,7 +305,8 @@ std::size_t Compact(MeasurementStore& store, std::int64_t* timestamps, const std
 // The byte at `offset`; a line feed when there is none.
 char ByteAt(const std::filesystem::path& path, std::uint64_t offset, const FileIdentity& identity) {
     LineReader in(path);
-    if (in.Identity() != identity) throw IoError("File " + path.string() + " was replaced while it was read");
+    if (in.Identity() != identity)
+        throw IoError("File " + path.string() + " was replaced while it was read");
     in.Seek(offset);
     std::string_view line;
     if (!in.Next(line)) return '\n';
@@ -349,7 +360,8 @@ std::vector<Part> SplitMeasurements(const std::filesystem::path& path, const Fil
         part.lineFeedsBefore = lines;
         lines += part.lineFeeds;
     }
-    if (bytes > 0 && ByteAt(path, size - 1, identity) != '\n') ++lines;  // a last line without a line end
+    if (bytes > 0 && ByteAt(path, size - 1, identity) != '\n')
+        ++lines;  // a last line without a line end
     return split;
 }
 
@@ -378,7 +390,10 @@ bool LoadParts(LoadContext& ctx, const std::vector<Part>& split, const ProgressC
     PartsOptions options;
     options.poll = [&] {
         const std::uint64_t done = ctx.done.load(std::memory_order_relaxed);
-        const int percent = ctx.blocks == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(100, done * 100 / ctx.blocks));
+        const int percent =
+            ctx.blocks == 0
+                ? 0
+                : static_cast<int>(std::min<std::uint64_t>(100, done * 100 / ctx.blocks));
         if (progress && percent != lastPercent) {
             lastPercent = percent;
             progress(percent);
@@ -386,15 +401,16 @@ bool LoadParts(LoadContext& ctx, const std::vector<Part>& split, const ProgressC
         return !(cancel && cancel());
     };
     const bool completed = RunParts(
-        split.size(), [&](std::size_t p, const PartStop& stop) { LoadPart(ctx, split[p], p == 0, stop); },
+        split.size(),
+        [&](std::size_t p, const PartStop& stop) { LoadPart(ctx, split[p], p == 0, stop); },
         options);
     if (completed && progress && lastPercent != 100) progress(100);
     return completed;
 }
 
 LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementStore& store,
-                 ParameterBlock& block, const ProgressCallback& progress,
-                 const CancelCheck& cancel, int parts) {
+                 ParameterBlock& block, const ProgressCallback& progress, const CancelCheck& cancel,
+                 int parts) {
     LoadOutcome outcome;
     store.ClearStore();
     LineReader in(path);
@@ -412,7 +428,8 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     const std::uint64_t size = std::max(in.Size(), dataStart);
     if (parts <= 0) parts = AutomaticParts(size - dataStart);
     std::uint64_t lines = 0;
-    const std::vector<Part> split = SplitMeasurements(path, in.Identity(), dataStart, size, parts, lines);
+    const std::vector<Part> split =
+        SplitMeasurements(path, in.Identity(), dataStart, size, parts, lines);
 
     auto ctx = std::make_unique<LoadContext>();
     ctx->path = path;

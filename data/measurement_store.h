@@ -19,7 +19,7 @@
 namespace kvo {
 
 class MeasurementStore {
-public:
+  public:
     MeasurementStore() = default;
     ~MeasurementStore();
     // A move stops the readers of both stores first; each keeps its own (SetBeforeChange).
@@ -76,7 +76,7 @@ public:
         sensorConfig_.at(static_cast<std::size_t>(sensor)) = value;
     }
 
-private:
+  private:
     static std::size_t Index(int channelNumber, int slot);
     // Stops the readers on other threads and starts a new generation: the first step of every
     // write.

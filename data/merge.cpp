@@ -6,21 +6,22 @@
 #include <cstring>
 #include <functional>
 
-
 #include "common/errors.h"
 #include "common/file_system.h"
 #include "common/parts.h"
 #include "common/rounding.h"
 #include "common/safe_file.h"
 #include "data/line_reader.h"
-#include "data/measurement_store.h"
 #include "data/load_data_file.h"
+#include "data/measurement_store.h"
 
 namespace kvo {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // What one source gives to the merged file: its measurement lines from just after its
 // MEASUREMENTS line to its first line holding END (that line included unless it is exactly
@@ -28,7 +29,7 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 // all of them) are copied as they stand; other runs have their line ends rewritten.
 struct Piece {
     enum Kind { kCopy, kRewrite, kText } kind = kCopy;
-    std::uint64_t from = 0;    // kCopy, kRewrite: byte range of the source
+    std::uint64_t from = 0;  // kCopy, kRewrite: byte range of the source
     std::uint64_t length = 0;
     std::uint64_t output = 0;  // bytes it gives
     std::string text;          // kText
@@ -46,16 +47,18 @@ struct SourcePlan {
 template <typename Each>
 void ForEachLine(const char* p, const char* end, Each&& each) {
     while (p < end) {
-        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const auto* lf =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         std::string_view line(p, static_cast<std::size_t>((lf ? lf : end) - p));
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // as LineReader, last line too
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);  // as LineReader, last line too
         each(line);
         p = lf ? lf + 1 : end;
     }
 }
 
 class SourceScanner {
-public:
+  public:
     explicit SourceScanner(const std::filesystem::path& path) : path_(path) {}
 
     SourcePlan Scan() {
@@ -89,7 +92,8 @@ public:
             if (!eof) {
                 if (have == buf.size()) {
                     if (buf.size() >= LineReader::kMaxLineLength) {
-                        throw IoError("File " + path_.string() + " is not a data file (line too long)");
+                        throw IoError("File " + path_.string() +
+                                      " is not a data file (line too long)");
                     }
                     buf.resize(buf.size() * 2);
                 }
@@ -116,9 +120,8 @@ public:
         return std::move(plan_);
     }
 
-private:
+  private:
     static constexpr std::size_t kChunk = 4u << 20;
-
 
     [[noreturn]] void Fail() {
         const int err = errno;
@@ -136,7 +139,8 @@ private:
         }
         if (stop > p) {
             if (stop[-1] == '\n' && AllCrLf(p, stop)) {
-                Add(Piece::kCopy, at, static_cast<std::uint64_t>(stop - p), static_cast<std::uint64_t>(stop - p));
+                Add(Piece::kCopy, at, static_cast<std::uint64_t>(stop - p),
+                    static_cast<std::uint64_t>(stop - p));
                 plan_.wroteAny = true;
                 plan_.lastBlank = stop - p == 2 || stop[-3] == '\n';
             } else {
@@ -150,7 +154,8 @@ private:
             }
         }
         if (mark == nullptr) return false;
-        const auto* lf = static_cast<const char*>(std::memchr(mark, '\n', static_cast<std::size_t>(end - mark)));
+        const auto* lf =
+            static_cast<const char*>(std::memchr(mark, '\n', static_cast<std::size_t>(end - mark)));
         std::string_view line(stop, static_cast<std::size_t>((lf ? lf : end) - stop));
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line != kEndMark) {
@@ -188,7 +193,8 @@ private:
     // First "END" in [p, end).
     static const char* FindEnd(const char* p, const char* end) {
         while (p < end) {
-            const auto* e = static_cast<const char*>(std::memchr(p, 'E', static_cast<std::size_t>(end - p)));
+            const auto* e =
+                static_cast<const char*>(std::memchr(p, 'E', static_cast<std::size_t>(end - p)));
             if (e == nullptr) return nullptr;
             if (end - e >= 3 && e[1] == 'N' && e[2] == 'D') return e;
             p = e + 1;
@@ -203,7 +209,8 @@ private:
         for (const char* q = p + 1; q < end;) {
             const char* const stop = std::min(end, q + 256);
             unsigned char bare = 0;
-            for (; q < stop; ++q) bare |= static_cast<unsigned char>((q[0] == '\n') & (q[-1] != '\r'));
+            for (; q < stop; ++q)
+                bare |= static_cast<unsigned char>((q[0] == '\n') & (q[-1] != '\r'));
             if (bare != 0) return false;
         }
         return true;
@@ -237,7 +244,8 @@ void WritePiece(SafeFileWriter& writer, const std::filesystem::path& source, con
                 out.append(line);
                 out.append("\r\n");
             });
-            if (out.size() != piece.output) throw IoError("File " + source.string() + " changed during the merge");
+            if (out.size() != piece.output)
+                throw IoError("File " + source.string() + " changed during the merge");
             writer.WriteAt(offset, out);
             return;
         }
@@ -245,7 +253,8 @@ void WritePiece(SafeFileWriter& writer, const std::filesystem::path& source, con
 }
 
 int Percent(std::size_t done, std::size_t total) {
-    return static_cast<int>(RoundHalfEven(100.0 * static_cast<double>(done) / static_cast<double>(total)));
+    return static_cast<int>(
+        RoundHalfEven(100.0 * static_cast<double>(done) / static_cast<double>(total)));
 }
 
 // Writes what `source` gives at `place` of the merged file, then what follows it: one separator
@@ -275,8 +284,7 @@ void SortMergeList(std::vector<std::filesystem::path>& sources) {
                      [](const std::filesystem::path& a, const std::filesystem::path& b) {
                          const std::string sa = a.string(), sb = b.string();
                          return std::lexicographical_compare(
-                             sa.begin(), sa.end(), sb.begin(), sb.end(),
-                             [](char x, char y) {
+                             sa.begin(), sa.end(), sb.begin(), sb.end(), [](char x, char y) {
                                  return static_cast<unsigned char>(Lower(x)) <
                                         static_cast<unsigned char>(Lower(y));
                              });
@@ -327,8 +335,9 @@ bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
         place = WriteSource(writer, sources[i], plans[i], i + 1 == count, place);
         if (progress) progress(Percent(i + 2, count + 1));
     };
-    RunParts(count, [&](std::size_t i, const PartStop&) { plans[i] = SourceScanner(sources[i]).Scan(); },
-             options);
+    RunParts(
+        count, [&](std::size_t i, const PartStop&) { plans[i] = SourceScanner(sources[i]).Scan(); },
+        options);
     if (existing == ExistingDestination::Keep) {
         writer.CommitWithoutReplacing();
     } else {

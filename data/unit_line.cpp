@@ -17,7 +17,7 @@ std::optional<DateTime> MasterLineTime(const std::int64_t (&v)[16]) {
         if (v[i] < 0 || v[i] > 9999) return std::nullopt;
     }
     DateTime dt{static_cast<int>(v[4]) + 2000, static_cast<int>(v[3]), static_cast<int>(v[2]),
-                static_cast<int>(v[5]), static_cast<int>(v[6]), static_cast<int>(v[7])};
+                static_cast<int>(v[5]),        static_cast<int>(v[6]), static_cast<int>(v[7])};
     if (!IsValid(dt)) return std::nullopt;
     return dt;
 }
@@ -87,7 +87,9 @@ inline void ClassifyBytes(const char* p, std::uint64_t& tabs, std::uint64_t& dig
     tabs = digits = 0;
     for (int k = 0; k < 64; k += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        tabs |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)))) << k;
+        tabs |= static_cast<std::uint64_t>(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))))
+                << k;
         digits |= static_cast<std::uint64_t>(static_cast<unsigned>(
                       _mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(v, shift), limit))))
                   << k;
@@ -107,7 +109,8 @@ inline std::int64_t DigitsValue(const char* p, unsigned n) {
     // Pairs 0 and 2 times 100 and 1000000, pairs 1 and 3 times 1 and 10000, summed by the
     // multiplications into the top 32 bits: the 8-digit value.
     x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-         (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+         (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
     return static_cast<std::int64_t>(static_cast<std::uint32_t>(x));
 }
 
@@ -138,7 +141,8 @@ bool ParseUnitLinePadded(std::string_view line, std::int64_t (&values)[16]) {
         // Field ends: the TABs and the line end.
         std::uint64_t ends = (tabs & inside) | (std::uint64_t{1} << len);
         if (BitCount(ends) >= 17) {
-            unsigned start = static_cast<unsigned>(__builtin_ctzll(ends)) + 1;  // after the unit number
+            unsigned start =
+                static_cast<unsigned>(__builtin_ctzll(ends)) + 1;  // after the unit number
             const unsigned first = start;
             ends &= ends - 1;
             bool odd = false;
@@ -164,7 +168,8 @@ bool ParseUnitLinePadded(std::string_view line, std::int64_t (&values)[16]) {
                 }
             }
             // Between the first field and the end of the sixteenth: only digits and TABs.
-            const std::uint64_t span = ((std::uint64_t{1} << end) - 1) & ~((std::uint64_t{1} << first) - 1);
+            const std::uint64_t span =
+                ((std::uint64_t{1} << end) - 1) & ~((std::uint64_t{1} << first) - 1);
             if (!odd && ((digits | tabs) & span) == span) return true;
         }
     }
@@ -185,14 +190,18 @@ bool ParseUnitLine(std::string_view line, std::int64_t (&values)[16]) {
     return ParseUnitLinePlain(line, values);
 }
 
-
 MasterFields DecodeMasterLine(const std::int64_t (&v)[16]) {
     return {v[0] * 256 + v[1], v[8], v[9] * 256 + v[10], v[11], v[12] * 256 + v[13]};
 }
 
 SensorFields DecodeSensorLine(const std::int64_t (&v)[16]) {
-    return {v[0] * 65536 + v[1] * 256 + v[2], v[3] * 256 + v[4], v[5] * 256 + v[6],
-            v[7] * 256 + v[8], v[9], v[10] * 256 + v[11], v[12]};
+    return {v[0] * 65536 + v[1] * 256 + v[2],
+            v[3] * 256 + v[4],
+            v[5] * 256 + v[6],
+            v[7] * 256 + v[8],
+            v[9],
+            v[10] * 256 + v[11],
+            v[12]};
 }
 
 }  // namespace kvo

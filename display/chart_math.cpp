@@ -23,8 +23,8 @@ std::size_t LineGroupCount(std::size_t len, int summed) {
     return static_cast<std::size_t>(RoundHalfEven(static_cast<double>(len) / std::max(1, summed)));
 }
 
-std::vector<double> LineValues(std::span<const double> x, std::size_t len, int summed, int smoothing,
-                               bool peakFilter) {
+std::vector<double> LineValues(std::span<const double> x, std::size_t len, int summed,
+                               int smoothing, bool peakFilter) {
     len = std::min(len, x.size());
     const int n = std::max(1, summed);
     const int l = std::max(1, smoothing);
@@ -41,13 +41,15 @@ std::vector<double> LineValues(std::span<const double> x, std::size_t len, int s
         s[0] = 0.0 + xs[0];
         if (len > 1) s[len - 1] = 0.0 + xs[len - 1];
         if (peakFilter) {
-            for (std::size_t i = 1; i + 1 < len; ++i) s[i] = PeakFiltered(xs[i - 1], xs[i], xs[i + 1]);
+            for (std::size_t i = 1; i + 1 < len; ++i)
+                s[i] = PeakFiltered(xs[i - 1], xs[i], xs[i + 1]);
         } else {
             for (std::size_t i = 1; i + 1 < len; ++i) s[i] = 0.0 + xs[i];
         }
     } else {
         auto value = [&](std::size_t i) {
-            return peakFilter && i >= 1 && i + 2 <= len ? PeakFiltered(xs[i - 1], xs[i], xs[i + 1]) : xs[i];
+            return peakFilter && i >= 1 && i + 2 <= len ? PeakFiltered(xs[i - 1], xs[i], xs[i + 1])
+                                                        : xs[i];
         };
         for (std::size_t g = 0; g < m; ++g) {
             const std::size_t first = g * static_cast<std::size_t>(n);
@@ -70,7 +72,9 @@ std::vector<double> LineValues(std::span<const double> x, std::size_t len, int s
         // Short windows summed directly, so that the result is the plain mean.
         for (std::size_t j = first + 1; static_cast<std::int64_t>(j) <= lastJ; ++j) {
             double sum = 0;
-            for (std::size_t k = j - static_cast<std::size_t>(a); k <= j + static_cast<std::size_t>(b); ++k) sum += s[k - 1];
+            for (std::size_t k = j - static_cast<std::size_t>(a);
+                 k <= j + static_cast<std::size_t>(b); ++k)
+                sum += s[k - 1];
             v[j - 1] = sum / l;
         }
     } else {
@@ -78,7 +82,9 @@ std::vector<double> LineValues(std::span<const double> x, std::size_t len, int s
         std::vector<double> prefix(m + 1, 0.0);
         for (std::size_t g = 0; g < m; ++g) prefix[g + 1] = prefix[g] + s[g];
         for (std::size_t j = first + 1; static_cast<std::int64_t>(j) <= lastJ; ++j) {
-            v[j - 1] = (prefix[j + static_cast<std::size_t>(b)] - prefix[j - static_cast<std::size_t>(a) - 1]) / l;
+            v[j - 1] = (prefix[j + static_cast<std::size_t>(b)] -
+                        prefix[j - static_cast<std::size_t>(a) - 1]) /
+                       l;
         }
     }
     return v;
@@ -99,7 +105,9 @@ std::vector<ChartPoint> LinePoints(std::span<const double> x, std::span<const st
     return out;
 }
 
-std::size_t PointKeys::LowerBound(double key) const { return LowerBoundIn(0, count_, key); }
+std::size_t PointKeys::LowerBound(double key) const {
+    return LowerBoundIn(0, count_, key);
+}
 
 std::size_t PointKeys::LowerBoundIn(std::size_t lo, std::size_t hi, double key) const {
     while (lo < hi) {
@@ -141,7 +149,8 @@ double SeriesValues::At(std::size_t i) const {
     if (!direct_) return values_[i];
     // As LineValues computes it for one record a group and no smoothing.
     const std::size_t r = first_ + i;
-    return peak_ && r >= 1 && r + 2 <= raw_.size() ? PeakFiltered(raw_[r - 1], raw_[r], raw_[r + 1]) : 0.0 + raw_[r];
+    return peak_ && r >= 1 && r + 2 <= raw_.size() ? PeakFiltered(raw_[r - 1], raw_[r], raw_[r + 1])
+                                                   : 0.0 + raw_[r];
 }
 
 namespace {
@@ -233,12 +242,14 @@ SeriesValues::SeriesValues(std::vector<double> values)
     SummariseStepTiles(values_.data(), values_.size(), 0, keptTiles_.size(), keptTiles_.data());
 }
 
-void SeriesValues::MinMax(std::size_t from, std::size_t to, double& lowest, double& highest, bool nearby) const {
+void SeriesValues::MinMax(std::size_t from, std::size_t to, double& lowest, double& highest,
+                          bool nearby) const {
     // A value that is not a number is left out wherever it stands (the first point too); a
     // stretch of nothing else has none for its extremes.
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     // Positions in the values the tiles count in: the records, or the kept values.
-    const std::span<const TileRange> tiles = direct_ ? tiles_ : std::span<const TileRange>(keptTiles_);
+    const std::span<const TileRange> tiles =
+        direct_ ? tiles_ : std::span<const TileRange>(keptTiles_);
     const std::size_t base = direct_ ? first_ : 0;
     auto fold = [&](std::size_t begin, std::size_t end) {
         if (direct_) {
@@ -292,13 +303,15 @@ ColumnSplit SplitColumns(const PointKeys& keys, double keyMin, double keyMax, in
     return split;
 }
 
-void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, double keyMin, double keyMax,
-                      int columns, bool stepped, std::vector<double>& outKeys, std::vector<double>& outValues) {
-    ReduceForDrawing(keys, values, SplitColumns(keys, keyMin, keyMax, columns), stepped, outKeys, outValues);
+void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, double keyMin,
+                      double keyMax, int columns, bool stepped, std::vector<double>& outKeys,
+                      std::vector<double>& outValues) {
+    ReduceForDrawing(keys, values, SplitColumns(keys, keyMin, keyMax, columns), stepped, outKeys,
+                     outValues);
 }
 
-void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, const ColumnSplit& split, bool stepped,
-                      std::vector<double>& outKeys, std::vector<double>& outValues) {
+void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, const ColumnSplit& split,
+                      bool stepped, std::vector<double>& outKeys, std::vector<double>& outValues) {
     outKeys.clear();
     outValues.clear();
     const std::size_t size = std::min(keys.Size(), values.Size());
@@ -336,7 +349,10 @@ void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, const C
             if (ahead > 0) values.Prefetch(ahead - 1);
         }
         // The points of column c: [i, end).
-        const std::size_t end = c + 1 == columns ? hi : std::max(i, std::min(hi, split.starts[static_cast<std::size_t>(c) + 1]));
+        const std::size_t end =
+            c + 1 == columns
+                ? hi
+                : std::max(i, std::min(hi, split.starts[static_cast<std::size_t>(c) + 1]));
         if (end == i) continue;
         const double k = keys.Key(i);
         put(k, values.At(i));
@@ -357,7 +373,7 @@ namespace {
 
 // Collects the rows a line covers column by column and merges them into rectangles.
 class PixelRuns {
-public:
+  public:
     explicit PixelRuns(std::vector<PixelRect>& out) : out_(out) {}
     ~PixelRuns() {
         EndColumn();
@@ -367,8 +383,10 @@ public:
     // Rows r0..r1 of column x. Joined to the column's rows so far only where they meet: what
     // comes after a gap in the line, or from a segment walked the other way, may not.
     void Add(int x, int r0, int r1) {
-        if (x == column_.x && column_.width == 1 && r0 <= column_.y + column_.height && r1 + 1 >= column_.y) {
-            const int first = std::min(column_.y, r0), last = std::max(column_.y + column_.height - 1, r1);
+        if (x == column_.x && column_.width == 1 && r0 <= column_.y + column_.height &&
+            r1 + 1 >= column_.y) {
+            const int first = std::min(column_.y, r0),
+                      last = std::max(column_.y + column_.height - 1, r1);
             column_.y = first;
             column_.height = last - first + 1;
             return;
@@ -377,10 +395,11 @@ public:
         column_ = {x, r0, 1, r1 - r0 + 1};
     }
 
-private:
+  private:
     void EndColumn() {
         if (column_.width == 0) return;
-        if (run_.width > 0 && column_.x == run_.x + run_.width && column_.y == run_.y && column_.height == run_.height) {
+        if (run_.width > 0 && column_.x == run_.x + run_.width && column_.y == run_.y &&
+            column_.height == run_.height) {
             ++run_.width;
         } else {
             EndRun();
@@ -404,10 +423,15 @@ void LinePixels(std::span<const double> xs, std::span<const double> ys, const Pi
     out.clear();
     const std::size_t n = std::min(xs.size(), ys.size());
     if (clip.width <= 0 || clip.height <= 0) return;
-    const int left = clip.x, right = clip.x + clip.width, top = clip.y, bottom = clip.y + clip.height;
+    const int left = clip.x, right = clip.x + clip.width, top = clip.y,
+              bottom = clip.y + clip.height;
     // Column and row of a coordinate; one step outside the clip for anything beyond it.
-    auto column = [&](double x) { return x < left ? left - 1 : x >= right ? right : static_cast<int>(std::floor(x)); };
-    auto row = [&](double y) { return y < top ? top - 1 : y >= bottom ? bottom : static_cast<int>(std::floor(y)); };
+    auto column = [&](double x) {
+        return x < left ? left - 1 : x >= right ? right : static_cast<int>(std::floor(x));
+    };
+    auto row = [&](double y) {
+        return y < top ? top - 1 : y >= bottom ? bottom : static_cast<int>(std::floor(y));
+    };
     PixelRuns runs(out);
     // A piece of the line inside column c, from height ya to yb: the row of yb is left to the
     // piece that starts there, unless the piece stays in one row or no piece starts there
@@ -440,7 +464,8 @@ void LinePixels(std::span<const double> xs, std::span<const double> ys, const Pi
             // Column by column, only those inside the clip.
             auto yAt = [&](double x) { return y0 + (x - x0) * slope; };
             for (int c = std::max(c0, left); c <= std::min(c1, right - 1); ++c) {
-                piece(c, yAt(c == c0 ? x0 : c), yAt(c == c1 ? x1 : c + 1.0), c + 1 == right && c < c1);
+                piece(c, yAt(c == c0 ? x0 : c), yAt(c == c1 ? x1 : c + 1.0),
+                      c + 1 == right && c < c1);
             }
         }
         // The walk leaves out its last point: drawn here when no segment starts there (the

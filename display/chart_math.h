@@ -49,23 +49,25 @@ std::vector<ChartPoint> LinePoints(std::span<const double> x, std::span<const st
 // Number of groups of `summed` records among `len`: the count rounded, halves to even (the
 // last group averages the records present).
 std::size_t LineGroupCount(std::size_t len, int summed);
-std::vector<double> LineValues(std::span<const double> x, std::size_t len, int summed, int smoothing,
-                               bool peakFilter);
+std::vector<double> LineValues(std::span<const double> x, std::size_t len, int summed,
+                               int smoothing, bool peakFilter);
 
 // The times of a chart's points as chart keys (seconds + `keyOffset`): point i is group
 // `first + i`, whose time is times[(first + i) * stride]; or, when the points of the range are
 // not one ascending run of groups, the keys listed.
 class PointKeys {
-public:
+  public:
     PointKeys() = default;
-    PointKeys(std::span<const std::int64_t> times, std::size_t stride, std::size_t first, std::size_t count,
-              double keyOffset)
+    PointKeys(std::span<const std::int64_t> times, std::size_t stride, std::size_t first,
+              std::size_t count, double keyOffset)
         : times_(times), stride_(stride), first_(first), count_(count), offset_(keyOffset) {}
-    explicit PointKeys(std::vector<double> listed) : listed_(std::move(listed)), count_(listed_.size()), isListed_(true) {}
+    explicit PointKeys(std::vector<double> listed)
+        : listed_(std::move(listed)), count_(listed_.size()), isListed_(true) {}
 
     std::size_t Size() const { return count_; }
     double Key(std::size_t i) const {
-        return isListed_ ? listed_[i] : static_cast<double>(times_[(first_ + i) * stride_]) + offset_;
+        return isListed_ ? listed_[i]
+                         : static_cast<double>(times_[(first_ + i) * stride_]) + offset_;
     }
     // Asks the processor to fetch point i's key ahead of its use.
     void Prefetch(std::size_t i) const {
@@ -78,7 +80,7 @@ public:
     std::size_t LowerBoundFrom(std::size_t from, double key) const;
     std::size_t UpperBound(double key) const;
 
-private:
+  private:
     // LowerBound among points [lo, hi), the answer known to lie there.
     std::size_t LowerBoundIn(std::size_t lo, std::size_t hi, double key) const;
 
@@ -93,7 +95,7 @@ private:
 // themselves when every group is one record and nothing is smoothed (the peak filter alone
 // needs no copy of a million values).
 class SeriesValues {
-public:
+  public:
     SeriesValues() = default;
     // Values computed and kept (summarised in tiles of their own as they arrive).
     explicit SeriesValues(std::vector<double> values);
@@ -112,10 +114,11 @@ public:
     // Lowest and highest value of points [from, to), from < to. `nearby`: a long stretch
     // (kNearbyPoints or more) may take in the points of the summary tiles it cuts, up to a
     // tile on either side within the series, so that none has to be read one by one.
-    void MinMax(std::size_t from, std::size_t to, double& lowest, double& highest, bool nearby = false) const;
+    void MinMax(std::size_t from, std::size_t to, double& lowest, double& highest,
+                bool nearby = false) const;
     static constexpr std::size_t kNearbyPoints = 16 * kTileRecords;
 
-private:
+  private:
     // Folds records [begin, end) of raw_ into lo and hi, reading every one.
     void FoldRecords(std::size_t begin, std::size_t end, double& lo, double& hi) const;
 
@@ -132,8 +135,9 @@ private:
 // outside each side, so that a line drawn through them looks like one drawn through all. When
 // the visible points are few, all of them. `stepped`: a step chart given by the points where
 // its value changes, kept as they are unless there are far more than columns.
-void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, double keyMin, double keyMax,
-                      int columns, bool stepped, std::vector<double>& outKeys, std::vector<double>& outValues);
+void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, double keyMin,
+                      double keyMax, int columns, bool stepped, std::vector<double>& outKeys,
+                      std::vector<double>& outValues);
 
 // The pixel columns of [keyMin, keyMax] among the points of `keys`, found once for all the
 // series that share them: starts[c] is the first point of column c (its key at or after
@@ -143,8 +147,8 @@ struct ColumnSplit {
     std::vector<std::size_t> starts;
 };
 ColumnSplit SplitColumns(const PointKeys& keys, double keyMin, double keyMax, int columns);
-void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, const ColumnSplit& split, bool stepped,
-                      std::vector<double>& outKeys, std::vector<double>& outValues);
+void ReduceForDrawing(const PointKeys& keys, const SeriesValues& values, const ColumnSplit& split,
+                      bool stepped, std::vector<double>& outKeys, std::vector<double>& outValues);
 
 // A one-pixel line through points given in pixel coordinates, as filled rectangles: in each
 // pixel column the rows between the line's lowest and highest point there, neighbouring
@@ -176,9 +180,9 @@ AxisSpan ClampScroll(AxisSpan scrolled, double rangeStart, double rangeEnd, doub
 // The chart area: header on top, shown line windows sharing the free height in the order
 // 1, 2, 3, window 5 at the bottom and window 4 above it.
 struct ChartLayoutInput {
-    int height = 0;          // of the chart area
+    int height = 0;  // of the chart area
     int headerHeight = 0;
-    int stripHeight = 32;    // windows 4 and 5
+    int stripHeight = 32;  // windows 4 and 5
     int gap = 1;
     int margin = 8;
     std::array<bool, 5> shown{};

@@ -13,7 +13,9 @@ namespace kvo {
 namespace {
 constexpr std::string_view kSection = "DISPLAY";
 
-std::string Key(const char* base, int i) { return base + std::to_string(i); }
+std::string Key(const char* base, int i) {
+    return base + std::to_string(i);
+}
 
 std::string Clamp(const std::string& text, int max) {
     std::int64_t v = 0;
@@ -34,21 +36,25 @@ DisplayConfig DisplayConfig::Load(const std::filesystem::path& iniPath) {
     const IniDocument ini = IniDocument::Load(iniPath);
     DisplayConfig c;
     for (int w = 1; w <= kChartWindows; ++w) {
-        c.windows[static_cast<std::size_t>(w - 1)] = ini.ReadInteger(kSection, Key("window", w), 0) != 0;
+        c.windows[static_cast<std::size_t>(w - 1)] =
+            ini.ReadInteger(kSection, Key("window", w), 0) != 0;
         // Within the window's list: 8 channels, 1, or 12 status bits.
         const int last = w <= 3 ? 7 : w == 4 ? 0 : 11;
-        c.positions[static_cast<std::size_t>(w - 1)] =
-            static_cast<int>(std::clamp<std::int64_t>(ini.ReadInteger(kSection, Key("courbe", w), 0), 0, last));
+        c.positions[static_cast<std::size_t>(w - 1)] = static_cast<int>(
+            std::clamp<std::int64_t>(ini.ReadInteger(kSection, Key("courbe", w), 0), 0, last));
     }
     for (int w = 1; w <= 4; ++w)
         for (int u = 1; u <= kUnitBoxes; ++u)
             c.remembered[static_cast<std::size_t>(w - 1)][static_cast<std::size_t>(u - 1)] =
-                ini.ReadInteger(kSection, "w" + std::to_string(w) + "c" + std::to_string(u), 0) != 0;
+                ini.ReadInteger(kSection, "w" + std::to_string(w) + "c" + std::to_string(u), 0) !=
+                0;
     for (int i = 1; i <= 5; ++i) {
         c.colors[static_cast<std::size_t>(i - 1)] = static_cast<std::uint32_t>(
             ini.ReadInteger(kSection, Key("color", i), c.colors[static_cast<std::size_t>(i - 1)]));
     }
-    for (int w = 1; w <= 3; ++w) c.smoothing[static_cast<std::size_t>(w - 1)] = ini.ReadString(kSection, Key("lissage", w), "1");
+    for (int w = 1; w <= 3; ++w)
+        c.smoothing[static_cast<std::size_t>(w - 1)] =
+            ini.ReadString(kSection, Key("lissage", w), "1");
     c.summed = ini.ReadString(kSection, "cumul", "1");
     c.peakFilter = ini.ReadInteger(kSection, "gsmfilter", 1) != 0;
     return c;
@@ -57,15 +63,19 @@ DisplayConfig DisplayConfig::Load(const std::filesystem::path& iniPath) {
 void DisplayConfig::Save(const std::filesystem::path& iniPath) const {
     IniDocument ini = IniDocument::LoadForUpdate(iniPath);
     for (int w = 1; w <= kChartWindows; ++w) {
-        ini.WriteInteger(kSection, Key("window", w), windows[static_cast<std::size_t>(w - 1)] ? 1 : 0);
+        ini.WriteInteger(kSection, Key("window", w),
+                         windows[static_cast<std::size_t>(w - 1)] ? 1 : 0);
         ini.WriteInteger(kSection, Key("courbe", w), positions[static_cast<std::size_t>(w - 1)]);
     }
     for (int w = 1; w <= 4; ++w)
         for (int u = 1; u <= kUnitBoxes; ++u)
-            ini.WriteInteger(kSection, "w" + std::to_string(w) + "c" + std::to_string(u),
-                             checked[static_cast<std::size_t>(w - 1)][static_cast<std::size_t>(u - 1)] ? 1 : 0);
-    for (int i = 1; i <= 5; ++i) ini.WriteInteger(kSection, Key("color", i), colors[static_cast<std::size_t>(i - 1)]);
-    for (int w = 1; w <= 3; ++w) ini.WriteString(kSection, Key("lissage", w), smoothing[static_cast<std::size_t>(w - 1)]);
+            ini.WriteInteger(
+                kSection, "w" + std::to_string(w) + "c" + std::to_string(u),
+                checked[static_cast<std::size_t>(w - 1)][static_cast<std::size_t>(u - 1)] ? 1 : 0);
+    for (int i = 1; i <= 5; ++i)
+        ini.WriteInteger(kSection, Key("color", i), colors[static_cast<std::size_t>(i - 1)]);
+    for (int w = 1; w <= 3; ++w)
+        ini.WriteString(kSection, Key("lissage", w), smoothing[static_cast<std::size_t>(w - 1)]);
     ini.WriteString(kSection, "cumul", summed);
     ini.WriteInteger(kSection, "gsmfilter", peakFilter ? 1 : 0);
     ini.Save(iniPath);
@@ -110,8 +120,12 @@ bool DisplayConfig::Shown(int window) const {
     return false;
 }
 
-std::string NormalizeSmoothing(const std::string& text) { return Clamp(text, kMaxSmoothing); }
-std::string NormalizeSummed(const std::string& text) { return Clamp(text, kMaxSummed); }
+std::string NormalizeSmoothing(const std::string& text) {
+    return Clamp(text, kMaxSmoothing);
+}
+std::string NormalizeSummed(const std::string& text) {
+    return Clamp(text, kMaxSummed);
+}
 
 AppliedNumbers ApplyOkNumbers(DisplayConfig& config, std::size_t recordCount) {
     AppliedNumbers a;

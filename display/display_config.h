@@ -46,7 +46,9 @@ struct DisplayConfig {
         return ChannelOf(window, positions[static_cast<std::size_t>(window)]);
     }
     // Colour of unit box u (0..3 sensors 1..4, 4 master).
-    std::uint32_t UnitColor(int unitBox) const { return colors[static_cast<std::size_t>(4 - unitBox)]; }
+    std::uint32_t UnitColor(int unitBox) const {
+        return colors[static_cast<std::size_t>(4 - unitBox)];
+    }
 
     // The consistency rule for window w (0..3): a box is enabled when its unit offers the
     // window's channel and the window is checked; checked when it offers it and is remembered.

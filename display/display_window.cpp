@@ -14,19 +14,21 @@
 
 #include "common/cp1252.h"
 #include "common/date_time.h"
-#include "data/formulas.h"
 #include "common/user_dialogs.h"
+#include "data/formulas.h"
 
 namespace kvo {
 
-QColor ColorFromBgr(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+QColor ColorFromBgr(std::uint32_t bgr) {
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
 std::uint32_t BgrFromColor(const QColor& c) {
     return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
            (static_cast<std::uint32_t>(c.blue()) << 16);
 }
 
-TFormDisplay::TFormDisplay(std::filesystem::path iniPath, const MeasurementStore& store, UserDialogs& dialogs,
-                           QWidget* parent)
+TFormDisplay::TFormDisplay(std::filesystem::path iniPath, const MeasurementStore& store,
+                           UserDialogs& dialogs, QWidget* parent)
     : QDialog(parent), iniPath_(std::move(iniPath)), store_(store), dialogs_(dialogs) {
     setWindowTitle(tr("Display"));
     setModal(true);
@@ -95,8 +97,9 @@ QHBoxLayout* TFormDisplay::BuildOptions() {
     options->addWidget(new QLabel(tr("Number of summed data")));
     summed_ = new QLineEdit("1");
     summed_->setMaximumWidth(40);
-    connect(summed_, &QLineEdit::editingFinished, this,
-            [this] { summed_->setText(QString::fromStdString(NormalizeSummed(summed_->text().toStdString()))); });
+    connect(summed_, &QLineEdit::editingFinished, this, [this] {
+        summed_->setText(QString::fromStdString(NormalizeSummed(summed_->text().toStdString())));
+    });
     options->addWidget(summed_);
     peak_ = new QCheckBox(tr("Peak Filter"));
     options->addWidget(peak_);
@@ -107,13 +110,15 @@ QHBoxLayout* TFormDisplay::BuildOptions() {
 QGroupBox* TFormDisplay::BuildLegend() {
     auto* legend = new QGroupBox(tr(" Chart Legend "));
     auto* legendRow = new QHBoxLayout(legend);
-    const char* legendCaptions[5] = {QT_TR_NOOP("Master"), QT_TR_NOOP("Sensor #4"), QT_TR_NOOP("Sensor #3"),
-                                     QT_TR_NOOP("Sensor #2"), QT_TR_NOOP("Sensor #1")};
+    const char* legendCaptions[5] = {QT_TR_NOOP("Master"), QT_TR_NOOP("Sensor #4"),
+                                     QT_TR_NOOP("Sensor #3"), QT_TR_NOOP("Sensor #2"),
+                                     QT_TR_NOOP("Sensor #1")};
     for (int i = 4; i >= 0; --i) {
         color_[static_cast<std::size_t>(i)] = new QPushButton;
         color_[static_cast<std::size_t>(i)]->setFixedSize(22, 22);
         connect(color_[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] {
-            const QColor c = QColorDialog::getColor(ColorFromBgr(config_.colors[static_cast<std::size_t>(i)]), this);
+            const QColor c = QColorDialog::getColor(
+                ColorFromBgr(config_.colors[static_cast<std::size_t>(i)]), this);
             if (c.isValid()) SetColor(i, BgrFromColor(c));
         });
         legendRow->addWidget(color_[static_cast<std::size_t>(i)]);
@@ -169,7 +174,8 @@ QHBoxLayout* TFormDisplay::BuildButtons() {
 
 void TFormDisplay::SetColor(int i, std::uint32_t bgr) {
     config_.colors[static_cast<std::size_t>(i)] = bgr;
-    color_[static_cast<std::size_t>(i)]->setStyleSheet("background-color: " + ColorFromBgr(bgr).name() + ";");
+    color_[static_cast<std::size_t>(i)]->setStyleSheet(
+        "background-color: " + ColorFromBgr(bgr).name() + ";");
 }
 
 void TFormDisplay::FormShow() {
@@ -260,7 +266,8 @@ void TFormDisplay::ButtonOKClick() {
     FromControls();
     const AppliedNumbers numbers = ApplyOkNumbers(config_, store_.Count());
     summed_->setText(QString::fromStdString(config_.summed));
-    for (std::size_t w = 0; w < 3; ++w) smoothing_[w]->setText(QString::fromStdString(config_.smoothing[w]));
+    for (std::size_t w = 0; w < 3; ++w)
+        smoothing_[w]->setText(QString::fromStdString(config_.smoothing[w]));
     TimeRange range;
     try {
         range = DisplayRange(config_, store_);

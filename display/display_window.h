@@ -25,7 +25,7 @@ class UserDialogs;
 
 class TFormDisplay : public QDialog {
     Q_OBJECT
-public:
+  public:
     TFormDisplay(std::filesystem::path iniPath, const MeasurementStore& store, UserDialogs& dialogs,
                  QWidget* parent = nullptr);
 
@@ -53,10 +53,10 @@ public:
     // For tests and the colour chooser: the colour of square i ("color" + (i + 1)).
     void SetColor(int i, std::uint32_t bgr);
 
-public slots:
+  public slots:
     void ButtonOKClick();
 
-private:
+  private:
     void BuildWindowRow(QGridLayout* grid, int w);
     QHBoxLayout* BuildOptions();
     QGroupBox* BuildLegend();

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-
 namespace kvo {
 
 namespace {
@@ -34,7 +33,8 @@ void LineTileByRecord(const double* x, std::size_t count, std::size_t a, std::si
 // Whole tiles [k0, k1) whose neighbours x[k0 * kTileRecords - 1] and x[k1 * kTileRecords]
 // exist, two records at a time. (min(v, lo) is lo when v is not a number.)
 // Two records at a time: their extremes as they are and as the filter leaves them.
-inline void FoldTwoSse2(const double* x, std::size_t r, __m128d& lo, __m128d& hi, __m128d& flo, __m128d& fhi) {
+inline void FoldTwoSse2(const double* x, std::size_t r, __m128d& lo, __m128d& hi, __m128d& flo,
+                        __m128d& fhi) {
     const __m128d here = _mm_loadu_pd(x + r), v = PeakFilteredPair(x, r);
     lo = _mm_min_pd(here, lo);
     hi = _mm_max_pd(here, hi);

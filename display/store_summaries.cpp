@@ -48,27 +48,29 @@ struct StoreSummaries::Job {
         PartsOptions options;
         options.poll = [this] { return !stop.load(); };
         // Part 0 checks the order of the times; then one piece of one sequence per part.
-        RunParts(1 + targets.size() * pieces,
-                 [&](std::size_t part, const PartStop&) {
-                     if (part == 0) {
-                         ascending = std::is_sorted(times, times + count);
-                         return;
-                     }
-                     const Target& t = targets[(part - 1) / pieces];
-                     const std::size_t k = (part - 1) % pieces * kTilesPerPart;
-                     const std::size_t end = k + kTilesPerPart;
-                     if (t.filtered != nullptr) {
-                         SummariseLineTiles(t.values, count, k, end, t.plain, t.filtered);
-                     } else {
-                         SummariseStepTiles(t.values, count, k, end, t.plain);
-                     }
-                 },
-                 options);
+        RunParts(
+            1 + targets.size() * pieces,
+            [&](std::size_t part, const PartStop&) {
+                if (part == 0) {
+                    ascending = std::is_sorted(times, times + count);
+                    return;
+                }
+                const Target& t = targets[(part - 1) / pieces];
+                const std::size_t k = (part - 1) % pieces * kTilesPerPart;
+                const std::size_t end = k + kTilesPerPart;
+                if (t.filtered != nullptr) {
+                    SummariseLineTiles(t.values, count, k, end, t.plain, t.filtered);
+                } else {
+                    SummariseStepTiles(t.values, count, k, end, t.plain);
+                }
+            },
+            options);
     }
 };
 
 std::size_t StoreSummaries::Index(int channelNumber, int slot) {
-    return static_cast<std::size_t>((channelNumber - 1) * MeasurementStore::kSlotCount + (slot - 1));
+    return static_cast<std::size_t>((channelNumber - 1) * MeasurementStore::kSlotCount +
+                                    (slot - 1));
 }
 
 StoreSummaries::StoreSummaries(MeasurementStore& store) : store_(store) {
@@ -80,7 +82,9 @@ StoreSummaries::~StoreSummaries() {
     Stop();
 }
 
-void StoreSummaries::Stop() { job_.reset(); }
+void StoreSummaries::Stop() {
+    job_.reset();
+}
 
 void StoreSummaries::Start() {
     if (job_ && job_->generation == store_.Generation()) return;
@@ -121,7 +125,9 @@ const StoreSummaries::Job* StoreSummaries::Made() const {
     return job_.get();
 }
 
-bool StoreSummaries::Ready() const { return Made() != nullptr; }
+bool StoreSummaries::Ready() const {
+    return Made() != nullptr;
+}
 
 bool StoreSummaries::TimesAscending() const {
     const Job* job = Made();

@@ -18,7 +18,7 @@
 namespace kvo {
 
 class StoreSummaries {
-public:
+  public:
     // Made after the store and gone before it.
     explicit StoreSummaries(MeasurementStore& store);
     ~StoreSummaries();
@@ -35,7 +35,7 @@ public:
     // True when the summaries say the timestamps never go back.
     bool TimesAscending() const;
 
-private:
+  private:
     struct Job;
     // Waits for the job and returns it; null without one.
     const Job* Made() const;
@@ -44,8 +44,8 @@ private:
 
     MeasurementStore& store_;
     // Per channel and slot; written only by the job.
-    std::array<LargeVector<TileRange>, kChannelCount * MeasurementStore::kSlotCount>
-        plain_, filtered_;
+    std::array<LargeVector<TileRange>, kChannelCount * MeasurementStore::kSlotCount> plain_,
+        filtered_;
     std::unique_ptr<Job> job_;
 };
 

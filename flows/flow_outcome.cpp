@@ -4,16 +4,24 @@ namespace kvo {
 
 std::string_view OutcomeMessage(FlowOutcome outcome) {
     switch (outcome) {
-        case FlowOutcome::ConnectionFailed: return "Connexion Failed !";
-        case FlowOutcome::MemoryReader: return "Memory Reader Detected. Cannot Proceed.";
-        case FlowOutcome::NotEnoughMeasurements: return "Not enough measurements !";
-        case FlowOutcome::MemoryEmpty: return "The probe memory is empty !";
-        case FlowOutcome::InvalidFile: return "Fichier invalide";
-        case FlowOutcome::IntervalNotEnough: return "Not enough measurements in the selected interval.";
-        case FlowOutcome::IntervalEmpty: return "There are no measurement in the selected interval.";
+        case FlowOutcome::ConnectionFailed:
+            return "Connexion Failed !";
+        case FlowOutcome::MemoryReader:
+            return "Memory Reader Detected. Cannot Proceed.";
+        case FlowOutcome::NotEnoughMeasurements:
+            return "Not enough measurements !";
+        case FlowOutcome::MemoryEmpty:
+            return "The probe memory is empty !";
+        case FlowOutcome::InvalidFile:
+            return "Fichier invalide";
+        case FlowOutcome::IntervalNotEnough:
+            return "Not enough measurements in the selected interval.";
+        case FlowOutcome::IntervalEmpty:
+            return "There are no measurement in the selected interval.";
         case FlowOutcome::Loaded:
         case FlowOutcome::Done:
-        case FlowOutcome::Cancelled: return {};
+        case FlowOutcome::Cancelled:
+            return {};
     }
     return {};
 }

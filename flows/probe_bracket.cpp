@@ -10,7 +10,8 @@ ProbeBracket::ProbeBracket(ProbeLink& link, KindCheck check) : link_(link) {
     connected_ = true;
     bool reader = false;
     try {
-        reader = check == KindCheck::RefuseMemoryReader && link_.ReadKind() == ProbeKind::MemoryReader;
+        reader =
+            check == KindCheck::RefuseMemoryReader && link_.ReadKind() == ProbeKind::MemoryReader;
     } catch (...) {
         // No destructor runs for a constructor that throws.
         connected_ = false;

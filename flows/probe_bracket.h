@@ -16,7 +16,7 @@ inline KindCheck KindCheckFor(Memory memory) {
 }
 
 class ProbeBracket {
-public:
+  public:
     ProbeBracket(ProbeLink& link, KindCheck check);
     ~ProbeBracket();
     ProbeBracket(const ProbeBracket&) = delete;
@@ -29,7 +29,7 @@ public:
     // Disconnects now, before the bracket ends; the link's answer.
     bool Close();
 
-private:
+  private:
     ProbeLink& link_;
     FlowOutcome status_ = FlowOutcome::ConnectionFailed;
     bool connected_ = false;

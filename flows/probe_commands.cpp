@@ -12,7 +12,8 @@ FlowOutcome ReadProbeInfo(ProbeLink& link, ProbeInfo& info, ParameterBlock& bloc
     if (!link.ReadParameters(Memory::Internal, /*withVersion=*/true, info.parameters, block)) {
         throw IoError("The probe's parameter block could not be read");
     }
-    if (const auto external = link.ReadCounter(Memory::External)) info.parameters.externalCount = *external;
+    if (const auto external = link.ReadCounter(Memory::External))
+        info.parameters.externalCount = *external;
     return FlowOutcome::Done;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // The serial side of a simulated probe: there is none (serve one with probesim instead).
 class NoSerialPort : public SerialPort {
-public:
+  public:
     bool Open(const std::string&) override { return false; }
     void Close() override {}
     bool IsOpen() const override { return false; }
@@ -38,15 +38,19 @@ void LoadReplay(sim::Qpx204& probe, const ProbeLinkOptions& options) {
     block.LoadParameterFile(options.replayParameters);
     std::ifstream in(options.replayDump, std::ios::binary);
     if (!in) throw IoError("Cannot open file " + options.replayDump.string());
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     block.SensorCount();  // refuse a bad N before the probe holds it
     probe.LoadReplay(block, bytes);
 }
 
 // The simulated QPX204 the options describe, with its USB front end.
-std::unique_ptr<sim::SimUsbDevice> SimulatedQpx204(sim::Qpx204& probe, const ProbeLinkOptions& options) {
+std::unique_ptr<sim::SimUsbDevice> SimulatedQpx204(sim::Qpx204& probe,
+                                                   const ProbeLinkOptions& options) {
     switch (options.source) {
-        case ProbeSource::Replay: LoadReplay(probe, options); break;
+        case ProbeSource::Replay:
+            LoadReplay(probe, options);
+            break;
         case ProbeSource::Demo: {
             const DateTime now = probe.Clock();
             const DateTime start =
@@ -57,7 +61,9 @@ std::unique_ptr<sim::SimUsbDevice> SimulatedQpx204(sim::Qpx204& probe, const Pro
             probe.eraseMemoryMs = 4000;
             break;
         }
-        default: probe.GenerateCampaign(3, kCampaignRecords, 15, DateTime{2026, 11, 23, 12, 0, 0}); break;
+        default:
+            probe.GenerateCampaign(3, kCampaignRecords, 15, DateTime{2026, 11, 23, 12, 0, 0});
+            break;
     }
     auto device = std::make_unique<sim::SimUsbDevice>(probe);
     if (options.source == ProbeSource::Demo) {
@@ -102,8 +108,8 @@ std::unique_ptr<ProbeLinks> OpenProbeLinks(const ProbeLinkOptions& options, Link
     }
     auto probe = std::make_unique<sim::Qpx204>(clock);
     auto device = SimulatedQpx204(*probe, options);
-    auto links = std::make_unique<ProbeLinks>(std::move(device), std::make_unique<NoSerialPort>(), clock,
-                                              options.workingDirectory, options.warn);
+    auto links = std::make_unique<ProbeLinks>(std::move(device), std::make_unique<NoSerialPort>(),
+                                              clock, options.workingDirectory, options.warn);
     links->simProbe_ = std::move(probe);
     links->mode = CommMode::Usb;
     return links;

@@ -46,7 +46,7 @@ struct ProbeLinkOptions {
 };
 
 class ProbeLinks {
-public:
+  public:
     // `usbDevice` and `serialPort` are the stacks to use.
     ProbeLinks(std::unique_ptr<UsbDevice> usbDevice, std::unique_ptr<SerialPort> serialPort,
                LinkClock& clock, std::filesystem::path workingDirectory,
@@ -63,7 +63,7 @@ public:
     // The serial port's own words after it could not be opened; empty otherwise.
     std::string SerialErrorText() const;
 
-private:
+  private:
     friend std::unique_ptr<ProbeLinks> OpenProbeLinks(const ProbeLinkOptions&, LinkClock&);
     LinkClock& clock_;
     std::unique_ptr<sim::Qpx204> simProbe_;

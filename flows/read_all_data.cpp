@@ -6,13 +6,23 @@
 namespace kvo {
 
 std::string NextMaintenanceText(std::string_view nextMaint, bool english) {
-    static const char* const kEnglish[] = {"January", "February", "March",     "April",
-                                           "May",     "June",     "July",      "August",
-                                           "September", "October", "November", "December"};
+    static const char* const kEnglish[] = {"January",   "February", "March",    "April",
+                                           "May",       "June",     "July",     "August",
+                                           "September", "October",  "November", "December"};
     // Windows-1252 bytes.
-    static const char* const kFrench[] = {"Janvier", "F\xE9vrier", "Mars",      "Avril",
-                                          "Mai",     "Juin",       "Juillet",   "Ao\xFBt",
-                                          "Septembre", "Octobre",  "Novembre",  "D\xE9" "cembre"};
+    static const char* const kFrench[] = {"Janvier",
+                                          "F\xE9vrier",
+                                          "Mars",
+                                          "Avril",
+                                          "Mai",
+                                          "Juin",
+                                          "Juillet",
+                                          "Ao\xFBt",
+                                          "Septembre",
+                                          "Octobre",
+                                          "Novembre",
+                                          "D\xE9"
+                                          "cembre"};
     if (nextMaint.size() != 7 || nextMaint[2] != '/') return {};
     for (std::size_t i : {0u, 1u, 3u, 4u, 5u, 6u}) {
         if (nextMaint[i] < '0' || nextMaint[i] > '9') return {};
@@ -41,7 +51,8 @@ bool ReadMemoryWithProgress(ProbeLink& link, const WorkingCopy& workingCopy, Mem
 
 ReadAllDataResult ReadAllData(ProbeLink& link, WorkingCopy& workingCopy,
                               const ReadAllDataRequest& request, ParameterBlock& block,
-                              MeasurementStore& store, ReadingSink& sink, const CancelCheck& abort) {
+                              MeasurementStore& store, ReadingSink& sink,
+                              const CancelCheck& abort) {
     ReadAllDataResult result;
     const auto lock = workingCopy.LockForRead();
     ProbeBracket bracket(link, KindCheckFor(request.memory));
@@ -69,8 +80,9 @@ ReadAllDataResult ReadAllData(ProbeLink& link, WorkingCopy& workingCopy,
     } else if (!readOk) {
         result.outcome = FlowOutcome::Cancelled;
     } else {
-        result.outcome = ConvertAndInstallRead(workingCopy, block, store, sink) ? FlowOutcome::Loaded
-                                                                               : FlowOutcome::InvalidFile;
+        result.outcome = ConvertAndInstallRead(workingCopy, block, store, sink)
+                             ? FlowOutcome::Loaded
+                             : FlowOutcome::InvalidFile;
     }
     return result;
 }

@@ -6,9 +6,15 @@
 
 namespace kvo {
 
-std::filesystem::path WorkingCopy::Path() const { return directory_ / kWorkingCopyName; }
-std::filesystem::path WorkingCopy::DumpPath() const { return directory_ / kDumpFileName; }
-std::filesystem::path WorkingCopy::StagingPath() const { return directory_ / "meas.new"; }
+std::filesystem::path WorkingCopy::Path() const {
+    return directory_ / kWorkingCopyName;
+}
+std::filesystem::path WorkingCopy::DumpPath() const {
+    return directory_ / kDumpFileName;
+}
+std::filesystem::path WorkingCopy::StagingPath() const {
+    return directory_ / "meas.new";
+}
 
 std::unique_ptr<FolderLock> WorkingCopy::LockForRead() const {
     auto lock = std::make_unique<FolderLock>(directory_);
@@ -33,7 +39,8 @@ bool ConvertAndInstallRead(WorkingCopy& workingCopy, ParameterBlock& block, Meas
                            ReadingSink& sink) {
     StagedFile staged(workingCopy.StagingPath());
     sink.SetOperation(kProcessingDataText);
-    ConvertRawDump(workingCopy.DumpPath(), staged.Path(), block, [&](int p) { sink.SetProgress(p); });
+    ConvertRawDump(workingCopy.DumpPath(), staged.Path(), block,
+                   [&](int p) { sink.SetProgress(p); });
     if (LoadDataFile(staged.Path(), true, store, block).result != LoadResult::Loaded) return false;
     workingCopy.Replace(staged.Path(), WorkingCopy::Source::Read);
     return true;

@@ -18,7 +18,7 @@
 namespace kvo {
 
 class WorkingCopy {
-public:
+  public:
     enum class Source { Read, File };
 
     explicit WorkingCopy(std::filesystem::path directory) : directory_(std::move(directory)) {}
@@ -39,21 +39,21 @@ public:
     void MarkSaved() { unsavedRead_ = false; }
     bool HoldsUnsavedRead() const { return unsavedRead_; }
 
-private:
+  private:
     std::filesystem::path directory_;
     bool unsavedRead_ = false;
 };
 
 // Removes the staged file when it was not put in place.
 class StagedFile {
-public:
+  public:
     explicit StagedFile(std::filesystem::path path) : path_(std::move(path)) {}
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
     const std::filesystem::path& Path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -35,34 +35,47 @@ void CommSettings::Save(const std::filesystem::path& iniPath) const {
 
 std::string_view CommStatusText(CommMode mode) {
     switch (mode) {
-        case CommMode::Serial: return " *** Communication : RS232 *** ";
-        case CommMode::Modem: return " *** Communication : Modem *** ";
-        case CommMode::Usb: return " *** Communication : USB *** ";
+        case CommMode::Serial:
+            return " *** Communication : RS232 *** ";
+        case CommMode::Modem:
+            return " *** Communication : Modem *** ";
+        case CommMode::Usb:
+            return " *** Communication : USB *** ";
     }
     return {};
 }
 
 std::string_view CommModeItemText(CommMode mode) {
     switch (mode) {
-        case CommMode::Serial: return "  Direct Serial Port Connexion";
-        case CommMode::Modem: return "  Modem";
-        case CommMode::Usb: return "  USB";
+        case CommMode::Serial:
+            return "  Direct Serial Port Connexion";
+        case CommMode::Modem:
+            return "  Modem";
+        case CommMode::Usb:
+            return "  USB";
     }
     return {};
 }
 
-LinkKind LinkForCommands(CommMode mode) { return mode == CommMode::Serial ? LinkKind::Serial : LinkKind::Usb; }
+LinkKind LinkForCommands(CommMode mode) {
+    return mode == CommMode::Serial ? LinkKind::Serial : LinkKind::Usb;
+}
 
 LinkKind LinkForHeaderReads(CommMode mode) {
     switch (mode) {
-        case CommMode::Serial: return LinkKind::Serial;
-        case CommMode::Usb: return LinkKind::Usb;
-        case CommMode::Modem: return LinkKind::None;
+        case CommMode::Serial:
+            return LinkKind::Serial;
+        case CommMode::Usb:
+            return LinkKind::Usb;
+        case CommMode::Modem:
+            return LinkKind::None;
     }
     return LinkKind::None;
 }
 
-bool IntervalReadEnabled(CommMode mode) { return mode != CommMode::Usb; }
+bool IntervalReadEnabled(CommMode mode) {
+    return mode != CommMode::Usb;
+}
 
 std::string DefaultSerialPortName() {
 #ifdef _WIN32

@@ -11,7 +11,7 @@
 namespace kvo {
 
 class LinkClock {
-public:
+  public:
     virtual ~LinkClock() = default;
     // Milliseconds on a monotonic scale.
     virtual std::int64_t NowMs() = 0;
@@ -23,7 +23,7 @@ public:
 
 // Real time; `pump` (optional) runs while waiting, in slices.
 class SteadyLinkClock : public LinkClock {
-public:
+  public:
     explicit SteadyLinkClock(std::function<void()> pump = {}) : pump_(std::move(pump)) {}
     std::int64_t NowMs() override {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -43,18 +43,18 @@ public:
         if (pump_) pump_();
     }
 
-private:
+  private:
     std::function<void()> pump_;
 };
 
 // Time that moves only when someone waits: a 180-second time-out costs nothing.
 class FakeLinkClock : public LinkClock {
-public:
+  public:
     std::int64_t NowMs() override { return now_; }
     void WaitMs(int ms) override { now_ += ms > 0 ? ms : 0; }
     void Advance(std::int64_t ms) { now_ += ms; }
 
-private:
+  private:
     std::int64_t now_ = 1'000'000;
 };
 

@@ -15,15 +15,19 @@
 namespace kvo {
 
 struct ProbeParameters {
-    std::string version;   // empty when not read
+    std::string version;  // empty when not read
     int internalCount = 0;
     int externalCount = 0;
-    int Counter(Memory memory) const { return memory == Memory::Internal ? internalCount : externalCount; }
-    int& Counter(Memory memory) { return memory == Memory::Internal ? internalCount : externalCount; }
+    int Counter(Memory memory) const {
+        return memory == Memory::Internal ? internalCount : externalCount;
+    }
+    int& Counter(Memory memory) {
+        return memory == Memory::Internal ? internalCount : externalCount;
+    }
 };
 
 class ProbeLink {
-public:
+  public:
     virtual ~ProbeLink() = default;
     virtual bool Connect() = 0;
     virtual bool Disconnect() = 0;

@@ -9,7 +9,7 @@
 namespace kvo {
 
 class ReadingSink {
-public:
+  public:
     virtual ~ReadingSink() = default;
     virtual void SetOperation(std::string_view /*text*/) {}
     virtual void SetProgress(int /*percent*/) {}

@@ -2,10 +2,13 @@
 
 namespace kvo {
 
-SerialChannel::SerialChannel(SerialPort& port, LinkClock& clock, std::filesystem::path workingDirectory)
+SerialChannel::SerialChannel(SerialPort& port, LinkClock& clock,
+                             std::filesystem::path workingDirectory)
     : port_(port), clock_(clock), workingDirectory_(std::move(workingDirectory)) {}
 
-void SerialChannel::SetTimeOuts(int t) { timeouts_ = SerialTimeouts{t, t, 10 * t}; }
+void SerialChannel::SetTimeOuts(int t) {
+    timeouts_ = SerialTimeouts{t, t, 10 * t};
+}
 
 void SerialChannel::ComPortFlush() {
     while (port_.BytesWaiting(0) > 0) {

@@ -15,12 +15,12 @@ namespace kvo {
 
 // Raised inside the link when the port itself fails.
 class PortError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class SerialChannel {
-public:
+  public:
     SerialChannel(SerialPort& port, LinkClock& clock, std::filesystem::path workingDirectory);
 
     void SetPortName(std::string name) { portName_ = std::move(name); }
@@ -38,7 +38,7 @@ public:
     // time-out came first.
     bool ReadUntil(char stop, std::size_t bound, std::string& kept, bool skipCrLf = false);
 
-protected:
+  protected:
     SerialPort& port_;
     LinkClock& clock_;
     std::filesystem::path workingDirectory_;

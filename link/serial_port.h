@@ -18,7 +18,7 @@ struct SerialTimeouts {
 };
 
 class SerialPort {
-public:
+  public:
     virtual ~SerialPort() = default;
     // 19200 baud, 8 data bits, no parity, 1 stop bit, no flow control, DTR and RTS off.
     // False with ErrorText() when the port cannot be opened.
@@ -31,8 +31,8 @@ public:
     // no time-outs it waits at most `boundMs`. Sets Failed() on a port failure.
     virtual std::string Read(std::size_t count, const SerialTimeouts& timeouts, int boundMs) = 0;
     // The same, appending to `out`; returns the number of bytes appended.
-    virtual std::size_t ReadAppend(std::string& out, std::size_t count, const SerialTimeouts& timeouts,
-                                   int boundMs) {
+    virtual std::size_t ReadAppend(std::string& out, std::size_t count,
+                                   const SerialTimeouts& timeouts, int boundMs) {
         const std::string got = Read(count, timeouts, boundMs);
         out += got;
         return got.size();

@@ -28,7 +28,7 @@ inline constexpr std::uint8_t kHeaderEndpoint = 0x82;
 inline constexpr std::uint8_t kMemoryEndpoint = 0x81;
 
 class UsbDevice {
-public:
+  public:
     virtual ~UsbDevice() = default;
 
     // Devices that may be a probe.

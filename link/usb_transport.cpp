@@ -1,7 +1,7 @@
 #include "link/usb_transport.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -13,10 +13,14 @@ namespace kvo {
 
 UsbLink::UsbLink(UsbDevice& device, LinkClock& clock, std::filesystem::path workingDirectory,
                  std::function<void(std::string_view)> warn)
-    : device_(device), clock_(clock), workingDirectory_(std::move(workingDirectory)),
+    : device_(device),
+      clock_(clock),
+      workingDirectory_(std::move(workingDirectory)),
       warn_(std::move(warn)) {}
 
-UsbLink::~UsbLink() { USB_Free(); }
+UsbLink::~UsbLink() {
+    USB_Free();
+}
 
 void UsbLink::ShowError(UsbStatus status) {
     lastError_ = status == kUsbOk ? std::string() : device_.ErrorText(status);
@@ -152,7 +156,8 @@ UsbLink::PipeResult UsbLink::PipeRead(std::uint8_t endpoint, std::uint64_t maxBy
             break;
         }
         if (result.bytes >= maxBytes || writeFailed || failures > kPipeMaxErrors) break;
-        device_.HandleEvents(clock_, static_cast<int>(std::min<std::int64_t>(50, kPipeSilenceMs - idle)));
+        device_.HandleEvents(clock_,
+                             static_cast<int>(std::min<std::int64_t>(50, kPipeSilenceMs - idle)));
         clock_.Pump();
     }
     reading_ = false;
@@ -167,8 +172,12 @@ void UsbLink::StartTimeOut(int durationMs) {
     timeoutDeadline_ = clock_.NowMs() + durationMs;
 }
 
-void UsbLink::StopTimeOut() { timeoutRunning_ = false; }
+void UsbLink::StopTimeOut() {
+    timeoutRunning_ = false;
+}
 
-bool UsbLink::TimedOut() { return timeoutRunning_ && clock_.NowMs() >= timeoutDeadline_; }
+bool UsbLink::TimedOut() {
+    return timeoutRunning_ && clock_.NowMs() >= timeoutDeadline_;
+}
 
 }  // namespace kvo

@@ -32,7 +32,7 @@ inline constexpr std::string_view kUsbNotFoundText = "USB Peripheral Not Found."
 inline constexpr std::string_view kUsbCannotOpenText = "Cannot Open USB Driver.";
 
 class UsbLink {
-public:
+  public:
     // `warn` shows a warning message (after a beep); it may be empty.
     UsbLink(UsbDevice& device, LinkClock& clock, std::filesystem::path workingDirectory,
             std::function<void(std::string_view)> warn = {});
@@ -76,7 +76,7 @@ public:
     const std::filesystem::path& WorkingDirectory() const { return workingDirectory_; }
     std::filesystem::path ReadStreamPath() const { return workingDirectory_ / kReadStreamFileName; }
 
-private:
+  private:
     void ShowError(UsbStatus status);
 
     UsbDevice& device_;

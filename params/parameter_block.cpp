@@ -88,7 +88,9 @@ LabelTable BuildMasterLabels() {
         {8, "Next Maintenance"},
         {9, "Interval Between Maintenances (years)"},
         {10, "Minimum Battery Voltage (V)"},
-        {11, "Heating Temperature (\xB0" "C)"},
+        {11,
+         "Heating Temperature (\xB0"
+         "C)"},
         {12, "Heating Temperature (Raw)"},
         {13, "Radon Threshold #1 (Bq/m3)"},
         {14, "Radon Threshold #2 (Bq/m3)"},
@@ -147,7 +149,9 @@ LabelTable BuildSensorLabels() {
         {19, "Pressure Coefficient C3"},
         {20, "Pluviometer Coefficient"},
         {21, "Temperature Coefficient"},
-        {22, "Temperature Offset (\xB0" "C)"},
+        {22,
+         "Temperature Offset (\xB0"
+         "C)"},
         {23, "Humidity Coefficient Beta"},
         {24, "Humidity Coefficient Gamma"},
         {25, "Humidity Coefficient A0"},
@@ -199,7 +203,9 @@ std::string_view KeyOf(int unit, int index) {
     return (unit == 0 ? MasterKeys() : SensorKeys()).at(static_cast<std::size_t>(index));
 }
 
-bool IsReserved(int unit, int index) { return KeyOf(unit, index) == kReserved; }
+bool IsReserved(int unit, int index) {
+    return KeyOf(unit, index) == kReserved;
+}
 
 const LabelTable& DefaultMasterLabels() {
     static const LabelTable labels = BuildMasterLabels();
@@ -245,7 +251,8 @@ void ParameterBlock::LoadParameterFile(const std::filesystem::path& path) {
     const IniDocument doc = IniDocument::Load(path);
     // A parameter file that holds nothing of a block would be read as all zeros.
     if (!doc.HasSection(SectionName(0))) {
-        throw Error("File " + path.string() + " is not a parameter file: it has no [Master] section");
+        throw Error("File " + path.string() +
+                    " is not a parameter file: it has no [Master] section");
     }
     LoadUnits(*this, doc);
 }

@@ -9,28 +9,28 @@
 
 namespace kvo {
 
-inline constexpr int kUnitCount = 16;     // master + 15 sensors
+inline constexpr int kUnitCount = 16;  // master + 15 sensors
 inline constexpr int kMaxSensors = 15;
 inline constexpr int kFieldCount = 64;
 
 // Field indices other modules use by name.
 namespace master_field {
-inline constexpr int kProbeNumber = 0;   // "#PROBE"
-inline constexpr int kConfigProbe = 2;   // "CONFIG_PROBE"
-inline constexpr int kNSlaves = 3;       // "N_SLAVES"
-inline constexpr int kPeriod = 4;        // "PERIOD"
-inline constexpr int kLaunchDate = 5;    // "LAUNCH_DATE"
-inline constexpr int kLaunchTime = 6;    // "LAUNCH_TIME"
-inline constexpr int kCoefBatt = 21;     // "COEF_BATT"
-inline constexpr int kComments = 63;     // "COMMENTS"
+inline constexpr int kProbeNumber = 0;  // "#PROBE"
+inline constexpr int kConfigProbe = 2;  // "CONFIG_PROBE"
+inline constexpr int kNSlaves = 3;      // "N_SLAVES"
+inline constexpr int kPeriod = 4;       // "PERIOD"
+inline constexpr int kLaunchDate = 5;   // "LAUNCH_DATE"
+inline constexpr int kLaunchTime = 6;   // "LAUNCH_TIME"
+inline constexpr int kCoefBatt = 21;    // "COEF_BATT"
+inline constexpr int kComments = 63;    // "COMMENTS"
 }  // namespace master_field
 
 namespace sensor_field {
-inline constexpr int kConfigSensor = 2;    // "CONFIG_SENSOR"
-inline constexpr int kRnC = 4;             // "RN_C_SENSOR"
-inline constexpr int kRnBckg = 5;          // "RN_BCKG_SENSOR"
-inline constexpr int kPressOffset = 7;     // "PRESS_OFFSET_SENSOR"
-inline constexpr int kPressA0 = 8;         // A0..A3, B0..B3, C0..C3 follow at 8..19
+inline constexpr int kConfigSensor = 2;  // "CONFIG_SENSOR"
+inline constexpr int kRnC = 4;           // "RN_C_SENSOR"
+inline constexpr int kRnBckg = 5;        // "RN_BCKG_SENSOR"
+inline constexpr int kPressOffset = 7;   // "PRESS_OFFSET_SENSOR"
+inline constexpr int kPressA0 = 8;       // A0..A3, B0..B3, C0..C3 follow at 8..19
 }  // namespace sensor_field
 
 using KeyTable = std::array<std::string_view, kFieldCount>;
@@ -57,7 +57,7 @@ struct FieldLabels {
 };
 
 class ParameterBlock {
-public:
+  public:
     using Unit = std::array<std::string, kFieldCount>;
 
     ParameterBlock();  // every field empty
@@ -90,7 +90,7 @@ public:
         return a.units_ == b.units_;
     }
 
-private:
+  private:
     std::array<Unit, kUnitCount> units_;
 };
 
@@ -103,14 +103,14 @@ std::string SectionName(int unit);
 
 // Copy of the block taken after a header write, compared with the block read back.
 class ParameterSnapshot {
-public:
+  public:
     // Copies units 0..N (N of `block` at this moment), all 64 fields each.
     void TakeSnapshot(const ParameterBlock& block);
     // True when fields 0..63 of units 0..M (M = the snapshot's N) are equal, text for text.
     bool MatchesSnapshot(const ParameterBlock& block) const;
     const ParameterBlock& Data() const { return data_; }
 
-private:
+  private:
     ParameterBlock data_;
 };
 

@@ -20,7 +20,8 @@ namespace {
 
 QStringList SerialPorts() {
     QStringList ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) ports << info.systemLocation();
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        ports << info.systemLocation();
     return ports;
 }
 
@@ -28,13 +29,15 @@ QStringList SerialPorts() {
 
 std::string ResolveSerialPort(const std::string& stored) {
     const QStringList ports = SerialPorts();
-    if (stored == "COM1" && !ports.isEmpty() && !ports.contains("COM1")) return ToCp1252(ports.front());
+    if (stored == "COM1" && !ports.isEmpty() && !ports.contains("COM1"))
+        return ToCp1252(ports.front());
     return stored;
 }
 
 namespace {
 
-const QStringList kBaudRates = {"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"};
+const QStringList kBaudRates = {"1200",  "2400",  "4800",  "9600",  "14400",
+                                "19200", "38400", "57600", "115200"};
 
 }  // namespace
 
@@ -46,7 +49,8 @@ TFormCommunication::TFormCommunication(std::filesystem::path iniPath, UsbLink& u
     auto* typeLayout = new QVBoxLayout(typeGroup);
     modes_ = new QButtonGroup(this);
     const CommMode modes[3] = {CommMode::Serial, CommMode::Modem, CommMode::Usb};
-    const char* texts[3] = {QT_TR_NOOP("  Direct Serial Port Connexion"), QT_TR_NOOP("  Modem"), QT_TR_NOOP("  USB")};
+    const char* texts[3] = {QT_TR_NOOP("  Direct Serial Port Connexion"), QT_TR_NOOP("  Modem"),
+                            QT_TR_NOOP("  USB")};
     for (int i = 0; i < 3; ++i) {
         items_[i] = new QRadioButton(tr(texts[i]));
         modes_->addButton(items_[i], static_cast<int>(modes[i]));
@@ -89,7 +93,9 @@ TFormCommunication::TFormCommunication(std::filesystem::path iniPath, UsbLink& u
     setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
 }
 
-QRadioButton* TFormCommunication::Item(CommMode mode) const { return items_[static_cast<int>(mode)]; }
+QRadioButton* TFormCommunication::Item(CommMode mode) const {
+    return items_[static_cast<int>(mode)];
+}
 
 void TFormCommunication::Select(QComboBox* box, const std::string& text) {
     const QString t = FromCp1252(text);

@@ -23,7 +23,7 @@ std::string ResolveSerialPort(const std::string& stored);
 
 class TFormCommunication : public QDialog {
     Q_OBJECT
-public:
+  public:
     // `usb` checks for a probe when USB is chosen; `applied` runs after a stored OK with the
     // new settings (status bar, menus, serial port name).
     TFormCommunication(std::filesystem::path iniPath, UsbLink& usb, QWidget* parent = nullptr);
@@ -42,11 +42,11 @@ public:
     QGroupBox* ModemGroup() const { return modemGroup_; }
     QPushButton* OkButton() const { return ok_; }
 
-public slots:
+  public slots:
     void ChangeMode();
     void ButtonOKClick();
 
-private:
+  private:
     static void Select(QComboBox* box, const std::string& text);
     std::filesystem::path iniPath_;
     UsbLink& usb_;

@@ -27,15 +27,17 @@ namespace {
 
 // The general error report: an error that escapes a command is shown, and the program goes on.
 class KvoApplication : public QApplication {
-public:
+  public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            QMessageBox::critical(activeWindow(), applicationDisplayName(), kvo::FromCp1252(e.what()));
+            QMessageBox::critical(activeWindow(), applicationDisplayName(),
+                                  kvo::FromCp1252(e.what()));
         } catch (...) {
-            QMessageBox::critical(activeWindow(), applicationDisplayName(), QObject::tr("Unexpected error"));
+            QMessageBox::critical(activeWindow(), applicationDisplayName(),
+                                  QObject::tr("Unexpected error"));
         }
         return false;
     }
@@ -60,7 +62,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 std::filesystem::path ChooseWorkingDirectory(bool demo) {
-    if (!demo) return kvo::ResolveWorkingDirectory(kvo::ReadMachinePathValue(), std::filesystem::current_path());
+    if (!demo)
+        return kvo::ResolveWorkingDirectory(kvo::ReadMachinePathValue(),
+                                            std::filesystem::current_path());
     // The demo keeps its files away from the user's.
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/demo";
     QDir().mkpath(dir);
@@ -105,7 +109,8 @@ std::unique_ptr<kvo::ProbeLinks> OpenLinks(bool demo, const std::filesystem::pat
 }
 
 void PlaceWindow(kvo::TFormMain& window, const QSize& screen) {
-    kvo::WindowPlacement p = kvo::PlaceMainWindow(window.Settings(), screen.width(), screen.height());
+    kvo::WindowPlacement p =
+        kvo::PlaceMainWindow(window.Settings(), screen.width(), screen.height());
     // A position saved on a screen that is no longer there would put the window out of sight.
     if (p.x < 0 || p.y < 0 || p.x + 100 > screen.width() || p.y + 100 > screen.height()) {
         p.x = std::max(0, (screen.width() - p.width) / 2);
@@ -131,8 +136,9 @@ int main(int argc, char** argv) {
     // Regional settings cannot be rewritten here: the program formats dates and numbers itself.
     const QSize screen = app.primaryScreen() ? app.primaryScreen()->size() : QSize(1024, 768);
     if (!kvo::ScreenLargeEnough(screen.width(), screen.height())) {
-        QMessageBox::critical(nullptr, app.applicationDisplayName(),
-                              QString::fromUtf8("Ce logiciel requiert une résolution minimum de 800x600"));
+        QMessageBox::critical(
+            nullptr, app.applicationDisplayName(),
+            QString::fromUtf8("Ce logiciel requiert une résolution minimum de 800x600"));
         return 1;
     }
 
@@ -143,7 +149,8 @@ int main(int argc, char** argv) {
         QApplication::beep();
         dialogs.Warning(warnParent, QObject::tr(std::string(text).c_str()));
     };
-    const std::unique_ptr<kvo::ProbeLinks> links = OpenLinks(commandLine.demo, workdir, clock, dialogs, warn);
+    const std::unique_ptr<kvo::ProbeLinks> links =
+        OpenLinks(commandLine.demo, workdir, clock, dialogs, warn);
 
     kvo::MainWindowOptions options;
     options.workingDirectory = workdir;

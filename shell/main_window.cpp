@@ -22,9 +22,9 @@
 #include "common/cp1252.h"
 #include "common/errors.h"
 #include "data/data_file.h"
+#include "data/formulas.h"
 #include "display/chart_area.h"
 #include "display/display_window.h"
-#include "data/formulas.h"
 #include "flows/interval_read.h"
 #include "flows/probe_commands.h"
 #include "flows/read_all_data.h"
@@ -35,14 +35,17 @@ namespace kvo {
 
 namespace {
 
-std::filesystem::path ToPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
+std::filesystem::path ToPath(const QString& s) {
+    return std::filesystem::path(s.toStdString());
+}
 
 // Keeps the reading window up for the length of a flow, and restores the cursor.
 // While a probe command runs (it lets the user interface breathe), no other command starts:
 // the menus are off and every command slot checks the flag.
 class BusyScope {
-public:
-    BusyScope(QMainWindow* main, TFormRead* window, bool& busy) : main_(main), window_(window), busy_(busy) {
+  public:
+    BusyScope(QMainWindow* main, TFormRead* window, bool& busy)
+        : main_(main), window_(window), busy_(busy) {
         busy_ = true;
         main_->menuBar()->setEnabled(false);
         main_->setAcceptDrops(false);
@@ -56,7 +59,7 @@ public:
         busy_ = false;
     }
 
-private:
+  private:
     QMainWindow* main_;
     TFormRead* window_;
     bool& busy_;
@@ -64,7 +67,7 @@ private:
 
 // Shows the reading window the first time the flow writes into it.
 class ShowingSink : public ReadingSink {
-public:
+  public:
     explicit ShowingSink(TFormRead* w) : w_(w) {}
     void SetOperation(std::string_view t) override { Show(), w_->SetOperation(t); }
     void SetProgress(int p) override { Show(), w_->SetProgress(p); }
@@ -75,7 +78,7 @@ public:
     void SetNextMaintenance(std::string_view t) override { Show(), w_->SetNextMaintenance(t); }
     void EnableCancel(bool e) override { w_->EnableCancel(e); }
 
-private:
+  private:
     void Show() {
         if (!w_->isVisible()) {
             w_->show();
@@ -133,7 +136,8 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
 
     readWindow_ = new TFormRead(this);
     displayWindow_ = new TFormDisplay(IniPath(), store_, dialogs_, this);
-    displayWindow_->draw = [this](const DisplayConfig& c, const AppliedNumbers& n, const TimeRange& r) {
+    displayWindow_->draw = [this](const DisplayConfig& c, const AppliedNumbers& n,
+                                  const TimeRange& r) {
         InitMainScreen(false);
         charts_->show();
         charts_->DisplayCharts(c, n, r, block_.Field(0, master_field::kProbeNumber),
@@ -173,12 +177,17 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
 
 TFormMain::~TFormMain() = default;
 
-std::filesystem::path TFormMain::IniPath() const { return options_.workingDirectory / "kvo.ini"; }
+std::filesystem::path TFormMain::IniPath() const {
+    return options_.workingDirectory / "kvo.ini";
+}
 
-QAction* TFormMain::Action(const QString& objectName) const { return findChild<QAction*>(objectName); }
+QAction* TFormMain::Action(const QString& objectName) const {
+    return findChild<QAction*>(objectName);
+}
 
 void TFormMain::BuildMenus() {
-    auto add = [this](QMenu* menu, const char* name, const QString& caption, void (TFormMain::*slot)() = nullptr) {
+    auto add = [this](QMenu* menu, const char* name, const QString& caption,
+                      void (TFormMain::*slot)() = nullptr) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(name);
         if (slot) connect(a, &QAction::triggered, this, slot);
@@ -211,7 +220,8 @@ void TFormMain::BuildMenus() {
 
     QMenu* probe = menuBar()->addMenu(tr(" Probe "));
     add(probe, "MenuRead", tr("Read All Data"), &TFormMain::MenuReadClick);
-    add(probe, "MenuInterval", tr("Read Interval"), &TFormMain::MenuIntervalClick)->setVisible(false);
+    add(probe, "MenuInterval", tr("Read Interval"), &TFormMain::MenuIntervalClick)
+        ->setVisible(false);
     // The clock window comes with the initialization: until then the command is not offered.
     add(probe, "MenuInitialization", tr("Initialization"))->setEnabled(false);
     add(probe, "MenuConfiguration", tr("Configuration"))->setEnabled(false);
@@ -242,7 +252,9 @@ void TFormMain::BuildMenus() {
     connect(what, &QAction::triggered, this, &TFormMain::MenuWhatClick);
 }
 
-QString TFormMain::StatusText() const { return statusComm_->text(); }
+QString TFormMain::StatusText() const {
+    return statusComm_->text();
+}
 
 void TFormMain::ApplyCommMode(CommMode mode) {
     links_.mode = mode;
@@ -255,7 +267,8 @@ void TFormMain::ApplyCommMode(CommMode mode) {
 }
 
 void TFormMain::SetCaption() {
-    QString caption = QString::fromLatin1(kProgramCaption.data(), static_cast<qsizetype>(kProgramCaption.size()));
+    QString caption =
+        QString::fromLatin1(kProgramCaption.data(), static_cast<qsizetype>(kProgramCaption.size()));
     if (session_->State() != SessionState::NoData && !session_->CurrentFile().empty()) {
         caption += " - " + QString::fromStdString(session_->CurrentFile().string());
     }
@@ -320,10 +333,14 @@ void TFormMain::ShowDisplay() {
     displayWindow_->open();
 }
 
-void TFormMain::MenuOpenClick() { OpenCommand(tr("Open"), /*controle=*/true); }
+void TFormMain::MenuOpenClick() {
+    OpenCommand(tr("Open"), /*controle=*/true);
+}
 
 // Import accepts a file without its END line.
-void TFormMain::MenuImportClick() { OpenCommand(tr("Import"), /*controle=*/false); }
+void TFormMain::MenuImportClick() {
+    OpenCommand(tr("Import"), /*controle=*/false);
+}
 
 void TFormMain::OpenCommand(const QString& caption, bool controle) {
     if (busy_) return;
@@ -343,7 +360,8 @@ void TFormMain::MenuCloseClick() {
 void TFormMain::MenuSaveAsClick() {
     if (busy_) return;
     Guarded([this] {
-        const QString proposed = FromCp1252(session_->ProposedSaveName(ToCp1252(saveDialogFileName)));
+        const QString proposed =
+            FromCp1252(session_->ProposedSaveName(ToCp1252(saveDialogFileName)));
         const QString f = dialogs_.SaveFile(this, tr("Save As"), proposed, tr("KVO File (*.kvo)"));
         if (f.isEmpty()) return;
         QString dest = f;
@@ -375,16 +393,30 @@ void TFormMain::dropEvent(QDropEvent* event) {
     DropFiles(paths);
 }
 
-void TFormMain::MenuReadClick() { ReadAllDataFlow(Memory::Internal); }
-void TFormMain::MenuReadExtClick() { ReadAllDataFlow(Memory::External); }
+void TFormMain::MenuReadClick() {
+    ReadAllDataFlow(Memory::Internal);
+}
+void TFormMain::MenuReadExtClick() {
+    ReadAllDataFlow(Memory::External);
+}
 
 void TFormMain::ShowOutcome(FlowOutcome outcome) {
     switch (outcome) {
-        case FlowOutcome::ConnectionFailed: dialogs_.Warning(this, tr("Connexion Failed !")); break;
-        case FlowOutcome::MemoryReader: dialogs_.Warning(this, tr("Memory Reader Detected. Cannot Proceed.")); break;
-        case FlowOutcome::NotEnoughMeasurements: dialogs_.Information(this, tr("Not enough measurements !")); break;
-        case FlowOutcome::MemoryEmpty: dialogs_.Information(this, tr("The probe memory is empty !")); break;
-        case FlowOutcome::InvalidFile: dialogs_.Warning(this, tr("Fichier invalide")); break;
+        case FlowOutcome::ConnectionFailed:
+            dialogs_.Warning(this, tr("Connexion Failed !"));
+            break;
+        case FlowOutcome::MemoryReader:
+            dialogs_.Warning(this, tr("Memory Reader Detected. Cannot Proceed."));
+            break;
+        case FlowOutcome::NotEnoughMeasurements:
+            dialogs_.Information(this, tr("Not enough measurements !"));
+            break;
+        case FlowOutcome::MemoryEmpty:
+            dialogs_.Information(this, tr("The probe memory is empty !"));
+            break;
+        case FlowOutcome::InvalidFile:
+            dialogs_.Warning(this, tr("Fichier invalide"));
+            break;
         case FlowOutcome::IntervalNotEnough:
             dialogs_.Information(this, tr("Not enough measurements in the selected interval."));
             break;
@@ -398,7 +430,8 @@ void TFormMain::ShowOutcome(FlowOutcome outcome) {
             ShowDisplay();
             break;
         case FlowOutcome::Done:
-        case FlowOutcome::Cancelled: break;
+        case FlowOutcome::Cancelled:
+            break;
     }
 }
 
@@ -412,8 +445,9 @@ void TFormMain::ReadAllDataFlow(Memory memory) {
         ReadAllDataRequest request;
         request.memory = memory;
         request.englishMonths = settings_.English();
-        const ReadAllDataResult r = ReadAllData(links_.ForCommands(), session_->Working(), request, block_,
-                                                store_, sink, [this] { return readWindow_->AbortRequested(); });
+        const ReadAllDataResult r =
+            ReadAllData(links_.ForCommands(), session_->Working(), request, block_, store_, sink,
+                        [this] { return readWindow_->AbortRequested(); });
         session_->version = r.parameters.version;
         session_->internalCount = r.parameters.internalCount;
         session_->externalCount = r.parameters.externalCount;
@@ -424,15 +458,20 @@ void TFormMain::ReadAllDataFlow(Memory memory) {
     });
 }
 
-void TFormMain::MenuIntervalClick() { ReadIntervalFlow(Memory::Internal); }
-void TFormMain::MenuIntervalExtClick() { ReadIntervalFlow(Memory::External); }
+void TFormMain::MenuIntervalClick() {
+    ReadIntervalFlow(Memory::Internal);
+}
+void TFormMain::MenuIntervalExtClick() {
+    ReadIntervalFlow(Memory::External);
+}
 
 std::optional<std::pair<QDate, QDate>> TFormMain::AskIntervalDates(int counter) {
     QDialog dialog(this);
     dialog.setWindowTitle(tr("Interval Read..."));
     auto* form = new QFormLayout(&dialog);
     form->addRow(new QLabel(tr("Interval Read")));
-    form->addRow(tr("The probe was launched on "), new QLabel(FromCp1252(block_.Field(0, master_field::kLaunchDate))));
+    form->addRow(tr("The probe was launched on "),
+                 new QLabel(FromCp1252(block_.Field(0, master_field::kLaunchDate))));
     form->addRow(tr("Number of measurements : "), new QLabel(QString::number(counter)));
     auto* from = new QDateEdit(QDate::currentDate().addDays(-7));
     auto* to = new QDateEdit(QDate::currentDate());
@@ -458,7 +497,8 @@ void TFormMain::ReadIntervalFlow(Memory memory) {
         IntervalStart start;
         {
             BusyScope scope(this, readWindow_, busy_);
-            start = PrepareIntervalRead(link, memory, LinkForHeaderReads(comm_.mode) != LinkKind::None, block_);
+            start = PrepareIntervalRead(link, memory,
+                                        LinkForHeaderReads(comm_.mode) != LinkKind::None, block_);
         }
         if (start.outcome != FlowOutcome::Done) return ShowOutcome(start.outcome);
         const auto dates = AskIntervalDates(start.counter);
@@ -473,8 +513,8 @@ void TFormMain::ReadIntervalFlow(Memory memory) {
             request.memory = memory;
             request.start = dates->first.toString("dd/MM/yyyy").toStdString();
             request.end = dates->second.toString("dd/MM/yyyy").toStdString();
-            outcome = ReadInterval(link, &links_.Serial(), session_->Working(), request, block_, store_, sink,
-                                   [this] { return readWindow_->AbortRequested(); });
+            outcome = ReadInterval(link, &links_.Serial(), session_->Working(), request, block_,
+                                   store_, sink, [this] { return readWindow_->AbortRequested(); });
         }
         ShowOutcome(outcome);
     });
@@ -510,7 +550,8 @@ void TFormMain::MenuCommunicationsClick() {
 }
 
 void TFormMain::MenuWhatClick() {
-    dialogs_.Information(this, tr("KVO Supervisor Version 1.2.6\nSoftware for the QPX204 radon probe."));
+    dialogs_.Information(this,
+                         tr("KVO Supervisor Version 1.2.6\nSoftware for the QPX204 radon probe."));
 }
 
 void TFormMain::showEvent(QShowEvent* event) {
@@ -538,12 +579,14 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     }
     bool close = true;
     if (session_->State() == SessionState::Unsaved) {
-        const auto answer = dialogs_.AskYesNoCancel(this, tr("Current data have not been saved ! Save before exit ?"));
+        const auto answer = dialogs_.AskYesNoCancel(
+            this, tr("Current data have not been saved ! Save before exit ?"));
         if (answer == UserDialogs::Answer::Cancel) {
             close = false;
         } else if (answer == UserDialogs::Answer::Yes) {
             const QString f = dialogs_.SaveFile(
-                this, tr("Save As"), FromCp1252(session_->ProposedSaveName(ToCp1252(saveDialogFileName))),
+                this, tr("Save As"),
+                FromCp1252(session_->ProposedSaveName(ToCp1252(saveDialogFileName))),
                 tr("KVO File (*.kvo)"));
             if (!f.isEmpty()) {
                 try {

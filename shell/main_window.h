@@ -10,15 +10,15 @@
 #include <string>
 #include <utility>
 
+#include "common/user_dialogs.h"
 #include "data/measurement_store.h"
 #include "display/store_summaries.h"
-#include "link/comm_settings.h"
-#include "params/parameter_block.h"
 #include "flows/flow_outcome.h"
 #include "flows/probe_link_factory.h"
+#include "link/comm_settings.h"
+#include "params/parameter_block.h"
 #include "shell/session.h"
 #include "shell/startup.h"
-#include "common/user_dialogs.h"
 
 class QAction;
 class QLabel;
@@ -35,15 +35,15 @@ class ChartArea;
 
 struct MainWindowOptions {
     std::filesystem::path workingDirectory;
-    UserDialogs* dialogs = nullptr;       // required
-    ProbeLinks* links = nullptr;          // required
+    UserDialogs* dialogs = nullptr;  // required
+    ProbeLinks* links = nullptr;     // required
     bool demo = false;
-    std::string commandLineFile;          // opened at the first activation
+    std::string commandLineFile;  // opened at the first activation
 };
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFormMain(const MainWindowOptions& options, QWidget* parent = nullptr);
     ~TFormMain() override;
 
@@ -67,7 +67,7 @@ public:
     // The dialog's current name that Save As proposes from.
     QString saveDialogFileName = "results.kvo";
 
-public slots:
+  public slots:
     void MenuOpenClick();
     void MenuImportClick();
     void MenuCloseClick();
@@ -82,14 +82,14 @@ public slots:
     // Opens the files of a drop: the first one only, and only a ".kvo".
     void DropFiles(const QStringList& paths);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     void BuildMenus();
     void ReadAllDataFlow(Memory memory);
     void ReadIntervalFlow(Memory memory);

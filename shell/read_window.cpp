@@ -98,17 +98,27 @@ void TFormRead::SetOperation(std::string_view text) {
     }
 }
 
-void TFormRead::SetProgress(int percent) { progress_->setValue(percent); }
-void TFormRead::SetTotal(std::string_view text) { total_->setText(FromCp1252(text)); }
-void TFormRead::SetRead(std::string_view text) { read_->setText(FromCp1252(text)); }
-void TFormRead::SetTimeLeft(std::string_view text) { time_->setText(FromCp1252(text)); }
+void TFormRead::SetProgress(int percent) {
+    progress_->setValue(percent);
+}
+void TFormRead::SetTotal(std::string_view text) {
+    total_->setText(FromCp1252(text));
+}
+void TFormRead::SetRead(std::string_view text) {
+    read_->setText(FromCp1252(text));
+}
+void TFormRead::SetTimeLeft(std::string_view text) {
+    time_->setText(FromCp1252(text));
+}
 
 void TFormRead::ShowTimeLeft(bool visible) {
     timeCaption_->setVisible(visible);
     time_->setVisible(visible);
 }
 
-void TFormRead::SetNextMaintenance(std::string_view text) { maintenance_->setText(FromCp1252(text)); }
+void TFormRead::SetNextMaintenance(std::string_view text) {
+    maintenance_->setText(FromCp1252(text));
+}
 
 void TFormRead::EnableCancel(bool enabled) {
     if (enabled && !abort_) cancel_->setEnabled(true);

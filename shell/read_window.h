@@ -15,7 +15,7 @@ namespace kvo {
 
 class TFormRead : public QDialog, public ReadingSink {
     Q_OBJECT
-public:
+  public:
     explicit TFormRead(QWidget* parent = nullptr);
 
     // Clears the abort request and resets every field, as when the window is shown.
@@ -41,16 +41,16 @@ public:
     QLabel* TimeLabel() const { return time_; }
     QProgressBar* Progress() const { return progress_; }
 
-public slots:
+  public slots:
     void ButtonCancelClick();
     // Esc means Cancel while Cancel is offered, and nothing otherwise: the window stays up
     // as long as its transfer runs.
     void reject() override;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     QLabel* operation_;
     QProgressBar* busy_;
     QProgressBar* progress_;

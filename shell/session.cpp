@@ -5,8 +5,8 @@
 #include "common/errors.h"
 #include "common/safe_file.h"
 #include "data/data_file.h"
-#include "shell/startup.h"
 #include "data/load_data_file.h"
+#include "shell/startup.h"
 
 namespace kvo {
 
@@ -19,7 +19,8 @@ void CopyFileSafely(const std::filesystem::path& from, const std::filesystem::pa
     std::vector<char> buf(1 << 20);
     while (in) {
         in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        if (in.gcount() > 0) out.Write(std::string_view(buf.data(), static_cast<std::size_t>(in.gcount())));
+        if (in.gcount() > 0)
+            out.Write(std::string_view(buf.data(), static_cast<std::size_t>(in.gcount())));
     }
     if (in.bad()) throw IoError("Cannot read file " + from.string());
     out.Commit();
@@ -54,8 +55,9 @@ bool Session::OuvrirSession(const std::filesystem::path& fichier, bool controle)
     StagedFile staged(workingCopy_.StagingPath());
     CopyFileSafely(source, staged.Path());
     std::error_code ec;
-    std::filesystem::permissions(staged.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(
+        staged.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::add, ec);
     const LoadOutcome outcome = LoadDataFile(staged.Path(), controle, store_, block_);
     if (outcome.result != LoadResult::Loaded) return false;
     workingCopy_.Replace(staged.Path(), kvo::WorkingCopy::Source::File);

@@ -14,7 +14,7 @@ namespace kvo {
 enum class SessionState { NoData, Unsaved, Saved };
 
 class Session {
-public:
+  public:
     Session(std::filesystem::path workingDirectory, ParameterBlock& block, MeasurementStore& store)
         : workingCopy_(std::move(workingDirectory)), block_(block), store_(store) {}
 
@@ -48,7 +48,7 @@ public:
     // The exit prompt's save: the working copy copied out unchanged.
     void SaveUnchanged(const std::filesystem::path& dest);
 
-private:
+  private:
     void CopyWorkingCopyTo(const std::filesystem::path& dest) const;
     kvo::WorkingCopy workingCopy_;
     ParameterBlock& block_;

@@ -12,12 +12,12 @@ inline constexpr int kMinScreenHeight = 599;
 inline constexpr std::string_view kProgramCaption = "KVO Supervisor Version 1.2.6";
 
 struct ShellSettings {
-    std::string language = "English";  // LANGUAGE/Langue
+    std::string language = "English";       // LANGUAGE/Langue
     std::string defaultDirectory = "C:\\";  // DIRECTORY/Default
-    int width = 800;                   // SETTINGS/Width
-    int height = 580;                  // SETTINGS/Heigth (sic)
-    int x = 0;                         // SETTINGS/X, 0 = centred
-    int y = 0;                         // SETTINGS/Y, 0 = centred
+    int width = 800;                        // SETTINGS/Width
+    int height = 580;                       // SETTINGS/Heigth (sic)
+    int x = 0;                              // SETTINGS/X, 0 = centred
+    int y = 0;                              // SETTINGS/Y, 0 = centred
 
     static ShellSettings Load(const std::filesystem::path& iniPath);
     // English only for exactly "English"; any other text selects French.

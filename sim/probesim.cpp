@@ -23,16 +23,19 @@
 namespace {
 
 std::atomic<bool> gStop{false};
-extern "C" void OnSignal(int) { gStop = true; }
+extern "C" void OnSignal(int) {
+    gStop = true;
+}
 
 int Usage(const char* why) {
-    std::fprintf(stderr,
-                 "probesim: %s\n"
-                 "usage: probesim serial [--params FILE.par --dump FILE | --sensors N --records R\n"
-                 "                        --period MIN --start DD/MM/YYYY] [--kind probe|reader]\n"
-                 "                        [--fault NAME]... [--baud B]\n"
-                 "faults: silent slow drop-bytes corrupt-bytes wrong-id stop-mid-memory no-end-mark\n",
-                 why);
+    std::fprintf(
+        stderr,
+        "probesim: %s\n"
+        "usage: probesim serial [--params FILE.par --dump FILE | --sensors N --records R\n"
+        "                        --period MIN --start DD/MM/YYYY] [--kind probe|reader]\n"
+        "                        [--fault NAME]... [--baud B]\n"
+        "faults: silent slow drop-bytes corrupt-bytes wrong-id stop-mid-memory no-end-mark\n",
+        why);
     return 2;
 }
 
@@ -40,7 +43,8 @@ int Usage(const char* why) {
 
 int main(int argc, char** argv) {
     using namespace kvo;
-    if (argc < 2 || std::string(argv[1]) != "serial") return Usage("the only front end is 'serial'");
+    if (argc < 2 || std::string(argv[1]) != "serial")
+        return Usage("the only front end is 'serial'");
     std::map<std::string, std::string> opt;
     std::vector<std::string> faults;
     for (int i = 2; i < argc; ++i) {
@@ -65,12 +69,14 @@ int main(int argc, char** argv) {
         sim::PtyServer server;
         sim::Qpx204& probe = server.Probe();
         if (opt.count("--params") || opt.count("--dump")) {
-            if (!opt.count("--params") || !opt.count("--dump")) return Usage("--params and --dump go together");
+            if (!opt.count("--params") || !opt.count("--dump"))
+                return Usage("--params and --dump go together");
             ParameterBlock block;
             block.LoadParameterFile(opt["--params"]);
             std::ifstream in(opt["--dump"], std::ios::binary);
             if (!in) return Usage(("cannot read " + opt["--dump"]).c_str());
-            const std::vector<std::uint8_t> dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::vector<std::uint8_t> dump((std::istreambuf_iterator<char>(in)),
+                                                 std::istreambuf_iterator<char>());
             probe.LoadReplay(block, dump);
         } else {
             const int sensors = opt.count("--sensors") ? std::atoi(opt["--sensors"].c_str()) : 3;
@@ -88,7 +94,8 @@ int main(int argc, char** argv) {
             probe.GenerateCampaign(sensors, records, period, start);
         }
         if (opt.count("--kind")) {
-            if (opt["--kind"] != "probe" && opt["--kind"] != "reader") return Usage("--kind is probe or reader");
+            if (opt["--kind"] != "probe" && opt["--kind"] != "reader")
+                return Usage("--kind is probe or reader");
             probe.memoryReader = opt["--kind"] == "reader";
             if (probe.memoryReader) probe.Memory(1) = probe.Memory(0);
         }

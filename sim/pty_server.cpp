@@ -85,8 +85,9 @@ void PtyServer::Run(const std::atomic<bool>& stop) {
             const auto now = Clock::now();
             if (now < sendAt) continue;
             chunk = 1 + static_cast<std::size_t>(baud_ / 10 / 1000);
-            sendAt = std::max(sendAt, now - std::chrono::milliseconds(5)) +
-                     std::chrono::microseconds(static_cast<long long>(chunk) * 10'000'000LL / baud_);
+            sendAt =
+                std::max(sendAt, now - std::chrono::milliseconds(5)) +
+                std::chrono::microseconds(static_cast<long long>(chunk) * 10'000'000LL / baud_);
         }
         const std::string out = frontEnd_->TakeOutput(chunk);
         std::size_t off = 0;

@@ -15,7 +15,7 @@
 namespace kvo::sim {
 
 class PtyServer {
-public:
+  public:
     // Opens the pseudo-terminal; throws std::runtime_error when impossible.
     PtyServer();
     ~PtyServer();
@@ -33,7 +33,7 @@ public:
     void Stop();
     void Run(const std::atomic<bool>& stop);
 
-private:
+  private:
     SteadyLinkClock clock_;
     std::unique_ptr<Qpx204> probe_;
     std::unique_ptr<Qpx204Serial> frontEnd_;

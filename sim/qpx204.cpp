@@ -105,7 +105,9 @@ void Qpx204::SetClock(const DateTime& dt) {
     clockSetAtMs_ = clock_.NowMs();
 }
 
-bool Qpx204::Busy() const { return clock_.NowMs() < busyUntilMs_; }
+bool Qpx204::Busy() const {
+    return clock_.NowMs() < busyUntilMs_;
+}
 
 void Qpx204::LoadReplay(const ParameterBlock& block, std::span<const std::uint8_t> dump) {
     block_ = block;
@@ -137,11 +139,12 @@ void Qpx204::GenerateCampaign(int sensors, int records, int periodMinutes, const
         rec[6] = static_cast<std::uint8_t>(dt.minute);
         rec[7] = static_cast<std::uint8_t>(dt.second);
         // A 12 V battery slowly running down.
-        rec[8] = static_cast<std::uint8_t>(std::clamp(178.0 - day * 0.4 + noise(rng) * 0.3, 0.0, 255.0));
-        unsigned status = 0x0001;                                   // connection
-        if (hour >= 2 && hour < 2.5) status |= 0x0002;             // pump, once a night
-        if (rec[8] < 160) status |= 0x0040;                         // low battery
-        if (rng() % 997 == 0) status |= 0x0100;                     // a sensor time-out
+        rec[8] =
+            static_cast<std::uint8_t>(std::clamp(178.0 - day * 0.4 + noise(rng) * 0.3, 0.0, 255.0));
+        unsigned status = 0x0001;                       // connection
+        if (hour >= 2 && hour < 2.5) status |= 0x0002;  // pump, once a night
+        if (rec[8] < 160) status |= 0x0040;             // low battery
+        if (rng() % 997 == 0) status |= 0x0100;         // a sensor time-out
         Put16(rec + 9, status);
         rec[11] = static_cast<std::uint8_t>(day / 10);
         Put16(rec + 12, rng() % 1500 == 0 ? 3 : 0);
@@ -149,7 +152,8 @@ void Qpx204::GenerateCampaign(int sensors, int records, int periodMinutes, const
         for (int s = 1; s <= sensors; ++s) {
             std::uint8_t* u = rec + s * 16;
             // Radon: higher at night when the cellar is closed, with counting noise.
-            const double bq = (350.0 + 120.0 * s) * (1.0 + 0.45 * std::cos((hour - 4.0) / 24.0 * 2 * M_PI)) *
+            const double bq = (350.0 + 120.0 * s) *
+                              (1.0 + 0.45 * std::cos((hour - 4.0) / 24.0 * 2 * M_PI)) *
                               (1.0 + 0.1 * std::sin(day / 3.0));
             const double perHour = bq / 2.5 + 8.0;
             const double expected = perHour * periodMinutes / 60.0;
@@ -158,19 +162,23 @@ void Qpx204::GenerateCampaign(int sensors, int records, int periodMinutes, const
             u[0] = static_cast<std::uint8_t>(c >> 16);
             Put16(u + 1, c & 0xFFFF);
             Put16(u + 3, 0);
-            const double celsius = 11.5 + s * 0.7 + 1.8 * std::sin((hour - 9.0) / 24.0 * 2 * M_PI) +
-                                   noise(rng) * 0.05;
+            const double celsius =
+                11.5 + s * 0.7 + 1.8 * std::sin((hour - 9.0) / 24.0 * 2 * M_PI) + noise(rng) * 0.05;
             Put16(u + 5, TemperatureCode(celsius));
             const double x = pressure - 1000.0;  // offset 0, B0 0.001
             Put16(u + 7, static_cast<unsigned>(std::lround(std::max(0.0, x) * 2097152.0 / 2500.0)));
-            u[9] = static_cast<std::uint8_t>(std::lround(std::clamp(4.9 + noise(rng) * 0.02, 0.0, 19.9) * 12.8));
-            Put16(u + 10, static_cast<unsigned>(std::clamp(78.0 + 8.0 * std::sin(day) + noise(rng), 0.0, 100.0)));
+            u[9] = static_cast<std::uint8_t>(
+                std::lround(std::clamp(4.9 + noise(rng) * 0.02, 0.0, 19.9) * 12.8));
+            Put16(u + 10, static_cast<unsigned>(
+                              std::clamp(78.0 + 8.0 * std::sin(day) + noise(rng), 0.0, 100.0)));
             u[12] = static_cast<std::uint8_t>(0x10 | (rng() % 1200 == 0 ? 0x02 : 0));
         }
     }
 }
 
-std::string Qpx204::FieldText(int unit, int index) const { return block_.LinkFieldText(unit, index); }
+std::string Qpx204::FieldText(int unit, int index) const {
+    return block_.LinkFieldText(unit, index);
+}
 
 std::vector<std::uint8_t> Qpx204::HeaderStream() const {
     const int n = Sensors();
@@ -194,12 +202,14 @@ std::vector<std::uint8_t> Qpx204::MemoryStream(int memory) const {
     std::vector<std::uint8_t> s(kStreamPreamble + static_cast<std::size_t>(count) * stride, 0);
     for (int r = 0; r < count; ++r) {
         std::copy_n(m.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * l), l,
-                    s.begin() + static_cast<std::ptrdiff_t>(kStreamPreamble + static_cast<std::size_t>(r) * stride));
+                    s.begin() + static_cast<std::ptrdiff_t>(kStreamPreamble +
+                                                            static_cast<std::size_t>(r) * stride));
     }
     return s;
 }
 
-UsbStatus Qpx204::VendorIn(std::uint8_t request, std::size_t length, std::vector<std::uint8_t>& reply) {
+UsbStatus Qpx204::VendorIn(std::uint8_t request, std::size_t length,
+                           std::vector<std::uint8_t>& reply) {
     reply.clear();
     if (Busy()) return kUsbErrorTimeout;
     switch (request) {

@@ -17,7 +17,7 @@
 namespace kvo::sim {
 
 class Qpx204 {
-public:
+  public:
     explicit Qpx204(LinkClock& clock);
 
     // A replay of a real probe: its parameter block and its raw memory dump (records of
@@ -57,7 +57,7 @@ public:
     // sensor j).
     std::string FieldText(int unit, int index) const;
 
-private:
+  private:
     LinkClock& clock_;
     ParameterBlock block_;
     std::vector<std::uint8_t> internal_, external_;

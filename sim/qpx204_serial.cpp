@@ -31,7 +31,12 @@ int Digits(std::string_view text) {
 }
 
 DateTime ArgumentDate(std::string_view ddmmyy) {
-    return DateTime{2000 + Digits(ddmmyy.substr(4, 2)), Digits(ddmmyy.substr(2, 2)), Digits(ddmmyy.substr(0, 2)), 0, 0, 0};
+    return DateTime{2000 + Digits(ddmmyy.substr(4, 2)),
+                    Digits(ddmmyy.substr(2, 2)),
+                    Digits(ddmmyy.substr(0, 2)),
+                    0,
+                    0,
+                    0};
 }
 
 }  // namespace
@@ -40,7 +45,9 @@ void Qpx204Serial::Receive(std::string_view bytes) {
     for (char c : bytes) Byte(c);
 }
 
-bool Qpx204Serial::HasOutput() const { return sent_ < output_.size(); }
+bool Qpx204Serial::HasOutput() const {
+    return sent_ < output_.size();
+}
 
 std::int64_t Qpx204Serial::NextOutputInMs() const {
     if (!HasOutput()) return -1;
@@ -78,7 +85,8 @@ void Qpx204Serial::Reply(std::string_view bytes, bool stream) {
         if (stream) {
             ++streamBytes_;
             if (Has(SerialFault::DropBytes) && streamBytes_ % 500 == 0) continue;
-            if (Has(SerialFault::CorruptBytes) && streamBytes_ % 500 == 0) c = static_cast<char>(c ^ 0x55);
+            if (Has(SerialFault::CorruptBytes) && streamBytes_ % 500 == 0)
+                c = static_cast<char>(c ^ 0x55);
         }
         output_ += c;
     }
@@ -170,7 +178,8 @@ void Qpx204Serial::StartCommand(const std::string& cmd) {
         if (cmd == "RK") Reply(probe_.memoryReader ? "1" : "0");
         if (cmd == "RV") Reply(probe_.version.substr(0, 2));
         if (cmd == "RD") Reply(FormatDateTime(now, DateTimeFormat::ShortDate));
-        if (cmd == "RT") Reply(FormatDateTime(now, DateTimeFormat::HourMinute) + ":" + Two(now.second));
+        if (cmd == "RT")
+            Reply(FormatDateTime(now, DateTimeFormat::HourMinute) + ":" + Two(now.second));
         Reply(kCrLf);
         command_.clear();
     } else if (cmd == "SD" || cmd == "ST" || cmd == "SE" || cmd == "SM" || cmd == "RN" ||
@@ -196,7 +205,8 @@ void Qpx204Serial::ArgumentByte() {
         SetClockArgument(cmd == "SD");
     } else if ((cmd == "SE" || cmd == "SM") && args_.size() == 1) {
         const std::uint8_t zero[1] = {0};
-        probe_.VendorOut(cmd == "SE" ? usb_request::kDeleteHeader : usb_request::kDeleteMemory, zero);
+        probe_.VendorOut(cmd == "SE" ? usb_request::kDeleteHeader : usb_request::kDeleteMemory,
+                         zero);
         readyAtMs_ = clock_.NowMs() + (cmd == "SE" ? probe_.eraseHeaderMs : probe_.eraseMemoryMs);
         Reply(kCrLf);
         CommandDone();
@@ -208,7 +218,8 @@ void Qpx204Serial::ArgumentByte() {
         Reply("RH" + args_ + std::string(kCrLf));
         const int n = probe_.Sensors();
         for (int u = 0; u <= n; ++u)
-            for (int q = 0; q < kFieldCount; ++q) Reply(probe_.FieldText(u, q) + std::string(kCrLf));
+            for (int q = 0; q < kFieldCount; ++q)
+                Reply(probe_.FieldText(u, q) + std::string(kCrLf));
         CommandDone();
     } else if (cmd == "SH") {
         HeaderWriteArgument();

@@ -26,7 +26,7 @@ enum class SerialFault {
 };
 
 class Qpx204Serial {
-public:
+  public:
     Qpx204Serial(Qpx204& probe, LinkClock& clock) : probe_(probe), clock_(clock) {}
     std::set<SerialFault> faults;
     // When set, the line the probe sends for a count, instead of the count.
@@ -40,7 +40,7 @@ public:
     // Milliseconds until the next byte is due, or -1 when nothing waits.
     std::int64_t NextOutputInMs() const;
 
-private:
+  private:
     // One byte from the host: ESC, a letter of a command, or a byte of its arguments.
     void Byte(char c);
     void CommandLetter(char c);
@@ -60,13 +60,13 @@ private:
 
     Qpx204& probe_;
     LinkClock& clock_;
-    std::string command_;   // letters of the command being received
-    std::string args_;      // its argument bytes
-    int argState_ = 0;      // which argument of the command comes next
-    std::string output_;    // bytes ready to send, from sent_ on
+    std::string command_;  // letters of the command being received
+    std::string args_;     // its argument bytes
+    int argState_ = 0;     // which argument of the command comes next
+    std::string output_;   // bytes ready to send, from sent_ on
     std::size_t sent_ = 0;
     std::size_t streamEnd_ = 0;  // the next streamEnd_ bytes to send are records ESC may cut
-    std::string trailer_;   // sent after a stream (also after ESC)
+    std::string trailer_;        // sent after a stream (also after ESC)
     std::int64_t readyAtMs_ = 0;
     std::uint64_t streamBytes_ = 0;
     DateTime intervalFrom_, intervalTo_;

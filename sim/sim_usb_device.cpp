@@ -30,8 +30,9 @@ UsbStatus SimUsbDevice::GetStringDescriptor(int index, int /*languageId*/,
                                             std::vector<std::uint8_t>& descriptor) {
     if (!open_) return kUsbErrorNotOpen;
     if (index != 1) return kUsbErrorIo;
-    const std::string name = Has(UsbFault::WrongMakerWord) ? "QPX204 Radon Probe BRISEL"
-                                                             : "QPX204 Radon Probe " + std::string(kMakerWord);
+    const std::string name = Has(UsbFault::WrongMakerWord)
+                                 ? "QPX204 Radon Probe BRISEL"
+                                 : "QPX204 Radon Probe " + std::string(kMakerWord);
     descriptor = {static_cast<std::uint8_t>(2 + name.size() * 2), 3};
     for (char c : name) {
         descriptor.push_back(static_cast<std::uint8_t>(c));
@@ -40,10 +41,13 @@ UsbStatus SimUsbDevice::GetStringDescriptor(int index, int /*languageId*/,
     return kUsbOk;
 }
 
-UsbStatus SimUsbDevice::ClaimInterface() { return open_ ? kUsbOk : kUsbErrorNotOpen; }
+UsbStatus SimUsbDevice::ClaimInterface() {
+    return open_ ? kUsbOk : kUsbErrorNotOpen;
+}
 void SimUsbDevice::ReleaseInterface() {}
 
-UsbStatus SimUsbDevice::VendorIn(std::uint8_t request, std::size_t length, std::vector<std::uint8_t>& reply) {
+UsbStatus SimUsbDevice::VendorIn(std::uint8_t request, std::size_t length,
+                                 std::vector<std::uint8_t>& reply) {
     requests.push_back(request);
     if (!open_ || unplugged_) return kUsbErrorNoDevice;
     if (Has(UsbFault::FailingRequests)) return kUsbErrorIo;
@@ -126,15 +130,20 @@ void SimUsbDevice::HandleEvents(LinkClock& clock, int maxWaitMs) {
 
 std::string SimUsbDevice::ErrorText(UsbStatus status) {
     switch (status) {
-        case kUsbErrorNoDevice: return "The device is not connected";
-        case kUsbErrorAccess: return "Access to the device was denied";
-        case kUsbErrorTimeout: return "The device did not answer in time";
-        case kUsbErrorNotOpen: return "The device is not open";
-        default: return "USB error 0x" + [&] {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%08X", status);
-            return std::string(buf);
-        }();
+        case kUsbErrorNoDevice:
+            return "The device is not connected";
+        case kUsbErrorAccess:
+            return "Access to the device was denied";
+        case kUsbErrorTimeout:
+            return "The device did not answer in time";
+        case kUsbErrorNotOpen:
+            return "The device is not open";
+        default:
+            return "USB error 0x" + [&] {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "%08X", status);
+                return std::string(buf);
+            }();
     }
 }
 

@@ -13,20 +13,20 @@
 namespace kvo::sim {
 
 enum class UsbFault {
-    NoDevice,          // nothing to enumerate
-    OpenFailure,       // the device cannot be opened
-    WrongMakerWord,    // the product string has the maker word in another case
+    NoDevice,        // nothing to enumerate
+    OpenFailure,     // the device cannot be opened
+    WrongMakerWord,  // the product string has the maker word in another case
     WrongIdentification,
-    FailingRequests,   // every vendor request fails
-    SilenceMidStream,  // a stream stops halfway, the probe stays connected
-    ShortStream,       // the memory stream holds one record fewer than the counter says
+    FailingRequests,      // every vendor request fails
+    SilenceMidStream,     // a stream stops halfway, the probe stays connected
+    ShortStream,          // the memory stream holds one record fewer than the counter says
     DisconnectMidStream,  // the probe is unplugged halfway through a stream
-    Slow,              // one buffer per 20 ms
-    StalledPipe,       // every buffer of a stream completes with an error, without end
+    Slow,                 // one buffer per 20 ms
+    StalledPipe,          // every buffer of a stream completes with an error, without end
 };
 
 class SimUsbDevice : public UsbDevice {
-public:
+  public:
     explicit SimUsbDevice(Qpx204& probe) : probe_(probe) {}
     std::set<UsbFault> faults;
     // Buffers delivered per HandleEvents call at full speed.
@@ -37,10 +37,12 @@ public:
     UsbStatus EnumerateDevices(int& count) override;
     UsbStatus OpenDevice(int deviceNumber) override;
     void CloseDevice() override;
-    UsbStatus GetStringDescriptor(int index, int languageId, std::vector<std::uint8_t>& descriptor) override;
+    UsbStatus GetStringDescriptor(int index, int languageId,
+                                  std::vector<std::uint8_t>& descriptor) override;
     UsbStatus ClaimInterface() override;
     void ReleaseInterface() override;
-    UsbStatus VendorIn(std::uint8_t request, std::size_t length, std::vector<std::uint8_t>& reply) override;
+    UsbStatus VendorIn(std::uint8_t request, std::size_t length,
+                       std::vector<std::uint8_t>& reply) override;
     UsbStatus VendorOut(std::uint8_t request, std::span<const std::uint8_t> payload) override;
     UsbStatus StartReading(std::uint8_t endpoint, std::size_t bufferSize, int buffers,
                            Completion onComplete) override;
@@ -57,7 +59,7 @@ public:
     };
     std::vector<OutRequest> outRequests;  // every OUT request with its payload
 
-private:
+  private:
     bool Has(UsbFault f) const { return faults.count(f) != 0; }
     void TakeStream();
 

@@ -3,8 +3,8 @@
 #include <libusb.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <string>
 
 #include "common/errors.h"
@@ -25,7 +25,8 @@ constexpr std::uint8_t kVendorOut = static_cast<std::uint8_t>(
 
 bool ContainsIgnoringCase(const std::string& text, std::string_view word) {
     auto it = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
     });
     return it != text.end();
 }
@@ -49,7 +50,8 @@ UsbDeviceFilter LoadUsbFilter(const std::filesystem::path& iniPath) {
         unsigned long v = 0;
         const auto r = std::from_chars(text.data(), text.data() + text.size(), v, 16);
         if (r.ec != std::errc{} || r.ptr != text.data() + text.size() || v > 0xFFFF) {
-            throw ConversionError("USB setting " + std::string(key) + " '" + text + "' is not a hexadecimal id");
+            throw ConversionError("USB setting " + std::string(key) + " '" + text +
+                                  "' is not a hexadecimal id");
         }
         return static_cast<std::uint16_t>(v);
     };
@@ -118,7 +120,8 @@ UsbStatus LibusbDevice::EnumerateDevices(int& count) {
 UsbStatus LibusbDevice::OpenDevice(int deviceNumber) {
     CloseDevice();
     if (context_ == nullptr) return initStatus_;
-    if (deviceNumber < 0 || deviceNumber >= static_cast<int>(candidates_.size())) return kUsbErrorNoDevice;
+    if (deviceNumber < 0 || deviceNumber >= static_cast<int>(candidates_.size()))
+        return kUsbErrorNoDevice;
     return LibusbStatus(libusb_open(candidates_[static_cast<std::size_t>(deviceNumber)], &handle_));
 }
 
@@ -131,12 +134,14 @@ void LibusbDevice::CloseDevice() {
     }
 }
 
-UsbStatus LibusbDevice::GetStringDescriptor(int index, int languageId, std::vector<std::uint8_t>& descriptor) {
+UsbStatus LibusbDevice::GetStringDescriptor(int index, int languageId,
+                                            std::vector<std::uint8_t>& descriptor) {
     descriptor.clear();
     if (handle_ == nullptr) return kUsbErrorNotOpen;
     unsigned char buf[256];
-    const int n = libusb_get_string_descriptor(handle_, static_cast<std::uint8_t>(index),
-                                               static_cast<std::uint16_t>(languageId), buf, sizeof buf);
+    const int n =
+        libusb_get_string_descriptor(handle_, static_cast<std::uint8_t>(index),
+                                     static_cast<std::uint16_t>(languageId), buf, sizeof buf);
     if (n < 0) return LibusbStatus(n);
     descriptor.assign(buf, buf + n);
     return kUsbOk;
@@ -155,12 +160,13 @@ void LibusbDevice::ReleaseInterface() {
     claimed_ = false;
 }
 
-UsbStatus LibusbDevice::VendorIn(std::uint8_t request, std::size_t length, std::vector<std::uint8_t>& reply) {
+UsbStatus LibusbDevice::VendorIn(std::uint8_t request, std::size_t length,
+                                 std::vector<std::uint8_t>& reply) {
     reply.clear();
     if (handle_ == nullptr) return kUsbErrorNotOpen;
     std::vector<unsigned char> buf(std::max<std::size_t>(length, 1));
     const int r = libusb_control_transfer(handle_, kVendorIn, request, 0, 0, buf.data(),
-                                         static_cast<std::uint16_t>(length), kControlTimeoutMs);
+                                          static_cast<std::uint16_t>(length), kControlTimeoutMs);
     if (r < 0) return LibusbStatus(r);
     reply.assign(buf.begin(), buf.begin() + r);
     return kUsbOk;
@@ -169,9 +175,9 @@ UsbStatus LibusbDevice::VendorIn(std::uint8_t request, std::size_t length, std::
 UsbStatus LibusbDevice::VendorOut(std::uint8_t request, std::span<const std::uint8_t> payload) {
     if (handle_ == nullptr) return kUsbErrorNotOpen;
     std::vector<unsigned char> buf(payload.begin(), payload.end());
-    const int r = libusb_control_transfer(handle_, kVendorOut, request, 0, 0,
-                                         buf.empty() ? nullptr : buf.data(),
-                                         static_cast<std::uint16_t>(buf.size()), kControlTimeoutMs);
+    const int r = libusb_control_transfer(
+        handle_, kVendorOut, request, 0, 0, buf.empty() ? nullptr : buf.data(),
+        static_cast<std::uint16_t>(buf.size()), kControlTimeoutMs);
     return r < 0 ? LibusbStatus(r) : kUsbOk;
 }
 
@@ -192,10 +198,12 @@ void LibusbDevice::TransferDone(libusb_transfer* transfer) {
     }
     Done d;
     d.status = transfer->status == LIBUSB_TRANSFER_COMPLETED ? kUsbOk : kUsbErrorIo;
-    if (d.status == kUsbOk) d.data.assign(transfer->buffer, transfer->buffer + transfer->actual_length);
+    if (d.status == kUsbOk)
+        d.data.assign(transfer->buffer, transfer->buffer + transfer->actual_length);
     self->done_.push_back(std::move(d));
     // A failed transfer is not sent again: a stalled pipe would otherwise fail in a loop.
-    if (transfer->status == LIBUSB_TRANSFER_COMPLETED && libusb_submit_transfer(transfer) == 0) ++self->inFlight_;
+    if (transfer->status == LIBUSB_TRANSFER_COMPLETED && libusb_submit_transfer(transfer) == 0)
+        ++self->inFlight_;
 }
 
 UsbStatus LibusbDevice::StartReading(std::uint8_t endpoint, std::size_t bufferSize, int buffers,
@@ -232,7 +240,8 @@ UsbStatus LibusbDevice::StartReading(std::uint8_t endpoint, std::size_t bufferSi
             break;
         }
         libusb_fill_bulk_transfer(t->transfer, handle_, endpoint, t->buffer.data(),
-                                  static_cast<int>(bufferSize), &LibusbDevice::TransferDone, t.get(), 0);
+                                  static_cast<int>(bufferSize), &LibusbDevice::TransferDone,
+                                  t.get(), 0);
         t->transfer->type = type;
         const int r = libusb_submit_transfer(t->transfer);
         transfers_.push_back(std::move(t));
@@ -297,9 +306,12 @@ std::string LibusbDevice::ErrorText(UsbStatus status) {
         return libusb_strerror(-static_cast<int>(status & 0xFFFu));
     }
     switch (status) {
-        case kUsbErrorNoDevice: return "The device is not connected";
-        case kUsbErrorNotOpen: return "The device is not open";
-        default: return "USB error";
+        case kUsbErrorNoDevice:
+            return "The device is not connected";
+        case kUsbErrorNotOpen:
+            return "The device is not open";
+        default:
+            return "USB error";
     }
 }
 

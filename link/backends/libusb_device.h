@@ -30,17 +30,19 @@ struct UsbDeviceFilter {
 UsbDeviceFilter LoadUsbFilter(const std::filesystem::path& iniPath);
 
 class LibusbDevice : public UsbDevice {
-public:
+  public:
     explicit LibusbDevice(UsbDeviceFilter filter = {});
     ~LibusbDevice() override;
 
     UsbStatus EnumerateDevices(int& count) override;
     UsbStatus OpenDevice(int deviceNumber) override;
     void CloseDevice() override;
-    UsbStatus GetStringDescriptor(int index, int languageId, std::vector<std::uint8_t>& descriptor) override;
+    UsbStatus GetStringDescriptor(int index, int languageId,
+                                  std::vector<std::uint8_t>& descriptor) override;
     UsbStatus ClaimInterface() override;
     void ReleaseInterface() override;
-    UsbStatus VendorIn(std::uint8_t request, std::size_t length, std::vector<std::uint8_t>& reply) override;
+    UsbStatus VendorIn(std::uint8_t request, std::size_t length,
+                       std::vector<std::uint8_t>& reply) override;
     UsbStatus VendorOut(std::uint8_t request, std::span<const std::uint8_t> payload) override;
     UsbStatus StartReading(std::uint8_t endpoint, std::size_t bufferSize, int buffers,
                            Completion onComplete) override;
@@ -51,7 +53,7 @@ public:
     // Control transfers wait this long at most.
     static constexpr unsigned kControlTimeoutMs = 2000;
 
-private:
+  private:
     struct Transfer;
     static void TransferDone(libusb_transfer* transfer);
     void FreeDeviceList();

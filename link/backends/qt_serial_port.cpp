@@ -7,7 +7,9 @@ namespace kvo {
 
 QtSerialPort::QtSerialPort() : port_(std::make_unique<QSerialPort>()) {}
 
-QtSerialPort::~QtSerialPort() { Close(); }
+QtSerialPort::~QtSerialPort() {
+    Close();
+}
 
 void QtSerialPort::NoteError() {
     failed_ = true;
@@ -43,7 +45,9 @@ void QtSerialPort::Close() {
     pendingPos_ = 0;
 }
 
-bool QtSerialPort::IsOpen() const { return port_->isOpen(); }
+bool QtSerialPort::IsOpen() const {
+    return port_->isOpen();
+}
 
 bool QtSerialPort::Write(std::string_view bytes) {
     if (!port_->isOpen()) {
@@ -51,7 +55,8 @@ bool QtSerialPort::Write(std::string_view bytes) {
         error_ = "The port is not open";
         return false;
     }
-    if (port_->write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+    if (port_->write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size())) {
         NoteError();
         return false;
     }
@@ -60,7 +65,8 @@ bool QtSerialPort::Write(std::string_view bytes) {
     t.start();
     const qint64 bound = 1000 + static_cast<qint64>(bytes.size()) * 10 * 1000 / kBaudRate * 2;
     while (port_->bytesToWrite() > 0) {
-        if (!port_->waitForBytesWritten(static_cast<int>(std::max<qint64>(1, bound - t.elapsed())))) {
+        if (!port_->waitForBytesWritten(
+                static_cast<int>(std::max<qint64>(1, bound - t.elapsed())))) {
             if (t.elapsed() >= bound || port_->error() != QSerialPort::NoError) {
                 NoteError();
                 return false;
@@ -76,8 +82,8 @@ std::string QtSerialPort::Read(std::size_t count, const SerialTimeouts& timeouts
     return out;
 }
 
-std::size_t QtSerialPort::ReadAppend(std::string& out, std::size_t count, const SerialTimeouts& timeouts,
-                                     int boundMs) {
+std::size_t QtSerialPort::ReadAppend(std::string& out, std::size_t count,
+                                     const SerialTimeouts& timeouts, int boundMs) {
     if (!port_->isOpen()) {
         failed_ = true;
         return 0;
@@ -89,8 +95,10 @@ std::size_t QtSerialPort::ReadAppend(std::string& out, std::size_t count, const 
         return count;
     }
     const bool none = timeouts.interval == 0 && timeouts.multiplier == 0 && timeouts.constant == 0;
-    const qint64 total = none ? boundMs
-                              : static_cast<qint64>(timeouts.multiplier) * static_cast<qint64>(count) + timeouts.constant;
+    const qint64 total =
+        none ? boundMs
+             : static_cast<qint64>(timeouts.multiplier) * static_cast<qint64>(count) +
+                   timeouts.constant;
     QElapsedTimer all, gap;
     all.start();
     gap.start();
@@ -102,7 +110,8 @@ std::size_t QtSerialPort::ReadAppend(std::string& out, std::size_t count, const 
         }
         if (pendingPos_ < pending_.size()) {
             // Taken from an offset: no shifting of what remains.
-            const auto take = std::min<std::size_t>(count - got, static_cast<std::size_t>(pending_.size() - pendingPos_));
+            const auto take = std::min<std::size_t>(
+                count - got, static_cast<std::size_t>(pending_.size() - pendingPos_));
             out.append(pending_.constData() + pendingPos_, take);
             got += take;
             pendingPos_ += static_cast<qsizetype>(take);
@@ -110,10 +119,12 @@ std::size_t QtSerialPort::ReadAppend(std::string& out, std::size_t count, const 
             continue;
         }
         qint64 left = total - all.elapsed();
-        if (!none && got > 0 && timeouts.interval > 0) left = std::min<qint64>(left, timeouts.interval - gap.elapsed());
+        if (!none && got > 0 && timeouts.interval > 0)
+            left = std::min<qint64>(left, timeouts.interval - gap.elapsed());
         if (left <= 0) break;
         if (!port_->waitForReadyRead(static_cast<int>(std::min<qint64>(left, 50)))) {
-            if (port_->error() != QSerialPort::NoError && port_->error() != QSerialPort::TimeoutError) {
+            if (port_->error() != QSerialPort::NoError &&
+                port_->error() != QSerialPort::TimeoutError) {
                 NoteError();
                 break;
             }

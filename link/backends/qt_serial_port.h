@@ -11,7 +11,7 @@ class QSerialPort;
 namespace kvo {
 
 class QtSerialPort : public SerialPort {
-public:
+  public:
     static constexpr int kBaudRate = 19200;
 
     QtSerialPort();
@@ -27,10 +27,10 @@ public:
     bool Failed() const override { return failed_; }
     std::string ErrorText() const override { return error_; }
 
-private:
+  private:
     void NoteError();
     std::unique_ptr<QSerialPort> port_;
-    QByteArray pending_;      // read from the port, not yet handed out from pendingPos_ on
+    QByteArray pending_;  // read from the port, not yet handed out from pendingPos_ on
     qsizetype pendingPos_ = 0;
     bool failed_ = false;
     std::string error_;

@@ -36,15 +36,21 @@ inline constexpr int kDeleteMemoryTimeoutMs = 180000;
 inline constexpr int kHeaderPacketPauseMs = 5;
 inline constexpr std::size_t kHeaderPacketSize = 64;
 inline constexpr std::size_t kHeaderPacketText = 61;
-inline constexpr std::size_t kStreamPreamble = 64;      // bytes before the header or the records
-inline constexpr std::size_t kHeaderRecordSize = 256;   // one field in the header stream
+inline constexpr std::size_t kStreamPreamble = 64;     // bytes before the header or the records
+inline constexpr std::size_t kHeaderRecordSize = 256;  // one field in the header stream
 
 // Record length L and stride S of the memory stream for N sensors: S is always beyond L.
-inline std::size_t RecordLength(int sensors) { return static_cast<std::size_t>(sensors + 1) * 16; }
-inline std::size_t RecordStride(int sensors) { return (RecordLength(sensors) / 64 + 1) * 64; }
+inline std::size_t RecordLength(int sensors) {
+    return static_cast<std::size_t>(sensors + 1) * 16;
+}
+inline std::size_t RecordStride(int sensors) {
+    return (RecordLength(sensors) / 64 + 1) * 64;
+}
 
 // The memory selector and the kind as the wire carries them (USB and serial alike).
-inline int MemorySelector(Memory memory) { return memory == Memory::Internal ? 0 : 1; }
+inline int MemorySelector(Memory memory) {
+    return memory == Memory::Internal ? 0 : 1;
+}
 inline ProbeKind KindFromWire(int kind) {
     return kind == kMemoryReaderKind ? ProbeKind::MemoryReader : ProbeKind::Probe;
 }

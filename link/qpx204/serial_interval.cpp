@@ -73,14 +73,17 @@ int RS_ProbeReadInterval(SerialLink& link, int memory, std::string_view startTex
             break;
         }
         const std::string head = link.ComPortReadStr(3);
-        if (head.size() < 3) throw IoError("The probe stopped sending the interval without its end");
+        if (head.size() < 3)
+            throw IoError("The probe stopped sending the interval without its end");
         if (static_cast<unsigned char>(head[2]) == 0x80) break;  // the end mark
         const std::string rest = link.ComPortReadStr(l - 3);
-        if (rest.size() < l - 3) throw IoError("The probe stopped sending the interval without its end");
+        if (rest.size() < l - 3)
+            throw IoError("The probe stopped sending the interval without its end");
         buffer += head;
         buffer += rest;
         ++count;
-        sink.SetProgress(expected > 0 ? static_cast<int>(RoundHalfEven(count * 100.0 / expected)) : 0);
+        sink.SetProgress(expected > 0 ? static_cast<int>(RoundHalfEven(count * 100.0 / expected))
+                                      : 0);
         sink.SetRead(std::to_string(count));
         link.Clock().Pump();
     }

@@ -7,8 +7,8 @@
 
 #include "common/date_time.h"
 #include "common/progress.h"
-#include "link/reading_progress.h"
 #include "link/qpx204/serial_link.h"
+#include "link/reading_progress.h"
 #include "params/parameter_block.h"
 
 namespace kvo {

@@ -117,8 +117,12 @@ bool SerialLink::Erase(const char* command, int boundMs, int pauseMs) {
     return done.size() == 2;
 }
 
-bool SerialLink::RS_ProbeDeleteHeader() { return Erase("SE", kSerialDeleteHeaderBoundMs, 1000); }
-bool SerialLink::RS_ProbeDeleteMemory() { return Erase("SM", kSerialDeleteMemoryBoundMs, 500); }
+bool SerialLink::RS_ProbeDeleteHeader() {
+    return Erase("SE", kSerialDeleteHeaderBoundMs, 1000);
+}
+bool SerialLink::RS_ProbeDeleteMemory() {
+    return Erase("SM", kSerialDeleteMemoryBoundMs, 500);
+}
 
 void SerialLink::RS_ProbeStart() {
     Delay(500);
@@ -190,7 +194,8 @@ bool SerialLink::RS_ProbeReadParameters(int memory, ProbeParameters& out, Parame
             if (!ReadUntil(';', kSensorValueBound, value)) return false;
             read.SetField(j, q, value);
             ComPortReadStr(2);
-            if (progress) progress(static_cast<int>(RoundHalfEven(((j - 1) + (q + 1) / 64.0) * 100.0 / n)));
+            if (progress)
+                progress(static_cast<int>(RoundHalfEven(((j - 1) + (q + 1) / 64.0) * 100.0 / n)));
         }
     }
     out = got;
@@ -198,7 +203,8 @@ bool SerialLink::RS_ProbeReadParameters(int memory, ProbeParameters& out, Parame
     return true;
 }
 
-void SerialLink::RS_ProbeWriteHeader(const ParameterBlock& block, const ProgressCallback& progress) {
+void SerialLink::RS_ProbeWriteHeader(const ParameterBlock& block,
+                                     const ProgressCallback& progress) {
     ComPortFlush();
     const int n = block.SensorCount();
     for (int u = 0; u <= n; ++u) {
@@ -209,7 +215,8 @@ void SerialLink::RS_ProbeWriteHeader(const ParameterBlock& block, const Progress
             ComPortReadStr(2);
             ComPortWriteStr(block.LinkFieldText(u, q));
             ComPortReadStr(2);
-            if (progress) progress(static_cast<int>(RoundHalfEven((u + (q + 1) / 64.0) * 100.0 / (n + 1))));
+            if (progress)
+                progress(static_cast<int>(RoundHalfEven((u + (q + 1) / 64.0) * 100.0 / (n + 1))));
             Delay(10);
         }
     }
@@ -226,7 +233,9 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
     // only at the end). The probe still holds these measurements until someone erases them,
     // which happens only after they are converted (and that file is synced): the raw dump need
     // not wait for the disk.
-    SafeFileWriter dump(dumpPath, Durability::Atomic);  // before the probe starts: a folder we cannot write fails at once
+    SafeFileWriter dump(
+        dumpPath,
+        Durability::Atomic);  // before the probe starts: a folder we cannot write fails at once
     constexpr std::size_t kWriteStep = 64 << 10;  // written through at once (see SafeFileWriter)
     std::string buffer;
     buffer.reserve(kWriteStep + l);
@@ -266,7 +275,8 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
         // The figures are refreshed at each new percent, at most every 100 ms otherwise (at
         // 19200 baud that is every few records) and at the last record.
         const int percent = MemoryReadPercent(i, count);
-        const std::int64_t now = (i & 3) == 0 ? clock_.NowMs() : shownAt;  // 4 records: ~0.13 s at 19200 baud
+        const std::int64_t now =
+            (i & 3) == 0 ? clock_.NowMs() : shownAt;  // 4 records: ~0.13 s at 19200 baud
         if (percent != shownPercent || now - shownAt >= 100 || i + 1 == count) {
             shownPercent = percent;
             shownAt = now;

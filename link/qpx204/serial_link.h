@@ -10,8 +10,8 @@
 #include "common/progress.h"
 #include "link/link_clock.h"
 #include "link/probe_link.h"
-#include "link/reading_progress.h"
 #include "link/qpx204/protocol.h"
+#include "link/reading_progress.h"
 #include "link/serial_channel.h"
 #include "link/serial_port.h"
 #include "params/parameter_block.h"
@@ -24,7 +24,7 @@ struct SerialClockTexts {
 };
 
 class SerialLink : public SerialChannel {
-public:
+  public:
     SerialLink(SerialPort& port, LinkClock& clock, std::filesystem::path workingDirectory);
 
     bool RS_ProbeConnect();
@@ -50,13 +50,13 @@ public:
     static std::string DateArgument(const DateTime& dt);
     static std::string TimeArgument(const DateTime& dt);
 
-private:
+  private:
     bool Erase(const char* command, int boundMs, int pauseMs);
 };
 
 // The QPX204 bracket over the serial link.
 class SerialProbeLink : public ProbeLink {
-public:
+  public:
     explicit SerialProbeLink(SerialLink& link) : link_(link) {}
     bool Connect() override { return link_.RS_ProbeConnect(); }
     bool Disconnect() override { return link_.RS_ProbeDisconnect(); }
@@ -68,14 +68,15 @@ public:
     }
     bool ReadMemory(Memory memory, int count, int sensors, const std::filesystem::path& dumpPath,
                     ReadingSink& sink, const CancelCheck& abort) override {
-        return link_.RS_ProbeReadMemory(MemorySelector(memory), count, sensors, dumpPath, sink, abort);
+        return link_.RS_ProbeReadMemory(MemorySelector(memory), count, sensors, dumpPath, sink,
+                                        abort);
     }
     // The serial link reads both counters with the parameters.
     std::optional<int> ReadCounter(Memory) override { return std::nullopt; }
     DateTime ReadClock() override;
     void Stop() override { link_.RS_ProbeStop(); }
 
-private:
+  private:
     SerialLink& link_;
 };
 

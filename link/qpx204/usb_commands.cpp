@@ -43,15 +43,18 @@ std::string HeaderRecordValue(std::span<const std::uint8_t> record) {
 
 void ParseHeaderStream(std::span<const std::uint8_t> stream, ParameterBlock& block) {
     auto needUnits = [&](int units) {
-        const std::size_t need = kStreamPreamble + static_cast<std::size_t>(units) * kFieldCount * kHeaderRecordSize;
+        const std::size_t need =
+            kStreamPreamble + static_cast<std::size_t>(units) * kFieldCount * kHeaderRecordSize;
         if (stream.size() < need) {
-            throw IoError("The probe sent an incomplete parameter block (" + std::to_string(stream.size()) +
-                          " of " + std::to_string(need) + " bytes)");
+            throw IoError("The probe sent an incomplete parameter block (" +
+                          std::to_string(stream.size()) + " of " + std::to_string(need) +
+                          " bytes)");
         }
     };
     auto record = [&](int unit, int index) {
         const std::size_t at = kStreamPreamble + (static_cast<std::size_t>(unit) * kFieldCount +
-                                                  static_cast<std::size_t>(index)) * kHeaderRecordSize;
+                                                  static_cast<std::size_t>(index)) *
+                                                     kHeaderRecordSize;
         return stream.subspan(at, kHeaderRecordSize);
     };
     ParameterBlock parsed = block;
@@ -60,7 +63,8 @@ void ParseHeaderStream(std::span<const std::uint8_t> stream, ParameterBlock& blo
     const int n = parsed.SensorCount();
     needUnits(n + 1);
     for (int u = 1; u <= n; ++u)
-        for (int i = 0; i < kFieldCount; ++i) parsed.SetField(u, i, HeaderRecordValue(record(u, i)));
+        for (int i = 0; i < kFieldCount; ++i)
+            parsed.SetField(u, i, HeaderRecordValue(record(u, i)));
     block = std::move(parsed);
 }
 
@@ -77,7 +81,8 @@ SensorReport BuildSensorReport(std::span<const std::uint8_t> reply, int ncartes)
         if (i >= 1) {
             const std::uint8_t status = reply[static_cast<std::size_t>(i * 16 + 12)];
             const bool error = status == 0 || (status & 0x0F) != 0;
-            report.verdicts.push_back("Sensor #" + std::to_string(i) + " : " + (error ? "ERROR" : "OK"));
+            report.verdicts.push_back("Sensor #" + std::to_string(i) + " : " +
+                                      (error ? "ERROR" : "OK"));
         }
     }
     report.memo += "\r\n";
@@ -90,10 +95,18 @@ std::string VersionText(std::span<const std::uint8_t> reply) {
     return text;
 }
 
-void UsbProbe::USB_ProbeStart() { link_.VendorOut(usb_request::kStart); }
-void UsbProbe::USB_ProbeStop() { link_.VendorOut(usb_request::kStop); }
-void UsbProbe::USB_ProbeTestFTP() { link_.VendorOut(usb_request::kTestFtp); }
-void UsbProbe::USB_ProbeRazUSB() { link_.VendorOut(usb_request::kRazUsb); }
+void UsbProbe::USB_ProbeStart() {
+    link_.VendorOut(usb_request::kStart);
+}
+void UsbProbe::USB_ProbeStop() {
+    link_.VendorOut(usb_request::kStop);
+}
+void UsbProbe::USB_ProbeTestFTP() {
+    link_.VendorOut(usb_request::kTestFtp);
+}
+void UsbProbe::USB_ProbeRazUSB() {
+    link_.VendorOut(usb_request::kRazUsb);
+}
 
 int UsbProbe::USB_ProbeReadKind() {
     std::vector<std::uint8_t> reply;
@@ -109,7 +122,8 @@ std::string UsbProbe::USB_ProbeReadVersion() {
 
 int UsbProbe::USB_ProbeReadNumMeas(int memory) {
     std::vector<std::uint8_t> reply;
-    const auto request = memory == 0 ? usb_request::kReadCountInternal : usb_request::kReadCountExternal;
+    const auto request =
+        memory == 0 ? usb_request::kReadCountInternal : usb_request::kReadCountExternal;
     if (link_.VendorIn(request, 2, reply) != kUsbOk) return 0;
     int value = 0;
     for (std::uint8_t b : reply) value = (value << 8) + b;
@@ -167,8 +181,12 @@ bool UsbProbe::Erase(std::uint8_t request, int timeoutMs) {
     return answered;
 }
 
-bool UsbProbe::USB_ProbeDeleteHeader() { return Erase(usb_request::kDeleteHeader, kDeleteHeaderTimeoutMs); }
-bool UsbProbe::USB_ProbeDeleteMemory() { return Erase(usb_request::kDeleteMemory, kDeleteMemoryTimeoutMs); }
+bool UsbProbe::USB_ProbeDeleteHeader() {
+    return Erase(usb_request::kDeleteHeader, kDeleteHeaderTimeoutMs);
+}
+bool UsbProbe::USB_ProbeDeleteMemory() {
+    return Erase(usb_request::kDeleteMemory, kDeleteMemoryTimeoutMs);
+}
 
 void UsbProbe::USB_ProbeWriteHeader(const ParameterBlock& block, const ProgressCallback& progress) {
     const int n = block.SensorCount();
@@ -189,9 +207,10 @@ bool UsbProbe::USB_ProbeReadHeader(int /*memory*/, ParameterBlock& block,
                                    const ProgressCallback& progress) {
     if (progress) progress(0);
     link_.VendorOut(usb_request::kReadHeader);
-    constexpr std::uint64_t kFullHeader = kStreamPreamble + kUnitCount * kFieldCount * kHeaderRecordSize;
-    const auto pipe = link_.PipeRead(
-        kHeaderEndpoint, kFullHeader + 64 * 1024, [&](std::uint64_t received) {
+    constexpr std::uint64_t kFullHeader =
+        kStreamPreamble + kUnitCount * kFieldCount * kHeaderRecordSize;
+    const auto pipe =
+        link_.PipeRead(kHeaderEndpoint, kFullHeader + 64 * 1024, [&](std::uint64_t received) {
             if (progress) progress(static_cast<int>(received / 16384 * 100 / 16));
         });
     if (!pipe.started) return false;
@@ -231,8 +250,9 @@ bool UsbProbe::USB_ProbeReadMemory(int /*memory*/, int count, int sensors,
     if (!pipe.started || pipe.aborted) return false;
 
     // Whole records only: the dump is replaced only when every record arrived.
-    const std::uint64_t needed = count == 0 ? kStreamPreamble
-                                            : kStreamPreamble + static_cast<std::uint64_t>(count - 1) * s + l;
+    const std::uint64_t needed =
+        count == 0 ? kStreamPreamble
+                   : kStreamPreamble + static_cast<std::uint64_t>(count - 1) * s + l;
     if (pipe.bytes < needed) {
         throw IoError("The probe sent " + std::to_string(pipe.bytes) + " of " +
                       std::to_string(expected) + " bytes of its memory");

@@ -11,8 +11,8 @@
 
 #include "common/date_time.h"
 #include "common/progress.h"
-#include "link/reading_progress.h"
 #include "link/qpx204/protocol.h"
+#include "link/reading_progress.h"
 #include "link/usb_transport.h"
 #include "params/parameter_block.h"
 
@@ -32,8 +32,8 @@ std::string HeaderRecordValue(std::span<const std::uint8_t> record);
 void ParseHeaderStream(std::span<const std::uint8_t> stream, ParameterBlock& block);
 
 struct SensorReport {
-    std::string memo;                    // one line per unit: number and 16 bytes
-    std::vector<std::string> verdicts;   // "Sensor #1 : OK"
+    std::string memo;                   // one line per unit: number and 16 bytes
+    std::vector<std::string> verdicts;  // "Sensor #1 : OK"
 };
 // The report of the 64-byte sensor reply for units 0..ncartes (at most the three sensors the
 // reply holds).
@@ -43,7 +43,7 @@ SensorReport BuildSensorReport(std::span<const std::uint8_t> reply, int ncartes)
 std::string VersionText(std::span<const std::uint8_t> reply);
 
 class UsbProbe {
-public:
+  public:
     explicit UsbProbe(UsbLink& link) : link_(link) {}
     UsbLink& Link() { return link_; }
 
@@ -73,7 +73,7 @@ public:
                              const CancelCheck& abort);
     std::optional<SensorReport> USB_ProbeReadSensors(int ncartes);
 
-private:
+  private:
     bool Erase(std::uint8_t request, int timeoutMs);
     UsbLink& link_;
 };

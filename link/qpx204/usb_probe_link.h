@@ -7,7 +7,7 @@
 namespace kvo {
 
 class UsbProbeLink : public ProbeLink {
-public:
+  public:
     explicit UsbProbeLink(UsbLink& link) : link_(link), probe_(link) {}
     bool Connect() override { return link_.USB_ProbeConnect(); }
     bool Disconnect() override { return link_.USB_ProbeDisconnect(); }
@@ -21,7 +21,8 @@ public:
     }
     bool ReadMemory(Memory memory, int count, int sensors, const std::filesystem::path& dumpPath,
                     ReadingSink& sink, const CancelCheck& abort) override {
-        return probe_.USB_ProbeReadMemory(MemorySelector(memory), count, sensors, dumpPath, sink, abort);
+        return probe_.USB_ProbeReadMemory(MemorySelector(memory), count, sensors, dumpPath, sink,
+                                          abort);
     }
     std::optional<int> ReadCounter(Memory memory) override {
         return probe_.USB_ProbeReadNumMeas(MemorySelector(memory));
@@ -30,7 +31,7 @@ public:
     void Stop() override { probe_.USB_ProbeStop(); }
     UsbProbe& Probe() { return probe_; }
 
-private:
+  private:
     UsbLink& link_;
     UsbProbe probe_;
 };

@@ -22,7 +22,9 @@ CliRun RunCli(const std::string& args, const TempDir& dir) {
     return r;
 }
 
-std::string Q(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string Q(const std::filesystem::path& p) {
+    return "'" + p.string() + "'";
+}
 
 ParameterBlock TwoSensorBlock() {
     ParameterBlock b;

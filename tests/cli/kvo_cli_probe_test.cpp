@@ -31,8 +31,8 @@ TEST(KvoCliProbe, AReplayReadsBackAsTheDumpConverts) {
     }
     WriteFile(dir / "d.bin", dump);
     std::filesystem::create_directory(dir / "work");
-    CliRun r = RunCli("read --usb --workdir " + Q(dir / "work") + " --sim-params " + Q(dir / "p.par") +
-                          " --sim-dump " + Q(dir / "d.bin"),
+    CliRun r = RunCli("read --usb --workdir " + Q(dir / "work") + " --sim-params " +
+                          Q(dir / "p.par") + " --sim-dump " + Q(dir / "d.bin"),
                       dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("120 measurements"), std::string::npos) << r.out;
@@ -53,8 +53,8 @@ TEST(KvoCliProbe, OutcomesAndUsage) {
         int code;
         std::string err;
     } cases[] = {
-        {"read --usb --workdir " + Q(dir.Path()) + " --sim-params " + Q(dir / "p.par") + " --sim-dump " +
-             Q(dir / "one.bin"),
+        {"read --usb --workdir " + Q(dir.Path()) + " --sim-params " + Q(dir / "p.par") +
+             " --sim-dump " + Q(dir / "one.bin"),
          1, "Not enough measurements !\n"},
         {"read --usb --workdir " + Q(dir.Path()), 1, "'zz' is not a hexadecimal id"},
         {"read --workdir " + Q(dir.Path()), 2, "--usb"},

@@ -25,11 +25,11 @@ using test::WriteFile;
 
 // probesim in the background; its pseudo-terminal path from its first line.
 class Probesim {
-public:
+  public:
     Probesim(const TempDir& dir, const std::string& args) {
         const auto out = dir / "probesim.out";
-        const std::string cmd = std::string(PROBESIM_PATH) + " serial " + args + " >'" + out.string() +
-                                "' 2>&1 & echo $!";
+        const std::string cmd = std::string(PROBESIM_PATH) + " serial " + args + " >'" +
+                                out.string() + "' 2>&1 & echo $!";
         FILE* p = ::popen(cmd.c_str(), "r");
         char buf[32] = {};
         if (std::fgets(buf, sizeof buf, p) != nullptr) pid_ = std::atoi(buf);
@@ -48,7 +48,7 @@ public:
     }
     const std::string& Pty() const { return pty_; }
 
-private:
+  private:
     int pid_ = 0;
     std::string pty_;
 };
@@ -106,16 +106,17 @@ TEST(KvoCliSerial, ReadInterval) {
     TempDir dir;
     Probesim sim(dir, "--records 400 --sensors 1 --period 15 --start 01/03/2024");
     ASSERT_FALSE(sim.Pty().empty());
-    CliRun r = RunCli("read-interval --serial " + sim.Pty() + " --from 02/03/2024 --to 02/03/2024 --workdir " +
-                          Q(dir.Path()),
+    CliRun r = RunCli("read-interval --serial " + sim.Pty() +
+                          " --from 02/03/2024 --to 02/03/2024 --workdir " + Q(dir.Path()),
                       dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("96 measurements"), std::string::npos) << r.out;
-    r = RunCli("read-interval --serial " + sim.Pty() + " --from 01/01/2020 --to 02/01/2020 --workdir " +
-                   Q(dir.Path()),
+    r = RunCli("read-interval --serial " + sim.Pty() +
+                   " --from 01/01/2020 --to 02/01/2020 --workdir " + Q(dir.Path()),
                dir);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("There are no measurement in the selected interval."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("There are no measurement in the selected interval."), std::string::npos)
+        << r.err;
     r = RunCli("read-interval --usb --from 01/01/2020 --to 02/01/2020", dir);
     EXPECT_EQ(r.exitCode, 2);
 }

@@ -29,8 +29,8 @@ TEST(KvoCli, Dump2KvoWritesTheSameFileAsTheLibrary) {
     for (int i = 0; i < 48 * 3; ++i) dump += static_cast<char>(i * 7);
     WriteFile(dir / "meas.tmp", dump);
     const CliRun r = RunCli("dump2kvo --params " + Q(dir / "p.par") + " --dump " +
-                             Q(dir / "meas.tmp") + " --out " + Q(dir / "out.kvo"),
-                         dir);
+                                Q(dir / "meas.tmp") + " --out " + Q(dir / "out.kvo"),
+                            dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     ConvertRawDump(dir.Path(), TwoSensorBlock());
@@ -41,9 +41,9 @@ TEST(KvoCli, Dump2KvoWarnsAboutAPartialRecord) {
     TempDir dir;
     TwoSensorBlock().SaveParameterFile(dir / "p.par");
     WriteFile(dir / "d.bin", std::string(48 + 10, '\0'));
-    const CliRun r = RunCli("dump2kvo --params " + Q(dir / "p.par") + " --dump " + Q(dir / "d.bin") +
-                             " --out " + Q(dir / "out.kvo"),
-                         dir);
+    const CliRun r = RunCli("dump2kvo --params " + Q(dir / "p.par") + " --dump " +
+                                Q(dir / "d.bin") + " --out " + Q(dir / "out.kvo"),
+                            dir);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.err.find("10 trailing bytes"), std::string::npos) << r.err;
 }
@@ -65,8 +65,8 @@ TEST(KvoCli, FailuresAndUsage) {
         {"dump2kvo --params " + Q(dir / "p.par") + " --dump " + Q(dir / "none.bin") + " --out " +
              Q(dir / "good.kvo"),
          1, "none.bin"},
-        {"dump2kvo --params " + Q(dir / "missing.par") + " --dump " + Q(dir / "d.bin") +
-             " --out " + Q(dir / "good.kvo"),
+        {"dump2kvo --params " + Q(dir / "missing.par") + " --dump " + Q(dir / "d.bin") + " --out " +
+             Q(dir / "good.kvo"),
          1, "missing.par"},
         {"dump2kvo --params " + Q(dir / "bad.par") + " --dump " + Q(dir / "d.bin") + " --out " +
              Q(dir / "good.kvo"),
@@ -97,7 +97,6 @@ TEST(KvoCli, HelpListsTheCommands) {
     EXPECT_NE(r.out.find("dump2kvo"), std::string::npos);
 }
 
-
 }  // namespace
 }  // namespace kvo
 
@@ -114,16 +113,20 @@ using test::WriteFile;
 
 TEST(KvoCliData, InfoPrintsLayoutCountsAndChannelStatistics) {
     TempDir dir;
-    WriteFile(dir / "a.kvo",
-              test::DataFileText(test::SampleBlock(2),
-                                 {{test::MasterLine(1, 2, 26, 8, 0, 0, 100), test::SensorLine(1, 60),
-                                   test::SensorLine(2, 0, 0, 0, 0, 0, 0, 2)},
-                                  {test::MasterLine(2, 2, 26, 8, 30, 5, 120), test::SensorLine(1, 120),
-                                   test::SensorLine(2, 0)}}));
+    WriteFile(
+        dir / "a.kvo",
+        test::DataFileText(test::SampleBlock(2),
+                           {{test::MasterLine(1, 2, 26, 8, 0, 0, 100), test::SensorLine(1, 60),
+                             test::SensorLine(2, 0, 0, 0, 0, 0, 0, 2)},
+                            {test::MasterLine(2, 2, 26, 8, 30, 5, 120), test::SensorLine(1, 120),
+                             test::SensorLine(2, 0)}}));
     const CliRun r = RunCli("info " + Q(dir / "a.kvo"), dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.rfind("Layout: 64\nSensors: 2\nMeasurements: 2\nFirst: 01/02/2026 08:00:00\n"
-                          "Last: 02/02/2026 08:30:05\n", 0), 0u) << r.out;
+                          "Last: 02/02/2026 08:30:05\n",
+                          0),
+              0u)
+        << r.out;
     EXPECT_NE(r.out.find("\n1\t1\tRadon (Pulses/h)\t60\t120\t90\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n4\t2\tTemperature (°C)\t0\t0\t0\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n8\t1\tBattery Voltage (V)\t10\t12\t11\n"), std::string::npos) << r.out;
@@ -135,9 +138,10 @@ TEST(KvoCliData, InfoPrintsLayoutCountsAndChannelStatistics) {
 
 TEST(KvoCliData, InfoRefusesAnIncompleteFileUnlessImporting) {
     TempDir dir;
-    WriteFile(dir / "a.kvo", test::DataFileText(test::SampleBlock(1),
-                                                {{test::MasterLine(1, 2, 26, 8, 0, 0), test::SensorLine(1, 6)}},
-                                                /*withEnd=*/false));
+    WriteFile(dir / "a.kvo",
+              test::DataFileText(test::SampleBlock(1),
+                                 {{test::MasterLine(1, 2, 26, 8, 0, 0), test::SensorLine(1, 6)}},
+                                 /*withEnd=*/false));
     CliRun r = RunCli("info " + Q(dir / "a.kvo"), dir);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Invalid file\n");
@@ -153,18 +157,21 @@ TEST(KvoCliData, InfoRefusesAnIncompleteFileUnlessImporting) {
 
 TEST(KvoCliData, ExportWritesBesideTheFirstFileByDefault) {
     TempDir dir;
-    const auto text = test::DataFileText(test::SampleBlock(1),
-                                         {{test::MasterLine(1, 2, 26, 8, 0, 0), test::SensorLine(1, 6)}});
+    const auto text = test::DataFileText(
+        test::SampleBlock(1), {{test::MasterLine(1, 2, 26, 8, 0, 0), test::SensorLine(1, 6)}});
     WriteFile(dir / "a.kvo", text);
     WriteFile(dir / "b.kvo", text.substr(0, text.size() - 5));  // no END
     CliRun r = RunCli("export " + Q(dir / "a.kvo") + " " + Q(dir / "b.kvo"), dir);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("b.kvo"), std::string::npos) << r.err;
-    for (const char* f : {"a.txt", "a.xls", "b.txt"}) EXPECT_TRUE(std::filesystem::exists(dir / f)) << f;
+    for (const char* f : {"a.txt", "a.xls", "b.txt"})
+        EXPECT_TRUE(std::filesystem::exists(dir / f)) << f;
     EXPECT_FALSE(std::filesystem::exists(dir / "b.xls"));
 
     std::filesystem::create_directory(dir / "out");
-    r = RunCli("export --calc --decimal-separator , --dest " + Q(dir / "out") + " " + Q(dir / "a.kvo"), dir);
+    r = RunCli(
+        "export --calc --decimal-separator , --dest " + Q(dir / "out") + " " + Q(dir / "a.kvo"),
+        dir);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "a.txt"));
     EXPECT_NE(ReadFile(dir / "out" / "a.xls").find("\t1013,25\t"), std::string::npos);
@@ -197,9 +204,11 @@ TEST(KvoCliData, MergeOrdersByPathAndNamesAfterTheLast) {
     EXPECT_EQ(ReadFile(dir / "b_all.kvo"), merged);
 
     // An incomplete file stops the taking of files; the ones before it are merged.
-    r = RunCli("merge --force " + Q(dir / "A.kvo") + " " + Q(dir / "c.kvo") + " " + Q(dir / "b.kvo"), dir);
+    r = RunCli(
+        "merge --force " + Q(dir / "A.kvo") + " " + Q(dir / "c.kvo") + " " + Q(dir / "b.kvo"), dir);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "File " + (dir / "c.kvo").string() + " is not a complete data file (no END line)\n");
+    EXPECT_EQ(r.err,
+              "File " + (dir / "c.kvo").string() + " is not a complete data file (no END line)\n");
     EXPECT_EQ(r.out, (dir / "A_all.kvo").string() + "\n");
     r = RunCli("merge " + Q(dir / "c.kvo"), dir);
     EXPECT_EQ(r.exitCode, 1);
@@ -218,7 +227,8 @@ TEST(KvoCliData, ConcurrentMergesToOneDestination) {
     TempDir dir;
     std::vector<std::vector<std::string>> blocks;
     for (int i = 0; i < 20000; ++i) {
-        blocks.push_back({test::MasterLine(1 + i % 28, 2, 26, i % 24, 0, 0), test::SensorLine(1, i % 500)});
+        blocks.push_back(
+            {test::MasterLine(1 + i % 28, 2, 26, i % 24, 0, 0), test::SensorLine(1, i % 500)});
     }
     WriteFile(dir / "a.kvo", test::DataFileText(test::SampleBlock(1), blocks));
     WriteFile(dir / "b.kvo", test::DataFileText(test::SampleBlock(1), blocks));
@@ -289,8 +299,9 @@ TEST(KvoCliSeries, PointsOfALineAndAStepChart) {
 TEST(KvoCliData, RefusesFifosAndHarmfulSeparators) {
     test::TempDir dir;
     TwoSensorBlock().SaveParameterFile(dir / "p.par");
-    test::WriteFile(dir / "a.kvo", test::DataFileText(test::SampleBlock(1),
-                                                      {{test::MasterLine(1, 3, 26, 0, 0, 0), test::SensorLine(1, 60)}}));
+    test::WriteFile(dir / "a.kvo",
+                    test::DataFileText(test::SampleBlock(1), {{test::MasterLine(1, 3, 26, 0, 0, 0),
+                                                               test::SensorLine(1, 60)}}));
     const std::string fifo = (dir / "pipe.kvo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const struct {
@@ -301,9 +312,11 @@ TEST(KvoCliData, RefusesFifosAndHarmfulSeparators) {
         {"info " + Q(fifo), 1, "pipe.kvo"},
         {"export " + Q(fifo), 1, "pipe.kvo"},
         {"series --channel 1 " + Q(fifo), 1, "pipe.kvo"},
-        {"dump2kvo --params " + Q(dir / "p.par") + " --dump " + Q(fifo) + " --out " + Q(dir / "o.kvo"), 1,
+        {"dump2kvo --params " + Q(dir / "p.par") + " --dump " + Q(fifo) + " --out " +
+             Q(dir / "o.kvo"),
+         1, "pipe.kvo"},
+        {"dump2kvo --params " + Q(fifo) + " --dump " + Q(fifo) + " --out " + Q(dir / "o.kvo"), 1,
          "pipe.kvo"},
-        {"dump2kvo --params " + Q(fifo) + " --dump " + Q(fifo) + " --out " + Q(dir / "o.kvo"), 1, "pipe.kvo"},
         {"export --decimal-separator 5 " + Q(dir / "a.kvo"), 2, "--decimal-separator"},
         {"export --decimal-separator - " + Q(dir / "a.kvo"), 2, "--decimal-separator"},
         {"export --decimal-separator '\t' " + Q(dir / "a.kvo"), 2, "--decimal-separator"},

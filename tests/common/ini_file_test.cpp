@@ -15,9 +15,12 @@ using test::WriteFile;
 
 TEST(IniDocument, ReadsWindowsProfileText) {
     const auto doc = IniDocument::Parse(
-        "[Master]\r\n1=Sonde \xE9t\xE9 4\xB0" "C\r\n2=a,b\\c=d%PATH%\r\n"
+        "[Master]\r\n1=Sonde \xE9t\xE9 4\xB0"
+        "C\r\n2=a,b\\c=d%PATH%\r\n"
         "  Key3  = spaced value \r\n\r\n[sensor1]\r\n1=x\r\n");
-    EXPECT_EQ(doc.ReadString("Master", "1", "0"), "Sonde \xE9t\xE9 4\xB0" "C");
+    EXPECT_EQ(doc.ReadString("Master", "1", "0"),
+              "Sonde \xE9t\xE9 4\xB0"
+              "C");
     // The value is everything after the first "=", byte for byte.
     EXPECT_EQ(doc.ReadString("Master", "2", "0"), "a,b\\c=d%PATH%");
     EXPECT_EQ(doc.ReadString("MASTER", "key3", "0"), " spaced value ");
@@ -44,9 +47,9 @@ TEST(IniDocument, WritesInPlaceAndKeepsEverythingElse) {
     auto doc = IniDocument::Parse(
         "; hand-written note\r\n[Other]\r\nx=1\r\n\r\n[Master]\r\nONE=old\r\nkeep=me\r\n\r\n"
         "[Tail]\r\ny=2\r\n");
-    doc.WriteString("master", "one", "new");   // existing entry: name keeps its spelling
-    doc.WriteString("Master", "2", "added");   // new entry: end of its section, before the blank
-    doc.WriteString("Fresh", "k", "v");        // new section at the end
+    doc.WriteString("master", "one", "new");  // existing entry: name keeps its spelling
+    doc.WriteString("Master", "2", "added");  // new entry: end of its section, before the blank
+    doc.WriteString("Fresh", "k", "v");       // new section at the end
     doc.WriteInteger("Tail", "y", -5);
     EXPECT_EQ(doc.Serialize(),
               "; hand-written note\r\n[Other]\r\nx=1\r\n\r\n[Master]\r\nONE=new\r\nkeep=me\r\n"
@@ -73,7 +76,8 @@ TEST(IniDocument, FailedSaveLeavesTheOldFileAndNoTemporary) {
     EXPECT_THROW(IniDocument::Parse("[A]\r\nk=2\r\n").Save(dir / "kvo.ini"), IoError);
     EXPECT_EQ(ReadFile(dir / "kvo.ini" / "inside"), "x");
     int entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        ++entries;
     EXPECT_EQ(entries, 1);
 
     if (::geteuid() == 0) return;  // root ignores folder permissions

@@ -40,7 +40,9 @@ TEST(Cp1252, EveryByteRoundTrips) {
 
 TEST(Cp1252, MapsTheWindowsLetters) {
     EXPECT_EQ(FromCp1252("\xE9\xB0\x80\x9C"), QString::fromUtf8("é°€œ"));
-    EXPECT_EQ(ToCp1252(QString::fromUtf8("Température 4°C €")), "Temp\xE9rature 4\xB0" "C \x80");
+    EXPECT_EQ(ToCp1252(QString::fromUtf8("Température 4°C €")),
+              "Temp\xE9rature 4\xB0"
+              "C \x80");
     EXPECT_EQ(ToCp1252(QString::fromUtf8("Ω→😀")), "???");
 }
 

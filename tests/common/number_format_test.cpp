@@ -1,13 +1,13 @@
-#include <vector>
 #include "common/number_format.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/rounding.h"
@@ -61,9 +61,17 @@ TEST(ParseNumbers, IntegerTable) {
         bool ok;
         std::int64_t value;
     } cases[] = {
-        {"0", true, 0},   {"15", true, 15},  {" 7 ", true, 7}, {"-3", true, -3},
-        {"+4", true, 4},  {"", false, 0},    {"abc", false, 0}, {"1.0", false, 0},
-        {"12a", false, 0}, {"-", false, 0},  {"0x10", false, 0},
+        {"0", true, 0},
+        {"15", true, 15},
+        {" 7 ", true, 7},
+        {"-3", true, -3},
+        {"+4", true, 4},
+        {"", false, 0},
+        {"abc", false, 0},
+        {"1.0", false, 0},
+        {"12a", false, 0},
+        {"-", false, 0},
+        {"0x10", false, 0},
         {"9223372036854775807", true, 9223372036854775807LL},
         {"9223372036854775808", false, 0},
     };
@@ -92,10 +100,9 @@ TEST(ParseNumbers, DecimalTable) {
         bool ok;
         double value;
     } cases[] = {
-        {"2.5", true, 2.5}, {"-0.001", true, -0.001}, {"1.5E-3", true, 0.0015},
-        {"1e2", true, 100}, {" 60 ", true, 60},       {".5", true, 0.5},
-        {"", false, 0},     {"2,5", false, 0},        {"inf", false, 0},
-        {"nan", false, 0},  {"1e999", false, 0},      {"0x1p3", false, 0},
+        {"2.5", true, 2.5}, {"-0.001", true, -0.001}, {"1.5E-3", true, 0.0015}, {"1e2", true, 100},
+        {" 60 ", true, 60}, {".5", true, 0.5},        {"", false, 0},           {"2,5", false, 0},
+        {"inf", false, 0},  {"nan", false, 0},        {"1e999", false, 0},      {"0x1p3", false, 0},
         {"abc", false, 0},  {"+", false, 0},
     };
     for (const auto& c : cases) {
@@ -116,7 +123,7 @@ TEST(ParseNumbers, DecimalTable) {
 TEST(Rounding, HalvesGoToEven) {
     const struct {
         double in, out;
-    } cases[] = {{12.5, 12}, {13.5, 14}, {0.5, 0},   {1.5, 2},    {2.4999999, 2},
+    } cases[] = {{12.5, 12},     {13.5, 14},   {0.5, 0},     {1.5, 2},  {2.4999999, 2},
                  {2.5000001, 3}, {-12.5, -12}, {-13.5, -14}, {-0.4, 0}, {7.0, 7}};
     for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
     EXPECT_DOUBLE_EQ(RoundToStep(1.25, 10), 1.2);
@@ -134,12 +141,24 @@ TEST(Rounding, AgreesWithRoundingByFloorEverywhere) {
         return std::fmod(fl, 2.0) == 0 ? fl : fl + 1.0;
     };
     std::mt19937_64 rng(7);
-    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1e-300, -1e-300, 4503599627370495.5,
-                                  2251799813685248.5, 2251799813685247.5, -2251799813685247.5,
-                                  9007199254740993.0, 1e300, -1e300};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  -0.5,
+                                  1e-300,
+                                  -1e-300,
+                                  4503599627370495.5,
+                                  2251799813685248.5,
+                                  2251799813685247.5,
+                                  -2251799813685247.5,
+                                  9007199254740993.0,
+                                  1e300,
+                                  -1e300};
     for (int i = 0; i < 200000; ++i) {
         const int scale = static_cast<int>(rng() % 60);
-        const double v = std::ldexp(static_cast<double>(static_cast<std::int64_t>(rng() >> 11)) - 4503599627370496.0, scale - 52);
+        const double v = std::ldexp(
+            static_cast<double>(static_cast<std::int64_t>(rng() >> 11)) - 4503599627370496.0,
+            scale - 52);
         values.push_back(v);
         values.push_back(std::floor(v) + 0.5);
     }
@@ -185,12 +204,24 @@ TEST(FormatGeneral, AgreesWithPrintfOnManyValues) {
     for (int i = 0; i < 300000; ++i) {
         double v = 0;
         switch (i % 6) {
-            case 4: v = static_cast<double>(ints(rng)) / std::pow(10.0, decimals(rng)); break;  // 0-7 decimals
-            case 5: v = 1e9 + static_cast<double>(ints(rng)) / std::pow(10.0, decimals(rng)); break;  // near 1e9
-            case 0: v = unit(rng) * std::pow(10.0, exp10(rng)); break;        // anything
-            case 1: v = static_cast<double>(ints(rng)) / 1000.0; break;        // 3 decimals
-            case 2: v = static_cast<double>(ints(rng)) / 100.0 * 0.0235; break;  // products
-            case 3: v = static_cast<double>(ints(rng)) * std::pow(10.0, exp10(rng) - 10); break;
+            case 4:
+                v = static_cast<double>(ints(rng)) / std::pow(10.0, decimals(rng));
+                break;  // 0-7 decimals
+            case 5:
+                v = 1e9 + static_cast<double>(ints(rng)) / std::pow(10.0, decimals(rng));
+                break;  // near 1e9
+            case 0:
+                v = unit(rng) * std::pow(10.0, exp10(rng));
+                break;  // anything
+            case 1:
+                v = static_cast<double>(ints(rng)) / 1000.0;
+                break;  // 3 decimals
+            case 2:
+                v = static_cast<double>(ints(rng)) / 100.0 * 0.0235;
+                break;  // products
+            case 3:
+                v = static_cast<double>(ints(rng)) * std::pow(10.0, exp10(rng) - 10);
+                break;
         }
         ASSERT_EQ(FormatGeneral(v), Reference(v)) << std::hexfloat << v;
     }

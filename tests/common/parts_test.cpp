@@ -33,7 +33,8 @@ TEST(RunParts, EveryPartOnceAndResultsInOrder) {
                 parts,
                 [&](std::size_t p, const PartStop&) {
                     std::size_t lead = p + 1 - handed.load();
-                    for (std::size_t m = maxAhead.load(); lead > m && !maxAhead.compare_exchange_weak(m, lead);) {
+                    for (std::size_t m = maxAhead.load();
+                         lead > m && !maxAhead.compare_exchange_weak(m, lead);) {
                     }
                     if (p % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
                     ++runs[p];
@@ -105,13 +106,15 @@ TEST(RunParts, CancelAndFailingCallbacksStopAndJoin) {
     EXPECT_LT(started, 50);
 
     PartsOptions failing;
-    failing.poll = [] () -> bool { throw std::runtime_error("progress"); };
+    failing.poll = []() -> bool { throw std::runtime_error("progress"); };
     EXPECT_THROW(RunParts(50, work, failing), std::runtime_error);
     EXPECT_EQ(running, 0);
 
     PartsOptions failingDone;
     failingDone.done = [](std::size_t) { throw std::runtime_error("write"); };
-    EXPECT_THROW(RunParts(50, [](std::size_t, const PartStop&) {}, failingDone), std::runtime_error);
+    EXPECT_THROW(RunParts(
+                     50, [](std::size_t, const PartStop&) {}, failingDone),
+                 std::runtime_error);
 }
 
 }  // namespace

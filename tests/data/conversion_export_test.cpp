@@ -1,12 +1,12 @@
-#include "common/date_time.h"
 #include "data/conversion_export.h"
 
 #include <gtest/gtest.h>
 
+#include "common/date_time.h"
 #include "common/errors.h"
 #include "tests/support/data_files.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/store_checks.h"
+#include "tests/support/temp_dir.h"
 
 namespace kvo {
 namespace {
@@ -31,28 +31,35 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-std::size_t Fields(const std::string& line) { return std::count(line.begin(), line.end(), '\t'); }
+std::size_t Fields(const std::string& line) {
+    return std::count(line.begin(), line.end(), '\t');
+}
 
 TEST(ExportRawText, LayoutForTwoSensors) {
     TempDir dir;
-    WriteFile(dir / "probe12.kvo",
-              DataFileText(SampleBlock(2), {{MasterLine(14, 6, 26, 10, 5, 9, 187, 0x0A01, 3, 515, 258),
-                                             SensorLine(1, 70000, 1, 65535, 30000, 16, 4567, 2),
-                                             SensorLine(2, 0)},
-                                            {MasterLine(15, 6, 26, 10, 5, 9), SensorLine(1, 1),
-                                             SensorLine(2, 2)}}));
+    WriteFile(
+        dir / "probe12.kvo",
+        DataFileText(SampleBlock(2),
+                     {{MasterLine(14, 6, 26, 10, 5, 9, 187, 0x0A01, 3, 515, 258),
+                       SensorLine(1, 70000, 1, 65535, 30000, 16, 4567, 2), SensorLine(2, 0)},
+                      {MasterLine(15, 6, 26, 10, 5, 9), SensorLine(1, 1), SensorLine(2, 2)}}));
     ExportRawText(dir / "probe12.kvo", dir / "probe12.txt");
     const auto lines = Lines(ReadFile(dir / "probe12.txt"));
     ASSERT_EQ(lines.size(), 1 + 3 * 64 + 1 + 1 + 2u);
     EXPECT_EQ(lines[0], "HEADER");
     EXPECT_EQ(lines[1], "Probe Number\t207");
-    EXPECT_EQ(lines[64], "Comments\tCellar n\xB0" "2");
+    EXPECT_EQ(lines[64],
+              "Comments\tCellar n\xB0"
+              "2");
     EXPECT_EQ(lines[65], "Sensor Number\t1");
     EXPECT_EQ(lines[193], "MEASUREMENTS");
     const std::string& heading = lines[194];
     EXPECT_EQ(Fields(heading), 6u + 14u);
     EXPECT_EQ(heading.back(), '\t');
-    EXPECT_EQ(heading.rfind("#Meas\tDate/Hour\tBattery\tMaster Status\tReset\tFTP Error\tRadon Counter #1\t", 0), 0u);
+    EXPECT_EQ(
+        heading.rfind(
+            "#Meas\tDate/Hour\tBattery\tMaster Status\tReset\tFTP Error\tRadon Counter #1\t", 0),
+        0u);
     EXPECT_NE(heading.find("\tSensor Status #2\t"), std::string::npos);
     EXPECT_EQ(lines[195],
               "258\t14/06/2026 10:05:09\t187\t2561\t3\t515\t"
@@ -64,7 +71,8 @@ TEST(ExportRawText, LayoutForTwoSensors) {
 TEST(ExportRawText, ReadsTheOlderLayoutAsTheLoaderDoes) {
     TempDir dir;
     std::string text = "HEADER\r\n";
-    for (int i = 0; i < 31; ++i) text += std::string(MasterKeys()[i]) + ";" + (i == 3 ? "0" : "x") + ";\r\n";
+    for (int i = 0; i < 31; ++i)
+        text += std::string(MasterKeys()[i]) + ";" + (i == 3 ? "0" : "x") + ";\r\n";
     text += "COMMENTS;old comment;\r\n\r\nMEASUREMENTS\r\n" + MasterLine(1, 1, 9, 0, 0, 0) + "\r\n";
     WriteFile(dir / "old.kvo", text);
     ExportRawText(dir / "old.kvo", dir / "old.txt");
@@ -76,15 +84,18 @@ TEST(ExportRawText, ReadsTheOlderLayoutAsTheLoaderDoes) {
 
 TEST(ExportRawText, BadSourcesEndWithAnErrorAndLeaveTheOldFile) {
     TempDir dir;
-    const std::string good = DataFileText(SampleBlock(1), {{MasterLine(1, 1, 26, 0, 0, 0), SensorLine(1, 1)}});
+    const std::string good =
+        DataFileText(SampleBlock(1), {{MasterLine(1, 1, 26, 0, 0, 0), SensorLine(1, 1)}});
     const struct {
         std::string text;
         std::string needle;
     } cases[] = {
         {"no header at all\r\n", "HEADER"},
         {good.substr(0, good.find("MEASUREMENTS")), "MEASUREMENTS"},
-        {DataFileText(SampleBlock(1), {{MasterLine(1, 1, 26, 0, 0, 0), "1\t1\tx"}}), "not an integer"},
-        {DataFileText(SampleBlock(1), {{MasterLine(30, 2, 26, 0, 0, 0), SensorLine(1, 1)}}), "impossible date"},
+        {DataFileText(SampleBlock(1), {{MasterLine(1, 1, 26, 0, 0, 0), "1\t1\tx"}}),
+         "not an integer"},
+        {DataFileText(SampleBlock(1), {{MasterLine(30, 2, 26, 0, 0, 0), SensorLine(1, 1)}}),
+         "impossible date"},
     };
     for (const auto& c : cases) {
         WriteFile(dir / "src.kvo", c.text);
@@ -119,7 +130,10 @@ TEST(ExportCalculated, HeadingAndGeneralNumbers) {
     const std::string& heading = lines[194];
     EXPECT_EQ(Fields(heading), 2u + 16u + 15u);
     EXPECT_EQ(heading.back(), '\t');
-    EXPECT_EQ(heading.rfind("#Meas\tDate/Hour\tRadon (Pulses/h) #1\tRadon (Pulses/h) #2\tRadon (Bq/m3) #1", 0), 0u);
+    EXPECT_EQ(
+        heading.rfind(
+            "#Meas\tDate/Hour\tRadon (Pulses/h) #1\tRadon (Pulses/h) #2\tRadon (Bq/m3) #1", 0),
+        0u);
     EXPECT_NE(heading.find("\tShocks #2\tBattery Voltage (V)\tConnection\t"), std::string::npos);
     EXPECT_EQ(heading.substr(heading.size() - 16), "Reset\tFTP Error\t");
     // Channels 1,2,3,4,5,6,7,9 for sensors 1 and 2, then 8 and 10..23.
@@ -147,7 +161,8 @@ TEST(ExportCalculated, ManyRowsStayInOrder) {
     const std::size_t rows = 20011;
     test::FillWithZeros(store, 1, rows);
     for (std::size_t k = 0; k < rows; ++k) {
-        store.MutableTimestamps()[k] = ToSeconds(DateTime{2026, 1, 1, 0, 0, 0}) + static_cast<std::int64_t>(k) * 60;
+        store.MutableTimestamps()[k] =
+            ToSeconds(DateTime{2026, 1, 1, 0, 0, 0}) + static_cast<std::int64_t>(k) * 60;
         store.MutableValues(1, 1)[k] = static_cast<double>(k);
         store.MutableValues(23, 1)[k] = static_cast<double>(k % 7) + 0.25;
     }
@@ -156,9 +171,10 @@ TEST(ExportCalculated, ManyRowsStayInOrder) {
     ASSERT_EQ(lines.size(), 1 + 2 * 64 + 1 + 1 + rows);
     for (std::size_t k = 0; k < rows; k += 997) {
         const std::string& line = lines[2 * 64 + 3 + k];
-        const std::string when = FormatDateTime(FromSeconds(ToSeconds(DateTime{2026, 1, 1, 0, 0, 0}) +
-                                                            static_cast<std::int64_t>(k) * 60),
-                                                DateTimeFormat::DateTimeMinutes);
+        const std::string when =
+            FormatDateTime(FromSeconds(ToSeconds(DateTime{2026, 1, 1, 0, 0, 0}) +
+                                       static_cast<std::int64_t>(k) * 60),
+                           DateTimeFormat::DateTimeMinutes);
         EXPECT_EQ(line.substr(0, line.find('\t', line.find('\t', line.find('\t') + 1) + 1)),
                   std::to_string(k) + "\t" + when + "\t" + std::to_string(k))
             << k;
@@ -180,8 +196,8 @@ TEST(Conversion, DestinationNamesAndProgress) {
 
 TEST(Conversion, RunOverAListWithARefusedSource) {
     TempDir dir;
-    const auto blocks = std::vector<std::vector<std::string>>{
-        {MasterLine(1, 1, 26, 0, 0, 0), SensorLine(1, 1)}};
+    const auto blocks =
+        std::vector<std::vector<std::string>>{{MasterLine(1, 1, 26, 0, 0, 0), SensorLine(1, 1)}};
     WriteFile(dir / "a.kvo", DataFileText(SampleBlock(1), blocks));
     WriteFile(dir / "b.kvo", DataFileText(SampleBlock(1), blocks, /*withEnd=*/false));
     std::filesystem::create_directory(dir / "out");
@@ -245,7 +261,8 @@ TEST(Conversion, NeverReplacesItsOwnSource) {
             RunConversion(req);
             ADD_FAILURE() << "no error for " << c.second;
         } catch (const Error& e) {
-            EXPECT_NE(std::string(e.what()).find("nothing was written"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("nothing was written"), std::string::npos)
+                << e.what();
         }
         EXPECT_EQ(ReadFile(c.second), capture) << c.second;
         EXPECT_FALSE(std::filesystem::exists(dir / "y.xls"));

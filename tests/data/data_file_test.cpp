@@ -71,18 +71,19 @@ TEST(ConvertRawDump, MatchesTheLayoutForEverySensorCount) {
 
 TEST(ConvertRawDump, ZeroAnd255BytesAndEmptyValuesDigitForDigit) {
     TempDir dir;
-    ParameterBlock b;  // every field empty...
+    ParameterBlock b;                            // every field empty...
     b.SetField(0, master_field::kNSlaves, "0");  // ...but N
     WriteFile(dir / "meas.tmp", std::string(16, '\0') + std::string(16, '\xFF'));
     ConvertRawDump(dir.Path(), b);
     const std::string text = ReadFile(dir / "meas.kvo");
     EXPECT_EQ(text.substr(0, 17), "HEADER\r\n#PROBE;;\r");
     EXPECT_NE(text.find("\r\nCOMMENTS;;\r\n\r\nMEASUREMENTS\r\n"), std::string::npos);
-    EXPECT_EQ(text.substr(text.find("MEASUREMENTS")),
-              "MEASUREMENTS\r\n"
-              "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\r\n\r\n"
-              "0\t255\t255\t255\t255\t255\t255\t255\t255\t255\t255\t255\t255\t255\t255\t255\t255\r\n"
-              "END\r\n");
+    EXPECT_EQ(
+        text.substr(text.find("MEASUREMENTS")),
+        "MEASUREMENTS\r\n"
+        "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\r\n\r\n"
+        "0\t255\t255\t255\t255\t255\t255\t255\t255\t255\t255\t255\t255\t255\t255\t255\t255\r\n"
+        "END\r\n");
 }
 
 TEST(ConvertRawDump, EmptyDumpGivesAFileWithNoMeasurements) {
@@ -160,7 +161,8 @@ TEST(RotateBackups, ShiftsGenerations) {
     EXPECT_FALSE(std::filesystem::exists(dir / "meas.kvo"));
     EXPECT_EQ(ReadFile(dir / "meas1.kvo"), "current");
 
-    for (int d = 1; d <= 9; ++d) WriteFile(dir / ("meas" + std::to_string(d) + ".kvo"), std::to_string(d));
+    for (int d = 1; d <= 9; ++d)
+        WriteFile(dir / ("meas" + std::to_string(d) + ".kvo"), std::to_string(d));
     WriteFile(dir / "meas.kvo", "current");
     RotateBackups(dir.Path());
     EXPECT_EQ(ReadFile(dir / "meas1.kvo"), "current");

@@ -11,8 +11,8 @@ TEST(Formulas, TemperatureTable) {
     const struct {
         int raw;
         double celsius;
-    } cases[] = {{0, 0.0},          {1, 0.004},        {1000, 3.937},    {32767, 175.136},
-                 {32768, -100.844}, {65535, -0.004},   {65280, -0.997}};
+    } cases[] = {{0, 0.0},          {1, 0.004},      {1000, 3.937},  {32767, 175.136},
+                 {32768, -100.844}, {65535, -0.004}, {65280, -0.997}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(CalcTemperature(c.raw), c.celsius) << c.raw;
 }
 
@@ -94,7 +94,7 @@ TEST(Formulas, BadCoefficientsRaiseNamingTheText) {
         const char* rnc;
         const char* needle;
     } bq[] = {
-        {"abc", "1", "1", "'abc'"}, {"", "1", "1", "''"},   {"60", "", "1", "''"},
+        {"abc", "1", "1", "'abc'"}, {"", "1", "1", "''"},    {"60", "", "1", "''"},
         {"60", "1", "", "''"},      {"60", "x", "1", "'x'"}, {"60", "1", "2,5", "'2,5'"},
     };
     for (const auto& c : bq) {
@@ -132,7 +132,9 @@ TEST(Formulas, ZeroPeriodIsAnArithmeticError) {
 TEST(Channels, NamesDecimalsAndPresenceBits) {
     const auto& names = DefaultChannelNames();
     EXPECT_EQ(names[0], "Radon (Pulses/h)");
-    EXPECT_EQ(names[3], "Temperature (\xB0" "C)");
+    EXPECT_EQ(names[3],
+              "Temperature (\xB0"
+              "C)");
     EXPECT_EQ(names[9], "Connection");
     EXPECT_EQ(names[22], "FTP Error");
     EXPECT_EQ(ReadoutDecimals(4), 3);

@@ -1,16 +1,18 @@
+#include "data/load_data_file.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <random>
-#include <gtest/gtest.h>
 
 #include "common/errors.h"
 #include "data/line_reader.h"
 #include "data/measurement_store.h"
-#include "tests/support/data_files.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/store_checks.h"
-#include "data/load_data_file.h"
 #include "data/unit_line.h"
+#include "tests/support/data_files.h"
+#include "tests/support/store_checks.h"
+#include "tests/support/temp_dir.h"
 
 namespace kvo {
 namespace {
@@ -38,13 +40,12 @@ Loaded LoadText(const TempDir& dir, const std::string& text, bool checkEnd = tru
 TEST(LoadDataFile, ConvertsEveryChannel) {
     TempDir dir;
     const auto l = LoadText(
-        dir, DataFileText(SampleBlock(3),
-                          {{MasterLine(14, 6, 26, 10, 0, 0, 120, 0x0A01, 7, 0x0102),
-                            SensorLine(1, 100, 258, 1000, 30000, 16, 4567, 0),
-                            SensorLine(2, 0xFFFFFF, 0, 65535, 0, 128, 0, 0),
-                            SensorLine(3, 5, 0, 0, 0, 255, 0, 2)},
-                           {MasterLine(14, 6, 26, 11, 0, 0), SensorLine(1, 0), SensorLine(2, 0),
-                            SensorLine(3, 0)}}));
+        dir, DataFileText(SampleBlock(3), {{MasterLine(14, 6, 26, 10, 0, 0, 120, 0x0A01, 7, 0x0102),
+                                            SensorLine(1, 100, 258, 1000, 30000, 16, 4567, 0),
+                                            SensorLine(2, 0xFFFFFF, 0, 65535, 0, 128, 0, 0),
+                                            SensorLine(3, 5, 0, 0, 0, 255, 0, 2)},
+                                           {MasterLine(14, 6, 26, 11, 0, 0), SensorLine(1, 0),
+                                            SensorLine(2, 0), SensorLine(3, 0)}}));
     ASSERT_EQ(l.outcome.result, LoadResult::Loaded);
     EXPECT_EQ(l.outcome.headerLines, 64);
     const MeasurementStore& s = l.store;
@@ -82,24 +83,28 @@ TEST(LoadDataFile, ConvertsEveryChannel) {
     EXPECT_FALSE(!s.Values(8, 2).empty());
     EXPECT_EQ(test::ValueAt(s, 1, 4, 0), 0);
     EXPECT_TRUE(s.Values(1, 4).empty());
-    EXPECT_EQ(l.block.Field(0, master_field::kComments), "Cellar n\xB0" "2");
+    EXPECT_EQ(l.block.Field(0, master_field::kComments),
+              "Cellar n\xB0"
+              "2");
 }
 
 TEST(LoadDataFile, DropsImpossibleDatesAndUnconvertibleValues) {
     TempDir dir;
     const auto l = LoadText(
-        dir, DataFileText(SampleBlock(2),
-                          {{MasterLine(1, 2, 26, 0, 0, 0), SensorLine(1, 60), SensorLine(2, 60)},
-                           {MasterLine(31, 2, 26, 1, 0, 0), SensorLine(1, 70), SensorLine(2, 70)},
-                           {MasterLine(1, 2, 26, 2, 0, 0), SensorLine(1, 80), SensorLine(2, 80)},
-                           // A master value that is not a number drops the measurement.
-                           {MasterLine(1, 2, 26, 3, 0, 0) + "x", SensorLine(1, 90), SensorLine(2, 90)},
-                           // A bad sensor value drops that line and the ones after it.
-                           {MasterLine(1, 2, 26, 4, 0, 0), "1\t0\tabc\t100", SensorLine(2, 95)},
-                           {MasterLine(1, 2, 26, 25, 0, 0), SensorLine(1, 1), SensorLine(2, 1)},
-                           // A 25-digit value does not convert (and overflows nothing).
-                           {MasterLine(1, 2, 26, 6, 0, 0) + "1234567890123456789012345", SensorLine(1, 1), SensorLine(2, 1)},
-                           {MasterLine(1, 2, 26, 5, 0, 0), SensorLine(1, 99), SensorLine(2, 99)}}));
+        dir,
+        DataFileText(SampleBlock(2),
+                     {{MasterLine(1, 2, 26, 0, 0, 0), SensorLine(1, 60), SensorLine(2, 60)},
+                      {MasterLine(31, 2, 26, 1, 0, 0), SensorLine(1, 70), SensorLine(2, 70)},
+                      {MasterLine(1, 2, 26, 2, 0, 0), SensorLine(1, 80), SensorLine(2, 80)},
+                      // A master value that is not a number drops the measurement.
+                      {MasterLine(1, 2, 26, 3, 0, 0) + "x", SensorLine(1, 90), SensorLine(2, 90)},
+                      // A bad sensor value drops that line and the ones after it.
+                      {MasterLine(1, 2, 26, 4, 0, 0), "1\t0\tabc\t100", SensorLine(2, 95)},
+                      {MasterLine(1, 2, 26, 25, 0, 0), SensorLine(1, 1), SensorLine(2, 1)},
+                      // A 25-digit value does not convert (and overflows nothing).
+                      {MasterLine(1, 2, 26, 6, 0, 0) + "1234567890123456789012345",
+                       SensorLine(1, 1), SensorLine(2, 1)},
+                      {MasterLine(1, 2, 26, 5, 0, 0), SensorLine(1, 99), SensorLine(2, 99)}}));
     ASSERT_EQ(l.outcome.result, LoadResult::Loaded);
     const MeasurementStore& s = l.store;
     ASSERT_EQ(s.Count(), 4u);
@@ -116,9 +121,9 @@ TEST(LoadDataFile, DropsImpossibleDatesAndUnconvertibleValues) {
 TEST(LoadDataFile, SensorLinesNeverAttachToAnEarlierMeasurement) {
     TempDir dir;
     // The second block lost its master line: its sensor line must not overwrite the first.
-    const auto l = LoadText(dir, DataFileText(SampleBlock(1),
-                                              {{MasterLine(1, 2, 26, 0, 0, 0), SensorLine(1, 60)},
-                                               {"", SensorLine(1, 600)}}));
+    const auto l = LoadText(
+        dir, DataFileText(SampleBlock(1), {{MasterLine(1, 2, 26, 0, 0, 0), SensorLine(1, 60)},
+                                           {"", SensorLine(1, 600)}}));
     ASSERT_EQ(l.store.Count(), 1u);
     EXPECT_EQ(test::ValueAt(l.store, 1, 1, 0), 60);
 }
@@ -130,12 +135,13 @@ TEST(LoadDataFile, ReadingInPartsGivesTheSameStore) {
     std::vector<std::vector<std::string>> blocks;
     for (int i = 0; i < 240; ++i) {
         const int h = i % 24, day = 1 + (i / 24) % 28;
-        std::vector<std::string> b = {MasterLine(day, 3, 26, h, i % 60, 0, 100 + i % 50, i * 37 % 4096),
-                                      SensorLine(1, i * 11, i % 7, 30000 + i, 1000 + i, 150, 4000 + i, i % 4),
-                                      SensorLine(2, i == 77 ? 0xFFFFFF : i * 3, 0, 31000 - i, 2000, 140, 0, 2)};
-        if (i % 41 == 0) b[0] = MasterLine(31, 2, 26, h, 0, 0);   // impossible date
-        if (i % 53 == 7) b[1] = "1\t0\tabc\t100";                  // bad sensor value
-        if (i % 67 == 5) b[0].clear();                             // lost master line
+        std::vector<std::string> b = {
+            MasterLine(day, 3, 26, h, i % 60, 0, 100 + i % 50, i * 37 % 4096),
+            SensorLine(1, i * 11, i % 7, 30000 + i, 1000 + i, 150, 4000 + i, i % 4),
+            SensorLine(2, i == 77 ? 0xFFFFFF : i * 3, 0, 31000 - i, 2000, 140, 0, 2)};
+        if (i % 41 == 0) b[0] = MasterLine(31, 2, 26, h, 0, 0);  // impossible date
+        if (i % 53 == 7) b[1] = "1\t0\tabc\t100";                // bad sensor value
+        if (i % 67 == 5) b[0].clear();                           // lost master line
         if (i % 29 == 3) b[2] = "END";
         blocks.push_back(b);
     }
@@ -144,7 +150,8 @@ TEST(LoadDataFile, ReadingInPartsGivesTheSameStore) {
     std::string mixed;
     int ends = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' && ++ends % 3 == 0) continue;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' && ++ends % 3 == 0)
+            continue;
         mixed += text[i];
     }
     // The last block cut short, its last line without a line end.
@@ -196,18 +203,26 @@ TEST(ParseUnitLine, FieldsOfEveryShape) {
         std::int64_t value;
     };
     const Case cases[] = {
-        {"0", true, 0},          {"9", true, 9},
-        {"255", true, 255},      {"12345678", true, 12345678},
+        {"0", true, 0},
+        {"9", true, 9},
+        {"255", true, 255},
+        {"12345678", true, 12345678},
         {"123456789", true, 123456789},
         {"2147483647", true, 2147483647},
         {"2147483648", false, 0},  // beyond 32 bits
         {"-2147483648", true, -2147483648LL},
-        {"00000042", true, 42},  {"+5", true, 5},
-        {" 6", true, 6},         {"-0", true, 0},
-        {"", false, 0},          {"1a", false, 0},
-        {"a1", false, 0},        {"1.5", false, 0},
-        {":", false, 0},         {"/", false, 0},
-        {"\xff", false, 0},      {"1\r", false, 0},
+        {"00000042", true, 42},
+        {"+5", true, 5},
+        {" 6", true, 6},
+        {"-0", true, 0},
+        {"", false, 0},
+        {"1a", false, 0},
+        {"a1", false, 0},
+        {"1.5", false, 0},
+        {":", false, 0},
+        {"/", false, 0},
+        {"\xff", false, 0},
+        {"1\r", false, 0},
     };
     for (const Case& c : cases) {
         std::vector<std::string> f = sixteen;
@@ -248,7 +263,8 @@ TEST(ParseUnitLine, FastSplitAgreesWithThePlainOne) {
         for (int f = 0; f < fields; ++f) {
             text += '\t';
             const unsigned len = rng() % (widest + 1);
-            for (unsigned k = 0; k < len; ++k) text += alphabet[rng() % (rng() % 8 == 0 ? alphabet.size() : 10)];
+            for (unsigned k = 0; k < len; ++k)
+                text += alphabet[rng() % (rng() % 8 == 0 ? alphabet.size() : 10)];
         }
         std::int64_t fast[16], plain[16];
         const bool a = ParseUnitLine(text, fast), b = ParseUnitLinePlain(text, plain);
@@ -264,9 +280,10 @@ TEST(LoadDataFile, TheFirstErrorInTheFileIsTheOneReportedHoweverItIsSplit) {
     ParameterBlock block = SampleBlock(1);
     block.SetField(0, master_field::kCoefBatt, "abc");
     std::vector<std::vector<std::string>> blocks;
-    for (int i = 0; i < 200; ++i) blocks.push_back({MasterLine(1, 2, 26, i % 24, 0, 0), SensorLine(1, i)});
+    for (int i = 0; i < 200; ++i)
+        blocks.push_back({MasterLine(1, 2, 26, i % 24, 0, 0), SensorLine(1, i)});
     blocks[0][0] = MasterLine(31, 2, 26, 0, 0, 0);  // dropped: the first measurement is block 1
-    blocks[150][1] = std::string(40u << 20, 'x');  // too long even from any part's start
+    blocks[150][1] = std::string(40u << 20, 'x');   // too long even from any part's start
     WriteFile(dir / "f.kvo", DataFileText(block, blocks));
     for (const int parts : {1, 2, 3, 8}) {
         MeasurementStore store;
@@ -299,9 +316,11 @@ TEST(LoadDataFile, OlderLayoutWith32HeaderLines) {
     TempDir dir;
     ParameterBlock b = SampleBlock(1);
     std::string text = "HEADER\r\n";
-    for (int i = 0; i < 31; ++i) text += std::string(MasterKeys()[i]) + ";" + b.Field(0, i) + ";\r\n";
+    for (int i = 0; i < 31; ++i)
+        text += std::string(MasterKeys()[i]) + ";" + b.Field(0, i) + ";\r\n";
     text += "COMMENTS;old probe;\r\n";
-    for (int i = 0; i < 32; ++i) text += std::string(SensorKeys()[i]) + ";" + b.Field(1, i) + ";\r\n";
+    for (int i = 0; i < 32; ++i)
+        text += std::string(SensorKeys()[i]) + ";" + b.Field(1, i) + ";\r\n";
     text += "\r\nMEASUREMENTS\r\n" + MasterLine(3, 3, 9, 12, 0, 0) + "\r\n" + SensorLine(1, 120) +
             "\r\n\r\n";  // no END
     Loaded l;
@@ -322,9 +341,9 @@ TEST(LoadDataFile, OlderLayoutWith32HeaderLines) {
 
 TEST(LoadDataFile, EndMarkerAndMissingSections) {
     TempDir dir;
-    const auto blocks = std::vector<std::vector<std::string>>{
-        {MasterLine(1, 1, 26, 0, 0, 0), SensorLine(1, 1)},
-        {MasterLine(1, 1, 26, 1, 0, 0), SensorLine(1, 2)}};
+    const auto blocks =
+        std::vector<std::vector<std::string>>{{MasterLine(1, 1, 26, 0, 0, 0), SensorLine(1, 1)},
+                                              {MasterLine(1, 1, 26, 1, 0, 0), SensorLine(1, 2)}};
     const std::string noEnd = DataFileText(SampleBlock(1), blocks, false);
     auto l = LoadText(dir, noEnd, true);
     EXPECT_EQ(l.outcome.result, LoadResult::Refused);
@@ -357,13 +376,12 @@ TEST(LoadDataFile, EndMarkerAndMissingSections) {
 TEST(LoadDataFile, TwoLoadsInARowStartFromEmpty) {
     TempDir dir;
     Loaded l;
-    WriteFile(dir / "a.kvo", DataFileText(SampleBlock(3), {{MasterLine(1, 1, 26, 0, 0, 0),
-                                                             SensorLine(1, 1), SensorLine(2, 2),
-                                                             SensorLine(3, 3)}}));
-    WriteFile(dir / "b.kvo", DataFileText(SampleBlock(1), {{MasterLine(2, 1, 26, 0, 0, 0),
-                                                             SensorLine(1, 9)},
-                                                            {MasterLine(3, 1, 26, 0, 0, 0),
-                                                             SensorLine(1, 9)}}));
+    WriteFile(dir / "a.kvo",
+              DataFileText(SampleBlock(3), {{MasterLine(1, 1, 26, 0, 0, 0), SensorLine(1, 1),
+                                             SensorLine(2, 2), SensorLine(3, 3)}}));
+    WriteFile(dir / "b.kvo",
+              DataFileText(SampleBlock(1), {{MasterLine(2, 1, 26, 0, 0, 0), SensorLine(1, 9)},
+                                            {MasterLine(3, 1, 26, 0, 0, 0), SensorLine(1, 9)}}));
     ASSERT_EQ(LoadDataFile(dir / "a.kvo", true, l.store, l.block).result, LoadResult::Loaded);
     ASSERT_EQ(LoadDataFile(dir / "b.kvo", true, l.store, l.block).result, LoadResult::Loaded);
     EXPECT_EQ(l.store.Count(), 2u);
@@ -385,8 +403,8 @@ TEST(LoadDataFile, HoldsAllFifteenSensors) {
 
 TEST(LoadDataFile, BadHeaderNumbersAndCoefficientsEndTheLoadWithNothingHalfLoaded) {
     TempDir dir;
-    const auto lines = std::vector<std::vector<std::string>>{
-        {MasterLine(1, 1, 26, 0, 0, 0), SensorLine(1, 100)}};
+    const auto lines =
+        std::vector<std::vector<std::string>>{{MasterLine(1, 1, 26, 0, 0, 0), SensorLine(1, 100)}};
     const struct {
         int unit, field;
         const char* value;

@@ -1,11 +1,13 @@
 // The store as a container: absent slots, what a clear leaves, and the generation and the
 // stop of other readers before every write.
+#include "data/measurement_store.h"
+
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-#include <gtest/gtest.h>
 
-#include "data/measurement_store.h"
 #include "tests/support/store_checks.h"
 
 namespace kvo {
@@ -15,8 +17,8 @@ TEST(MeasurementStore, SlotsOfTheFileHoldValues) {
     MeasurementStore store;
     test::FillWithZeros(store, 2, 10);
     EXPECT_EQ(store.Values(channel::kRadonBq, 2).size(), 10u);
-    EXPECT_TRUE(store.Values(channel::kRadonBq, 3).empty());   // no third sensor
-    EXPECT_TRUE(store.Values(channel::kBattery, 2).empty());   // a master channel
+    EXPECT_TRUE(store.Values(channel::kRadonBq, 3).empty());  // no third sensor
+    EXPECT_TRUE(store.Values(channel::kBattery, 2).empty());  // a master channel
     EXPECT_EQ(store.MutableValues(channel::kBattery, 2), nullptr);
     EXPECT_THROW(store.Values(0, 1), std::out_of_range);
     EXPECT_THROW(store.Values(1, 16), std::out_of_range);

@@ -4,11 +4,11 @@
 
 #include "common/date_time.h"
 #include "common/errors.h"
+#include "data/load_data_file.h"
 #include "data/measurement_store.h"
 #include "tests/support/data_files.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/store_checks.h"
-#include "data/load_data_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace kvo {
 namespace {
@@ -23,14 +23,16 @@ using test::WriteFile;
 
 std::vector<std::vector<std::string>> Blocks(int count, int day) {
     std::vector<std::vector<std::string>> b;
-    for (int i = 0; i < count; ++i) b.push_back({MasterLine(day, 1, 26, i, 0, 0), SensorLine(1, i)});
+    for (int i = 0; i < count; ++i)
+        b.push_back({MasterLine(day, 1, 26, i, 0, 0), SensorLine(1, i)});
     return b;
 }
 
 TEST(Merge, OrderAndName) {
     std::vector<std::filesystem::path> list = {"/d/b.kvo", "/d/A.kvo", "/d/c.kvo", "/d/a.kvo"};
     SortMergeList(list);
-    EXPECT_EQ(list, (std::vector<std::filesystem::path>{"/d/A.kvo", "/d/a.kvo", "/d/b.kvo", "/d/c.kvo"}));
+    EXPECT_EQ(list,
+              (std::vector<std::filesystem::path>{"/d/A.kvo", "/d/a.kvo", "/d/b.kvo", "/d/c.kvo"}));
     EXPECT_EQ(MergeDestinationName("/out", "/d/site_b.kvo"), "/out/site_b_all.kvo");
     EXPECT_EQ(MergeDestinationName("/out/", "/d/b.kvo"), "/out/b_all.kvo");
 }
@@ -90,11 +92,13 @@ TEST(Merge, EmptyOrUnfinishedSourcesKeepTheBlocksAligned) {
     const ParameterBlock p = test::SampleBlock(1);
     test::WriteFile(dir / "a.kvo", test::DataFileText(p, Blocks(3, 1)));
     test::WriteFile(dir / "b.kvo", test::DataFileText(p, {}));  // MEASUREMENTS, END only
-    std::string unfinished = test::DataFileText(p, Blocks(2, 2), /*withEnd=*/false);  // ends with a blank
+    std::string unfinished =
+        test::DataFileText(p, Blocks(2, 2), /*withEnd=*/false);  // ends with a blank
     unfinished += "END\r\n";
     test::WriteFile(dir / "c.kvo", unfinished);
     test::WriteFile(dir / "d.kvo", test::DataFileText(p, Blocks(4, 3)));
-    ASSERT_TRUE(MergeDataFiles({dir / "a.kvo", dir / "b.kvo", dir / "c.kvo", dir / "d.kvo"}, dir / "m.kvo"));
+    ASSERT_TRUE(MergeDataFiles({dir / "a.kvo", dir / "b.kvo", dir / "c.kvo", dir / "d.kvo"},
+                               dir / "m.kvo"));
     MeasurementStore store;
     ParameterBlock block;
     ASSERT_EQ(LoadDataFile(dir / "m.kvo", true, store, block).result, LoadResult::Loaded);
@@ -115,7 +119,8 @@ TEST(Merge, LineEndsAndEndMarksOfEveryKind) {
     };
     const std::string many = [] {
         std::string s;
-        for (int i = 0; i < 400000; ++i) s += std::to_string(i) + "\t1\t2\r\n";  // beyond one read chunk
+        for (int i = 0; i < 400000; ++i)
+            s += std::to_string(i) + "\t1\t2\r\n";  // beyond one read chunk
         return s;
     }();
     const Source sources[] = {
@@ -123,8 +128,8 @@ TEST(Merge, LineEndsAndEndMarksOfEveryKind) {
         {many + "6\tEND7\r\n8\r\n", many + "6\tEND7\r\n"},
         {"\n9\t9\nEN\nlast without end", "\r\n9\t9\r\nEN\r\nlast without end\r\n"},
         {"", ""},
-        {"7\t7\r", "7\t7\r\n"},     // a last line without line end loses its CR, as when read
-        {"8\r\nEND\r", "8\r\n"},    // END there too
+        {"7\t7\r", "7\t7\r\n"},   // a last line without line end loses its CR, as when read
+        {"8\r\nEND\r", "8\r\n"},  // END there too
         {many + "\r\n", many + "\r\n"},
     };
     std::vector<std::filesystem::path> paths;
@@ -150,7 +155,8 @@ TEST(Merge, ASourceThatCannotBeReadLeavesNothingBehind) {
     const ParameterBlock p = test::SampleBlock(1);
     test::WriteFile(dir / "a.kvo", test::DataFileText(p, Blocks(3, 1)));
     test::WriteFile(dir / "m.kvo", "the previous result");
-    EXPECT_THROW(MergeDataFiles({dir / "a.kvo", dir / "gone.kvo", dir / "a.kvo"}, dir / "m.kvo"), IoError);
+    EXPECT_THROW(MergeDataFiles({dir / "a.kvo", dir / "gone.kvo", dir / "a.kvo"}, dir / "m.kvo"),
+                 IoError);
     EXPECT_EQ(ReadFile(dir / "m.kvo"), "the previous result");
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;

@@ -10,10 +10,10 @@
 
 #include "common/date_time.h"
 #include "common/errors.h"
+#include "data/load_data_file.h"
 #include "display/display_config.h"
 #include "tests/support/data_files.h"
 #include "tests/support/temp_dir.h"
-#include "data/load_data_file.h"
 
 namespace kvo {
 namespace {
@@ -44,7 +44,7 @@ TEST(LinePoints, Table) {
         {{5, 5, 15, 5, 5}, 1, 1, true, {5, 5, 15, 5, 5}},    // not above 3 x 5
         {{20, 5, 5, 5, 20}, 1, 1, true, {20, 5, 5, 5, 20}},  // ends never filtered
         {{1, 2, 6, 2, 1}, 1, 3, false, {1, 3, 10.0 / 3, 3, 1}},
-        {{1, 2, 6, 2, 1}, 1, 4, false, {}},  // a = 2, b = 1: checked below
+        {{1, 2, 6, 2, 1}, 1, 4, false, {}},                          // a = 2, b = 1: checked below
         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 4, 1, false, {2.5, 6.5}},  // 10/4 = 2.5 -> 2 groups
         {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, 1, false, {2.5, 6.5}},      // 9/4 = 2.25 -> 2
         {{1, 2, 3, 4, 5, 6, 7}, 4, 1, false, {2.5, 6}},              // 7/4 rounds up: last of 3
@@ -162,7 +162,9 @@ TEST(DisplayConfig, ConsistencyRuleNumbersAndStorage) {
     MeasurementStore store;
     ParameterBlock block = test::SampleBlock(2);
     block.SetField(2, sensor_field::kConfigSensor, "1");  // sensor 2: radon only
-    test::WriteFile(dir / "a.kvo", test::DataFileText(block, {{test::MasterLine(1, 1, 26, 0, 0, 0), test::SensorLine(1, 5), test::SensorLine(2, 5)}}));
+    test::WriteFile(dir / "a.kvo",
+                    test::DataFileText(block, {{test::MasterLine(1, 1, 26, 0, 0, 0),
+                                                test::SensorLine(1, 5), test::SensorLine(2, 5)}}));
     ASSERT_EQ(LoadDataFile(dir / "a.kvo", true, store, block).result, LoadResult::Loaded);
 
     DisplayConfig c;
@@ -208,8 +210,10 @@ TEST(DisplayConfig, RangeOfTheSelection) {
     test::TempDir dir;
     MeasurementStore store;
     ParameterBlock block = test::SampleBlock(1);
-    test::WriteFile(dir / "a.kvo", test::DataFileText(block, {{test::MasterLine(1, 3, 26, 9, 30, 0), test::SensorLine(1, 5)},
-                                                              {test::MasterLine(3, 3, 26, 18, 0, 0), test::SensorLine(1, 5)}}));
+    test::WriteFile(dir / "a.kvo",
+                    test::DataFileText(
+                        block, {{test::MasterLine(1, 3, 26, 9, 30, 0), test::SensorLine(1, 5)},
+                                {test::MasterLine(3, 3, 26, 18, 0, 0), test::SensorLine(1, 5)}}));
     ASSERT_EQ(LoadDataFile(dir / "a.kvo", true, store, block).result, LoadResult::Loaded);
     DisplayConfig c;
     c.allFrom = "01/03/2026";
@@ -258,13 +262,15 @@ TEST(ReduceForDrawing, KeepsEveryColumnsExtremesAndTheEdges) {
         EXPECT_EQ(rk.back(), static_cast<double>(t[7001]));   // and the one after it
         EXPECT_TRUE(std::is_sorted(rk.begin(), rk.end()));
         // Every column's extremes are there: the drawn range of values is the series' own.
-        const auto [mn, mx] = std::minmax_element(reference.begin() + 2001, reference.begin() + 7001);
+        const auto [mn, mx] =
+            std::minmax_element(reference.begin() + 2001, reference.begin() + 7001);
         EXPECT_EQ(*std::min_element(rv.begin() + 1, rv.end() - 1), *mn);
         EXPECT_EQ(*std::max_element(rv.begin() + 1, rv.end() - 1), *mx);
         EXPECT_EQ(*std::max_element(rv.begin(), rv.end()) == 5000, !peak);
 
         // Zoomed in far enough, every point as it is.
-        ReduceForDrawing(keys, direct, static_cast<double>(t[100]), static_cast<double>(t[120]), 50, false, rk, rv);
+        ReduceForDrawing(keys, direct, static_cast<double>(t[100]), static_cast<double>(t[120]), 50,
+                         false, rk, rv);
         ASSERT_EQ(rk.size(), 23u);  // 21 in view and one on each side
         for (std::size_t i = 0; i < rk.size(); ++i) EXPECT_EQ(rv[i], reference[99 + i]);
     }
@@ -296,23 +302,50 @@ TEST(LinePixels, Table) {
     const std::vector<Case> cases = {
         {"flat line: one run", {2.5, 8.5}, {5.3, 5.3}, {{2, 5, 7, 1}}},
         {"vertical: every row once", {3.2, 3.2}, {1, 6}, {{3, 1, 1, 6}}},
-        {"45 degrees: one pixel a column", {0, 4}, {0, 4}, {{0, 0, 1, 1}, {1, 1, 1, 1}, {2, 2, 1, 1}, {3, 3, 1, 1}, {4, 4, 1, 1}}},
+        {"45 degrees: one pixel a column",
+         {0, 4},
+         {0, 4},
+         {{0, 0, 1, 1}, {1, 1, 1, 1}, {2, 2, 1, 1}, {3, 3, 1, 1}, {4, 4, 1, 1}}},
         {"a column's first, lowest, highest and last point, then the next column",
-         {0.5, 0.5, 0.5, 0.5, 1.5}, {4, 2, 7, 6, 3}, {{0, 2, 1, 6}, {1, 3, 1, 2}}},
+         {0.5, 0.5, 0.5, 0.5, 1.5},
+         {4, 2, 7, 6, 3},
+         {{0, 2, 1, 6}, {1, 3, 1, 2}}},
         {"a gap breaks the line", {1, 2, nan, 5, 6}, {1, 1, 1, 8, 8}, {{1, 1, 2, 1}, {5, 8, 2, 1}}},
-        {"a gap inside one column leaves the rows between its sides", {5.1, 5.2, nan, 5.3, 5.4}, {1, 2, 0, 8, 9},
+        {"a gap inside one column leaves the rows between its sides",
+         {5.1, 5.2, nan, 5.3, 5.4},
+         {1, 2, 0, 8, 9},
          {{5, 1, 1, 2}, {5, 8, 1, 2}}},
-        {"a segment walked back into a column the line left below the clip keeps its rows apart", {0.5, 30, 9.2},
+        {"a segment walked back into a column the line left below the clip keeps its rows apart",
+         {0.5, 30, 9.2},
          {0.5, 30, 2},
-         {{0, 0, 1, 1}, {1, 1, 1, 1}, {2, 2, 1, 1}, {3, 3, 1, 1}, {4, 4, 1, 1}, {5, 5, 1, 1}, {6, 6, 1, 1}, {7, 7, 1, 1},
-          {8, 8, 1, 1}, {9, 9, 1, 1}, {9, 2, 1, 1}, {10, 3, 1, 1}, {11, 4, 1, 1}, {12, 5, 1, 2}, {13, 7, 1, 1},
-          {14, 8, 1, 1}, {15, 9, 1, 1}}},
-        {"out through the right side: the last column keeps every row it crosses", {18.5, 20.5}, {1, 9},
+         {{0, 0, 1, 1},
+          {1, 1, 1, 1},
+          {2, 2, 1, 1},
+          {3, 3, 1, 1},
+          {4, 4, 1, 1},
+          {5, 5, 1, 1},
+          {6, 6, 1, 1},
+          {7, 7, 1, 1},
+          {8, 8, 1, 1},
+          {9, 9, 1, 1},
+          {9, 2, 1, 1},
+          {10, 3, 1, 1},
+          {11, 4, 1, 1},
+          {12, 5, 1, 2},
+          {13, 7, 1, 1},
+          {14, 8, 1, 1},
+          {15, 9, 1, 1}}},
+        {"out through the right side: the last column keeps every row it crosses",
+         {18.5, 20.5},
+         {1, 9},
          {{18, 1, 1, 2}, {19, 3, 1, 5}}},
         {"clipped on every side", {-10, 30}, {5, 5}, {{0, 5, 20, 1}}},
         {"steep beyond the top and bottom", {5, 5.5}, {-100, 100}, {{5, 0, 1, 10}}},
         {"above the chart: nothing", {0, 19}, {-3, -3}, {}},
-        {"drawn right to left", {4, 0}, {4, 0}, {{0, 0, 1, 1}, {1, 1, 1, 1}, {2, 2, 1, 1}, {3, 3, 1, 1}, {4, 4, 1, 1}}},
+        {"drawn right to left",
+         {4, 0},
+         {4, 0},
+         {{0, 0, 1, 1}, {1, 1, 1, 1}, {2, 2, 1, 1}, {3, 3, 1, 1}, {4, 4, 1, 1}}},
         {"huge widths do not overflow", {-1e300, 1e300}, {5, 5}, {{0, 5, 20, 1}}},
         {"huge heights do not overflow", {3, 3}, {-1e300, 1e300}, {{3, 0, 1, 10}}},
         {"a single point draws nothing", {3}, {3}, {}},
@@ -322,8 +355,9 @@ TEST(LinePixels, Table) {
         LinePixels(c.xs, c.ys, clip, out);
         ASSERT_EQ(out.size(), c.expected.size()) << c.what;
         for (std::size_t i = 0; i < out.size(); ++i) {
-            EXPECT_EQ(out[i], c.expected[i]) << c.what << " rect " << i << ": " << out[i].x << "," << out[i].y << " "
-                                            << out[i].width << "x" << out[i].height;
+            EXPECT_EQ(out[i], c.expected[i])
+                << c.what << " rect " << i << ": " << out[i].x << "," << out[i].y << " "
+                << out[i].width << "x" << out[i].height;
         }
     }
 }
@@ -339,15 +373,21 @@ TEST(ReduceForDrawing, ColumnSplitFindsEachColumnsFirstPoint) {
         listed.push_back(k);
     }
     const PointKeys keys(listed);
-    for (const auto& [k0, k1, columns] : std::vector<std::tuple<double, double, int>>{
-             {listed.front(), listed.back(), 97}, {0, 1e9, 13}, {500, 2000, 1000}, {1e9, 2e9, 5}, {3000, 3000, 4}}) {
+    for (const auto& [k0, k1, columns] :
+         std::vector<std::tuple<double, double, int>>{{listed.front(), listed.back(), 97},
+                                                      {0, 1e9, 13},
+                                                      {500, 2000, 1000},
+                                                      {1e9, 2e9, 5},
+                                                      {3000, 3000, 4}}) {
         const ColumnSplit split = SplitColumns(keys, k0, k1, columns);
         ASSERT_EQ(split.starts.size(), static_cast<std::size_t>(columns) + 1);
         const double width = (k1 - k0) / columns;
         for (int c = 0; c < columns; ++c) {
-            ASSERT_EQ(split.starts[static_cast<std::size_t>(c)], keys.LowerBound(k0 + c * width)) << k0 << " column " << c;
+            ASSERT_EQ(split.starts[static_cast<std::size_t>(c)], keys.LowerBound(k0 + c * width))
+                << k0 << " column " << c;
         }
-        EXPECT_EQ(split.starts.back(), std::max(split.starts[static_cast<std::size_t>(columns) - 1], keys.UpperBound(k1)));
+        EXPECT_EQ(split.starts.back(), std::max(split.starts[static_cast<std::size_t>(columns) - 1],
+                                                keys.UpperBound(k1)));
     }
 }
 
@@ -372,9 +412,11 @@ TEST(SeriesSummary, TilesAreTheExtremesOfTheirRecords) {
             for (std::size_t k = 0; k < tiles; ++k) {
                 double lo = INFINITY, hi = -INFINITY, flo = INFINITY, fhi = -INFINITY;
                 bool gap = false;
-                for (std::size_t r = k * kTileRecords; r < std::min(n, (k + 1) * kTileRecords); ++r) {
+                for (std::size_t r = k * kTileRecords; r < std::min(n, (k + 1) * kTileRecords);
+                     ++r) {
                     gap = gap || std::isnan(x[r]);
-                    const double f = r >= 1 && r + 1 < n ? PeakFiltered(x[r - 1], x[r], x[r + 1]) : x[r];
+                    const double f =
+                        r >= 1 && r + 1 < n ? PeakFiltered(x[r - 1], x[r], x[r + 1]) : x[r];
                     if (!std::isnan(x[r])) lo = std::min(lo, x[r]), hi = std::max(hi, x[r]);
                     if (!std::isnan(f)) flo = std::min(flo, f), fhi = std::max(fhi, f);
                 }
@@ -399,7 +441,8 @@ TEST(SeriesSummary, TilesAreTheExtremesOfTheirRecords) {
 TEST(SeriesValues, ValuesThatAreNotNumbersAreLeftOutWhereverTheyStand) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> x(200);
-    for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i % 7) + (i == 50 ? 100 : 0);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = static_cast<double>(i % 7) + (i == 50 ? 100 : 0);
     x[0] = x[40] = nan;
     for (std::size_t i = 64; i < 128; ++i) x[i] = nan;  // two whole tiles
     std::vector<TileRange> plain(TileCount(x.size())), filtered(TileCount(x.size()));
@@ -407,21 +450,27 @@ TEST(SeriesValues, ValuesThatAreNotNumbersAreLeftOutWhereverTheyStand) {
     struct Case {
         std::size_t from, to;
     };
-    for (const Case c : {Case{0, 200}, Case{0, 3}, Case{40, 60}, Case{40, 41}, Case{64, 128}, Case{70, 80}, Case{63, 129}}) {
+    for (const Case c : {Case{0, 200}, Case{0, 3}, Case{40, 60}, Case{40, 41}, Case{64, 128},
+                         Case{70, 80}, Case{63, 129}}) {
         for (const bool peak : {false, true}) {
             double lo = INFINITY, hi = -INFINITY;
             for (std::size_t i = c.from; i < c.to; ++i) {
-                const double v = i >= 1 && i + 1 < x.size() && peak ? PeakFiltered(x[i - 1], x[i], x[i + 1]) : x[i];
+                const double v = i >= 1 && i + 1 < x.size() && peak
+                                     ? PeakFiltered(x[i - 1], x[i], x[i + 1])
+                                     : x[i];
                 if (!std::isnan(v)) lo = std::min(lo, v), hi = std::max(hi, v);
             }
             std::vector<double> kept(x.size());
-            for (std::size_t i = 0; i < x.size(); ++i) kept[i] = SeriesValues(x, 0, x.size(), peak).At(i);
-            const SeriesValues series[] = {SeriesValues(kept), SeriesValues(x, 0, x.size(), peak),
-                                           SeriesValues(x, 0, x.size(), peak, peak ? filtered : plain)};
+            for (std::size_t i = 0; i < x.size(); ++i)
+                kept[i] = SeriesValues(x, 0, x.size(), peak).At(i);
+            const SeriesValues series[] = {
+                SeriesValues(kept), SeriesValues(x, 0, x.size(), peak),
+                SeriesValues(x, 0, x.size(), peak, peak ? filtered : plain)};
             for (const SeriesValues& s : series) {
                 double l = 0, h = 0;
                 s.MinMax(c.from, c.to, l, h);
-                const std::string at = "[" + std::to_string(c.from) + ", " + std::to_string(c.to) + ") peak " + std::to_string(peak);
+                const std::string at = "[" + std::to_string(c.from) + ", " + std::to_string(c.to) +
+                                       ") peak " + std::to_string(peak);
                 if (lo > hi) {
                     EXPECT_TRUE(std::isnan(l) && std::isnan(h)) << at << ": " << l << " " << h;
                 } else {
@@ -457,20 +506,26 @@ TEST(SeriesSummary, MinMaxWithTilesIsMinMaxOfTheRecords) {
                 read.MinMax(a, b, lo1, hi1);
                 tiled.MinMax(a, b, lo2, hi2);
                 kept.MinMax(a, b, lo4, hi4);
-                ASSERT_TRUE((lo1 == lo4 || (std::isnan(lo1) && std::isnan(lo4))) && (hi1 == hi4 || (std::isnan(hi1) && std::isnan(hi4))))
+                ASSERT_TRUE((lo1 == lo4 || (std::isnan(lo1) && std::isnan(lo4))) &&
+                            (hi1 == hi4 || (std::isnan(hi1) && std::isnan(hi4))))
                     << "kept, filter " << peak << " [" << a << ", " << b << ")";
-                ASSERT_TRUE((lo1 == lo2 || (std::isnan(lo1) && std::isnan(lo2))) && (hi1 == hi2 || (std::isnan(hi1) && std::isnan(hi2))))
-                    << "filter " << peak << " first " << first << " [" << a << ", " << b << "): " << lo1 << " " << lo2
-                    << " " << hi1 << " " << hi2;
+                ASSERT_TRUE((lo1 == lo2 || (std::isnan(lo1) && std::isnan(lo2))) &&
+                            (hi1 == hi2 || (std::isnan(hi1) && std::isnan(hi2))))
+                    << "filter " << peak << " first " << first << " [" << a << ", " << b
+                    << "): " << lo1 << " " << lo2 << " " << hi1 << " " << hi2;
                 // A long stretch may take in the rest of the tiles it cuts, never more.
                 double lo3 = 0, hi3 = 0, loWide = 0, hiWide = 0;
                 tiled.MinMax(a, b, lo3, hi3, true);
                 const std::size_t size = n - first;
-                read.MinMax(a >= kTileRecords ? a - kTileRecords : 0, std::min(size, b + kTileRecords), loWide, hiWide);
+                read.MinMax(a >= kTileRecords ? a - kTileRecords : 0,
+                            std::min(size, b + kTileRecords), loWide, hiWide);
                 if (b - a < SeriesValues::kNearbyPoints) {
                     ASSERT_TRUE(lo3 == lo2 && hi3 == hi2) << a << " " << b;
                 } else if (!std::isnan(lo1)) {
-                    ASSERT_TRUE((std::isnan(loWide) || (loWide <= lo3 && hi3 <= hiWide)) && lo3 <= lo1 && hi1 <= hi3) << a << " " << b << " first " << first << " peak " << peak << ": " << loWide << " " << lo3 << " " << lo1 << " " << hi1 << " " << hi3 << " " << hiWide;
+                    ASSERT_TRUE((std::isnan(loWide) || (loWide <= lo3 && hi3 <= hiWide)) &&
+                                lo3 <= lo1 && hi1 <= hi3)
+                        << a << " " << b << " first " << first << " peak " << peak << ": " << loWide
+                        << " " << lo3 << " " << lo1 << " " << hi1 << " " << hi3 << " " << hiWide;
                 }
             }
         }

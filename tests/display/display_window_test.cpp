@@ -1,21 +1,23 @@
 // The Display window and the chart area, offscreen, on a small loaded file.
 
+#include "display/display_window.h"
+
+#include <qcustomplot.h>
+
 #include <QApplication>
-#include <cmath>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
-#include <qcustomplot.h>
+#include <cmath>
 
 #include "common/date_time.h"
 #include "data/load_data_file.h"
-#include "display/store_summaries.h"
 #include "display/chart_area.h"
-#include "display/display_window.h"
 #include "display/scale_dialog.h"
+#include "display/store_summaries.h"
 #include "tests/support/data_files.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
@@ -75,7 +77,7 @@ struct Fixture {
 
 class DisplayWindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void unitBoxesFollowTheChannels() {
         Fixture f;
         f.ChooseWindow1(3);  // temperature: sensor 2 has none
@@ -159,9 +161,12 @@ private slots:
         f.window->OkButton()->click();
         QCustomPlot* chart = f.charts->Chart(0);
         chart->replot();
-        auto pixel = [&](double key) { return static_cast<int>(std::lround(chart->xAxis->coordToPixel(key))); };
+        auto pixel = [&](double key) {
+            return static_cast<int>(std::lround(chart->xAxis->coordToPixel(key)));
+        };
         QCPGraph* g = chart->graph(0);
-        const double k0 = g->data()->at(0)->key, k3 = g->data()->at(3)->key, kLast = g->data()->at(11)->key;
+        const double k0 = g->data()->at(0)->key, k3 = g->data()->at(3)->key,
+                     kLast = g->data()->at(11)->key;
         f.charts->MoveCursor(0, pixel(k3));
         QCOMPARE(f.charts->Readout(0, 0)->text(), QString("62"));  // on a point: the one before
         QCOMPARE(f.charts->Readout(0, 4)->text(), QString("n.a."));
@@ -182,7 +187,8 @@ private slots:
 
         const auto y = f.charts->YRange(0);
         QVERIFY(!f.charts->ApplyScale(0, 10, 10, start, end));
-        QCOMPARE(f.dialogs.shown.last(), QString("error: Minimum value is greater than maximum value..."));
+        QCOMPARE(f.dialogs.shown.last(),
+                 QString("error: Minimum value is greater than maximum value..."));
         QCOMPARE(f.charts->YRange(0)[0], y[0]);
         QVERIFY(f.charts->ApplyScale(0, 0, 100, start - 1e6, end + 1e6));
         QCOMPARE(f.charts->YRange(0)[1], 100.0);
@@ -226,9 +232,10 @@ private slots:
     void aStretchAtTheHighestValueIsDrawn() {
         std::vector<std::vector<std::string>> blocks;
         for (int i = 0; i < 12; ++i) {
-            const int count = i == 0 || i == 11 ? 60 : 100;  // sensor 1 stays at its top for 10 hours
-            blocks.push_back({test::MasterLine(1 + i / 24, 3, 26, i % 24, 0, 0, 100 + i), test::SensorLine(1, count, 0, 1000),
-                              test::SensorLine(2, 60)});
+            const int count =
+                i == 0 || i == 11 ? 60 : 100;  // sensor 1 stays at its top for 10 hours
+            blocks.push_back({test::MasterLine(1 + i / 24, 3, 26, i % 24, 0, 0, 100 + i),
+                              test::SensorLine(1, count, 0, 1000), test::SensorLine(2, 60)});
         }
         Fixture f(blocks);
         f.ChooseWindow1(0);
@@ -239,11 +246,16 @@ private slots:
         {
             const int i = 3;  // in the stretch at the top
             const double y = chart->yAxis->coordToPixel(g->data()->at(i)->value);
-            const int x = static_cast<int>(std::floor(chart->xAxis->coordToPixel(g->data()->at(i)->key)));
+            const int x =
+                static_cast<int>(std::floor(chart->xAxis->coordToPixel(g->data()->at(i)->key)));
             const int row = static_cast<int>(std::floor(y));
             QVERIFY2(image.pixelColor(x, row) == g->pen().color(),
                      qPrintable(QString("point %1 not drawn at (%2, %3); the plot's rows %4-%5")
-                                    .arg(i).arg(x).arg(y).arg(chart->axisRect()->rect().top()).arg(chart->axisRect()->rect().bottom())));
+                                    .arg(i)
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(chart->axisRect()->rect().top())
+                                    .arg(chart->axisRect()->rect().bottom())));
         }
     }
 
@@ -256,8 +268,9 @@ private slots:
         const QImage image = chart->grab().toImage();
         QCPGraph* g = chart->graph(0);
         for (int i = 2; i < g->dataCount(); ++i) {  // (the first points lie under sensor 2's line)
-            const QPoint p(static_cast<int>(std::floor(chart->xAxis->coordToPixel(g->data()->at(i)->key))),
-                           static_cast<int>(std::floor(chart->yAxis->coordToPixel(g->data()->at(i)->value))));
+            const QPoint p(
+                static_cast<int>(std::floor(chart->xAxis->coordToPixel(g->data()->at(i)->key))),
+                static_cast<int>(std::floor(chart->yAxis->coordToPixel(g->data()->at(i)->value))));
             if (!chart->axisRect()->rect().contains(p)) continue;  // the last point: on the edge
             QCOMPARE(image.pixelColor(p), g->pen().color());
         }
@@ -290,7 +303,8 @@ private slots:
             const int flags[] = {0, 0, 2, 2, 0, 2, 0, 0};
             for (int i = 0; i < 8; ++i) {
                 const int h = back ? hours[i] : i;
-                blocks.push_back({test::MasterLine(1, 3, 26, h, 0, 0), test::SensorLine(1, 60, 0, 0, 0, 0, 0, flags[i]),
+                blocks.push_back({test::MasterLine(1, 3, 26, h, 0, 0),
+                                  test::SensorLine(1, 60, 0, 0, 0, 0, 0, flags[i]),
                                   test::SensorLine(2, 60)});
             }
             Fixture f(blocks);
@@ -301,12 +315,15 @@ private slots:
             QCPGraph* g = f.charts->Chart(3)->graph(0);
             std::vector<std::pair<int, double>> got;
             for (int i = 0; i < g->dataCount(); ++i) {
-                got.emplace_back(static_cast<int>(std::lround((g->data()->at(i)->key - f.charts->RangeStart()) / 3600)),
+                got.emplace_back(static_cast<int>(std::lround(
+                                     (g->data()->at(i)->key - f.charts->RangeStart()) / 3600)),
                                  g->data()->at(i)->value);
             }
-            const std::vector<std::pair<int, double>> every = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 0}, {5, 1}, {6, 0}, {7, 0}};
+            const std::vector<std::pair<int, double>> every = {{0, 0}, {1, 0}, {2, 1}, {3, 1},
+                                                               {4, 0}, {5, 1}, {6, 0}, {7, 0}};
             // In time order the values are 0 0 1 1 0 0 1 0: changes at 0, 2, 4, 6, 7, and the last.
-            const std::vector<std::pair<int, double>> changes = {{0, 0}, {2, 1}, {4, 0}, {6, 1}, {7, 0}};
+            const std::vector<std::pair<int, double>> changes = {
+                {0, 0}, {2, 1}, {4, 0}, {6, 1}, {7, 0}};
             QCOMPARE(got, back ? changes : every);
         }
     }

@@ -1,6 +1,10 @@
 // The charts' summaries of a store: those of its values after loads, and everything that can
 // happen while they are made in the background (writes, reloads, release, destruction,
 // readers on several threads).
+#include "display/store_summaries.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -8,10 +12,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
-#include <gtest/gtest.h>
 
 #include "data/load_data_file.h"
-#include "display/store_summaries.h"
 #include "tests/support/data_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -40,7 +42,8 @@ void ExpectSummariesOfTheValues(const MeasurementStore& store, const StoreSummar
             if (values.empty()) continue;
             const bool line = IsLineChannel(c);
             if (line) {
-                SummariseLineTiles(values.data(), values.size(), 0, tiles, plain.data(), filtered.data());
+                SummariseLineTiles(values.data(), values.size(), 0, tiles, plain.data(),
+                                   filtered.data());
             } else {
                 SummariseStepTiles(values.data(), values.size(), 0, tiles, plain.data());
             }
@@ -59,16 +62,20 @@ void ExpectSummariesOfTheValues(const MeasurementStore& store, const StoreSummar
 
 // `records` measurements of `sensors` sensors, times ascending unless `back`, written as the
 // loader writes them.
-void Fill(MeasurementStore& store, std::size_t records, int sensors = 2, bool back = false, double seed = 1) {
+void Fill(MeasurementStore& store, std::size_t records, int sensors = 2, bool back = false,
+          double seed = 1) {
     store.ClearStore();
     store.Configure(sensors);
     store.SetLengthForFill(records);
     std::int64_t* t = store.MutableTimestamps();
-    for (std::size_t k = 0; k < records; ++k) t[k] = 1000 + static_cast<std::int64_t>(k) * 60 - (back && k == records / 2 ? 600 : 0);
+    for (std::size_t k = 0; k < records; ++k)
+        t[k] = 1000 + static_cast<std::int64_t>(k) * 60 - (back && k == records / 2 ? 600 : 0);
     for (int c = 1; c <= kChannelCount; ++c) {
         for (int s = 1; s <= MeasurementStore::kSlotCount; ++s) {
             if (double* v = store.MutableValues(c, s)) {
-                for (std::size_t k = 0; k < records; ++k) v[k] = static_cast<double>((k * 7 + c * 13 + s) % 101) * seed + (k % 17 == 0 ? 500 : 0);
+                for (std::size_t k = 0; k < records; ++k)
+                    v[k] = static_cast<double>((k * 7 + c * 13 + s) % 101) * seed +
+                           (k % 17 == 0 ? 500 : 0);
             }
         }
     }
@@ -85,11 +92,14 @@ TEST(StoreSummaries, AfterLoadsAreThoseOfTheValues) {
             int minute = i;
             if (timeGoesBack && i == 613) minute -= 5;
             const int count = i % 17 == 0 ? 5000 : (i % 17 == 1 ? 0 : 100 + i % 13);
-            blocks.push_back({MasterLine(1 + minute / 1440, 3, 26, minute / 60 % 24, minute % 60, 0, 100 + i % 50, i % 7 == 0 ? 4 : 0),
-                              SensorLine(1, count, i % 3, 30000 + i * 7 % 900, 1000 + i, 150, 4000 + i, i % 97 < 40 ? 2 : 0),
+            blocks.push_back({MasterLine(1 + minute / 1440, 3, 26, minute / 60 % 24, minute % 60, 0,
+                                         100 + i % 50, i % 7 == 0 ? 4 : 0),
+                              SensorLine(1, count, i % 3, 30000 + i * 7 % 900, 1000 + i, 150,
+                                         4000 + i, i % 97 < 40 ? 2 : 0),
                               SensorLine(2, i * 3 % 700, 0, 29000 - i, 2000, 140, 0, 2)});
         }
-        WriteFile(dir / (timeGoesBack ? "back.kvo" : "s.kvo"), DataFileText(SampleBlock(2), blocks));
+        WriteFile(dir / (timeGoesBack ? "back.kvo" : "s.kvo"),
+                  DataFileText(SampleBlock(2), blocks));
     }
     MeasurementStore store;
     StoreSummaries sums(store);
@@ -100,7 +110,9 @@ TEST(StoreSummaries, AfterLoadsAreThoseOfTheValues) {
     EXPECT_TRUE(sums.TimesAscending());
     for (int i = 0; i < 20; ++i) {
         sums.Start();  // (nothing: they exist)
-        ASSERT_EQ(LoadDataFile(dir / (i % 2 == 0 ? "back.kvo" : "s.kvo"), true, store, block).result, LoadResult::Loaded);
+        ASSERT_EQ(
+            LoadDataFile(dir / (i % 2 == 0 ? "back.kvo" : "s.kvo"), true, store, block).result,
+            LoadResult::Loaded);
         EXPECT_FALSE(sums.Ready());
         sums.Start();  // and straight into the next load, often
     }
@@ -179,7 +191,8 @@ TEST(StoreSummaries, OfNothing) {
         sums.Start();
         EXPECT_TRUE(sums.Ready()) << what;
         EXPECT_TRUE(sums.TimesAscending()) << what;
-        for (int c = 1; c <= kChannelCount; ++c) EXPECT_TRUE(sums.Tiles(c, 1, false).empty()) << what << " " << c;
+        for (int c = 1; c <= kChannelCount; ++c)
+            EXPECT_TRUE(sums.Tiles(c, 1, false).empty()) << what << " " << c;
     }
     MeasurementStore never;
     StoreSummaries sums(never);
@@ -198,7 +211,9 @@ TEST(StoreSummaries, ReadOnSeveralThreads) {
         std::vector<std::thread> readers;
         std::vector<char> ok(4, 0);
         for (std::size_t r = 0; r < ok.size(); ++r) {
-            readers.emplace_back([&c, &ok, r] { ok[r] = c.Ready() && c.Tiles(1, 1, false).size() == TileCount(100'000); });
+            readers.emplace_back([&c, &ok, r] {
+                ok[r] = c.Ready() && c.Tiles(1, 1, false).size() == TileCount(100'000);
+            });
         }
         for (auto& t : readers) t.join();
         for (char o : ok) EXPECT_TRUE(o);

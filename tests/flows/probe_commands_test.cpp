@@ -19,7 +19,7 @@ namespace {
 
 // A link that records what the flows asked of it and fails where told to.
 class ScriptedLink : public ProbeLink {
-public:
+  public:
     bool connects = true;
     ProbeKind kind = ProbeKind::Probe;
     bool parametersArrive = true;
@@ -41,7 +41,8 @@ public:
         out.Counter(memory) = counter;
         return parametersArrive;
     }
-    bool ReadMemory(Memory, int, int, const std::filesystem::path&, ReadingSink&, const CancelCheck&) override {
+    bool ReadMemory(Memory, int, int, const std::filesystem::path&, ReadingSink&,
+                    const CancelCheck&) override {
         return log("memory "), true;
     }
     std::optional<int> ReadCounter(Memory) override { return log("counter "), 7; }
@@ -51,7 +52,7 @@ public:
         if (throwOnStop) throw IoError("stop");
     }
 
-private:
+  private:
     void log(const char* what) { calls += what; }
 };
 
@@ -65,12 +66,16 @@ TEST(ProbeBracket, EveryWayOutDisconnectsOrReleases) {
         FlowOutcome outcome;  // Done where it throws
         const char* calls;
     } cases[] = {
-        {"stopped", true, ProbeKind::Probe, false, false, FlowOutcome::Done, "connect kind stop disconnect "},
-        {"no connection", false, ProbeKind::Probe, false, false, FlowOutcome::ConnectionFailed, "connect release "},
+        {"stopped", true, ProbeKind::Probe, false, false, FlowOutcome::Done,
+         "connect kind stop disconnect "},
+        {"no connection", false, ProbeKind::Probe, false, false, FlowOutcome::ConnectionFailed,
+         "connect release "},
         {"memory reader", true, ProbeKind::MemoryReader, false, false, FlowOutcome::MemoryReader,
          "connect kind disconnect "},
-        {"kind fails", true, ProbeKind::Probe, true, false, FlowOutcome::Done, "connect kind disconnect "},
-        {"stop fails", true, ProbeKind::Probe, false, true, FlowOutcome::Done, "connect kind stop disconnect "},
+        {"kind fails", true, ProbeKind::Probe, true, false, FlowOutcome::Done,
+         "connect kind disconnect "},
+        {"stop fails", true, ProbeKind::Probe, false, true, FlowOutcome::Done,
+         "connect kind stop disconnect "},
     };
     for (const auto& c : cases) {
         ScriptedLink link;
@@ -92,7 +97,8 @@ TEST(ProbeBracket, TheExternalMemoryIsReadWithoutAKindCheck) {
     ScriptedLink link;
     link.kind = ProbeKind::MemoryReader;
     ParameterBlock block;
-    EXPECT_EQ(PrepareIntervalRead(link, Memory::Internal, true, block).outcome, FlowOutcome::MemoryReader);
+    EXPECT_EQ(PrepareIntervalRead(link, Memory::Internal, true, block).outcome,
+              FlowOutcome::MemoryReader);
     link.calls.clear();
     const IntervalStart start = PrepareIntervalRead(link, Memory::External, true, block);
     EXPECT_EQ(start.outcome, FlowOutcome::Done);
@@ -104,7 +110,8 @@ TEST(ProbeBracket, TheExternalMemoryIsReadWithoutAKindCheck) {
     WorkingCopy workingCopy(dir.Path());
     MeasurementStore store;
     ReadingSink sink;
-    EXPECT_THROW(ReadAllData(link, workingCopy, ReadAllDataRequest{Memory::External, true}, block, store, sink, {}),
+    EXPECT_THROW(ReadAllData(link, workingCopy, ReadAllDataRequest{Memory::External, true}, block,
+                             store, sink, {}),
                  IoError);
     EXPECT_EQ(link.calls, "connect parameters disconnect ");
 }

@@ -11,8 +11,8 @@
 #include "link/qpx204/usb_probe_link.h"
 #include "sim/qpx204.h"
 #include "sim/sim_usb_device.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/store_checks.h"
+#include "tests/support/temp_dir.h"
 
 namespace kvo {
 namespace {
@@ -151,15 +151,16 @@ TEST(ReadAllData, CancelKeepsEveryFile) {
     // The external memory's flow does not convert a stale dump after a cancel either.
     f.probe.Memory(1) = f.probe.Memory(0);
     polls = 0;
-    EXPECT_EQ(f.Run(Memory::External, [&] { return ++polls > 10; }).outcome, FlowOutcome::Cancelled);
+    EXPECT_EQ(f.Run(Memory::External, [&] { return ++polls > 10; }).outcome,
+              FlowOutcome::Cancelled);
     EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous file");
 }
 
 TEST(ReadAllData, EveryFaultEndsInBoundedTimeWithoutTouchingTheFiles) {
-    const UsbFault faults[] = {UsbFault::NoDevice,         UsbFault::OpenFailure,
-                               UsbFault::WrongMakerWord,   UsbFault::WrongIdentification,
-                               UsbFault::FailingRequests,  UsbFault::SilenceMidStream,
-                               UsbFault::ShortStream,      UsbFault::DisconnectMidStream};
+    const UsbFault faults[] = {UsbFault::NoDevice,        UsbFault::OpenFailure,
+                               UsbFault::WrongMakerWord,  UsbFault::WrongIdentification,
+                               UsbFault::FailingRequests, UsbFault::SilenceMidStream,
+                               UsbFault::ShortStream,     UsbFault::DisconnectMidStream};
     for (UsbFault fault : faults) {
         Flow f;
         f.probe.GenerateCampaign(2, 400, 15, DateTime{2026, 1, 1, 0, 0, 0});

@@ -44,16 +44,19 @@ struct Reader {
     ReadingSink sink;
 
     FlowOutcome Read() {
-        return ReadAllData(probeLink, workingCopy, ReadAllDataRequest{}, block, store, sink, {}).outcome;
+        return ReadAllData(probeLink, workingCopy, ReadAllDataRequest{}, block, store, sink, {})
+            .outcome;
     }
 };
 
 TEST(WorkingCopy, AReadThatFailsInLoadingLeavesEveryFileAsItWas) {
     Reader r;
     r.probe.GenerateCampaign(2, 50, 15, DateTime{2026, 1, 1, 0, 0, 0});
-    r.probe.Parameters().SetField(0, master_field::kPeriod, "0");  // the radon formula divides by it
+    r.probe.Parameters().SetField(0, master_field::kPeriod,
+                                  "0");  // the radon formula divides by it
     WriteFile(r.dir / "meas.kvo", "working copy");
-    for (int d = 1; d <= 3; ++d) WriteFile(r.dir / ("meas" + std::to_string(d) + ".kvo"), "backup " + std::to_string(d));
+    for (int d = 1; d <= 3; ++d)
+        WriteFile(r.dir / ("meas" + std::to_string(d) + ".kvo"), "backup " + std::to_string(d));
     for (int attempt = 0; attempt < 3; ++attempt) {
         FlowOutcome outcome = FlowOutcome::Loaded;
         try {
@@ -63,9 +66,9 @@ TEST(WorkingCopy, AReadThatFailsInLoadingLeavesEveryFileAsItWas) {
         }
         EXPECT_NE(outcome, FlowOutcome::Loaded);
         EXPECT_EQ(Snapshot(r.dir), (std::map<std::string, std::string>{{"meas.kvo", "working copy"},
-                                                             {"meas1.kvo", "backup 1"},
-                                                             {"meas2.kvo", "backup 2"},
-                                                             {"meas3.kvo", "backup 3"}}))
+                                                                       {"meas1.kvo", "backup 1"},
+                                                                       {"meas2.kvo", "backup 2"},
+                                                                       {"meas3.kvo", "backup 3"}}))
             << "attempt " << attempt;
     }
     EXPECT_FALSE(r.device.IsOpen());

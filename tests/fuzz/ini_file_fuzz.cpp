@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The entry written reads back, and an entry not written keeps its value (unless the
     // input held entries that only differ in case or blanks, which resolve to the first).
     if (again.ReadString("Master", "2", "") != "value=with;odd,chars") __builtin_trap();
-    if (master1.find_first_of("\r\n") == std::string::npos && again.ReadString("Master", "1", "0") != master1) {
+    if (master1.find_first_of("\r\n") == std::string::npos &&
+        again.ReadString("Master", "1", "0") != master1) {
         __builtin_trap();
     }
     return 0;

@@ -1,25 +1,27 @@
 // Fuzz target: any bytes as a data file. The loader must end every input with a result or one
 // of its own errors, within bounded memory and time.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "common/errors.h"
 #include "data/conversion_export.h"
-#include "data/measurement_store.h"
 #include "data/load_data_file.h"
+#include "data/measurement_store.h"
 
 namespace {
 
 std::filesystem::path ScratchFile(const char* name) {
     static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("kvo-fuzz-" + std::to_string(::getpid()));
+        auto d =
+            std::filesystem::temp_directory_path() / ("kvo-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
         return d;
     }();
@@ -67,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool same = whole.error == split.error && whole.result == split.result &&
                           whole.count == split.count &&
                           whole.values.size() == split.values.size() &&
-                          std::memcmp(whole.values.data(), split.values.data(), whole.values.size() * sizeof(double)) == 0;
+                          std::memcmp(whole.values.data(), split.values.data(),
+                                      whole.values.size() * sizeof(double)) == 0;
         if (!same) __builtin_trap();
     }
     try {

@@ -1,11 +1,12 @@
 // Fuzz target: any bytes as what a probe answers on the serial link. Every exchange must end
 // (reads are bounded) with a result or one of the program's own errors.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "common/errors.h"
 #include "link/qpx204/serial_link.h"
@@ -14,8 +15,9 @@ namespace {
 
 // A port whose replies come from the fuzzer's bytes; a read past them times out empty.
 class ScriptedPort : public kvo::SerialPort {
-public:
-    ScriptedPort(const std::uint8_t* data, std::size_t size) : data_(reinterpret_cast<const char*>(data), size) {}
+  public:
+    ScriptedPort(const std::uint8_t* data, std::size_t size)
+        : data_(reinterpret_cast<const char*>(data), size) {}
     bool Open(const std::string&) override { return open_ = true; }
     void Close() override { open_ = false; }
     bool IsOpen() const override { return open_; }
@@ -30,7 +32,7 @@ public:
     bool Failed() const override { return false; }
     std::string ErrorText() const override { return {}; }
 
-private:
+  private:
     std::string_view data_;
     std::size_t pos_ = 0;
     bool open_ = false;
@@ -40,7 +42,8 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const auto dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("kvo-fuzz-serial-" + std::to_string(::getpid()));
+        auto d = std::filesystem::temp_directory_path() /
+                 ("kvo-fuzz-serial-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
         return d;
     }();

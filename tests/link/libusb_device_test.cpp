@@ -4,11 +4,12 @@
 #include "link/backends/libusb_device.h"
 
 #include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 
-#include "link/qpx204/usb_probe_link.h"
 #include "flows/read_all_data.h"
+#include "link/qpx204/usb_probe_link.h"
 #include "sim/qpx204.h"
 #include "tests/link/umockdev_probe.h"
 #include "tests/support/temp_dir.h"
@@ -17,7 +18,7 @@ namespace kvo {
 namespace {
 
 class LibusbTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* preload = std::getenv("LD_PRELOAD");
         if (preload == nullptr || std::string(preload).find("umockdev") == std::string::npos) {
@@ -39,7 +40,8 @@ TEST_F(LibusbTest, ReadAllDataThroughTheRealLibusbCode) {
     MeasurementStore store;
     ReadingSink sink;
     WorkingCopy workingCopy(dir.Path());
-    const ReadAllDataResult r = ReadAllData(probeLink, workingCopy, ReadAllDataRequest{}, block, store, sink, {});
+    const ReadAllDataResult r =
+        ReadAllData(probeLink, workingCopy, ReadAllDataRequest{}, block, store, sink, {});
     ASSERT_EQ(r.outcome, FlowOutcome::Loaded);
     EXPECT_EQ(r.parameters.version, "1.5");
     EXPECT_EQ(store.Count(), 700u);
@@ -47,8 +49,8 @@ TEST_F(LibusbTest, ReadAllDataThroughTheRealLibusbCode) {
     EXPECT_EQ(test::ReadFile(dir / "meas.tmp"), std::string(memory.begin(), memory.end()));
     EXPECT_GE(mocked.MaxInFlight(), 8);  // eight transfers waiting on the pipe
     const auto requests = mocked.VendorRequests();
-    EXPECT_EQ(requests.front(), 0x1E);   // identification first
-    EXPECT_EQ(requests.back(), 0x1F);    // disconnect last
+    EXPECT_EQ(requests.front(), 0x1E);  // identification first
+    EXPECT_EQ(requests.back(), 0x1F);   // disconnect last
 }
 
 TEST_F(LibusbTest, SelectionByIdsAndTheMakerWordCheck) {
@@ -61,7 +63,7 @@ TEST_F(LibusbTest, SelectionByIdsAndTheMakerWordCheck) {
         UsbLink link(device, clock, dir.Path());
         int count = 0;
         EXPECT_EQ(device.EnumerateDevices(count), kUsbOk);
-        EXPECT_EQ(count, 1);                 // a candidate...
+        EXPECT_EQ(count, 1);                    // a candidate...
         EXPECT_FALSE(link.USB_ProbeConnect());  // ...refused: the word is not exact
         link.USB_Free();
     }
@@ -71,7 +73,8 @@ TEST_F(LibusbTest, SelectionByIdsAndTheMakerWordCheck) {
         int count = -1;
         EXPECT_EQ(other.EnumerateDevices(count), kUsbOk);
         EXPECT_EQ(count, 0);
-        LibusbDevice ours(UsbDeviceFilter{test::MockedUsbProbe::kVendorId, test::MockedUsbProbe::kProductId});
+        LibusbDevice ours(
+            UsbDeviceFilter{test::MockedUsbProbe::kVendorId, test::MockedUsbProbe::kProductId});
         UsbLink link(ours, clock, dir.Path());
         EXPECT_TRUE(link.USB_ProbeConnect());
         UsbProbe commands(link);

@@ -8,12 +8,12 @@
 #include <QCoreApplication>
 
 #include "common/errors.h"
+#include "flows/interval_read.h"
+#include "flows/read_all_data.h"
 #include "link/backends/qt_serial_port.h"
 #include "link/comm_settings.h"
 #include "link/qpx204/serial_interval.h"
 #include "link/qpx204/usb_commands.h"
-#include "flows/interval_read.h"
-#include "flows/read_all_data.h"
 #include "sim/pty_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,7 +27,7 @@ using test::WriteFile;
 
 // Records every byte the host writes, to check exchanges.
 class RecordingPort : public QtSerialPort {
-public:
+  public:
     std::string written;
     bool Write(std::string_view bytes) override {
         written += bytes;
@@ -52,7 +52,9 @@ TEST(SerialLink, ConnectSequenceAndIdentification) {
     Rig r;
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(r.link.RS_ProbeConnect());
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
     EXPECT_EQ(r.port.written, " SLID");
     EXPECT_GE(ms, 650);  // 250 + 250 + 100 + 50
     EXPECT_LT(ms, 3000);
@@ -143,7 +145,7 @@ TEST(SerialLink, CountLinesAndHeaderValueBounds) {
     EXPECT_FALSE(r.link.RS_ProbeReadParameters(0, params, block));
     EXPECT_EQ(params.internalCount, 5);
     EXPECT_EQ(block.Field(0, 63), std::string(243, 'c'));  // nothing half-read reaches the block
-    EXPECT_EQ(params.externalCount, 123);  // from the first read
+    EXPECT_EQ(params.externalCount, 123);                  // from the first read
 }
 
 struct SerialFlow : Rig {
@@ -176,8 +178,10 @@ TEST(SerialLink, FaultsEndWithinTheirBoundsAndLeaveTheDataFile) {
         SerialFault fault;
         bool connects;
     } cases[] = {
-        {SerialFault::Silent, false},       {SerialFault::WrongId, false},
-        {SerialFault::DropBytes, true},     {SerialFault::StopMidMemory, true},
+        {SerialFault::Silent, false},
+        {SerialFault::WrongId, false},
+        {SerialFault::DropBytes, true},
+        {SerialFault::StopMidMemory, true},
     };
     for (const auto& c : cases) {
         SerialFlow f;
@@ -195,7 +199,9 @@ TEST(SerialLink, FaultsEndWithinTheirBoundsAndLeaveTheDataFile) {
             EXPECT_TRUE(c.connects) << e.what();
             EXPECT_NE(std::string(e.what()).find("stopped sending"), std::string::npos) << e.what();
         }
-        const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0).count();
+        const auto s =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0)
+                .count();
         EXPECT_LT(s, 20) << static_cast<int>(c.fault);
         EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous") << static_cast<int>(c.fault);
         EXPECT_FALSE(f.port.IsOpen());
@@ -247,7 +253,8 @@ TEST(IntervalRead, ExpectedCountEndMarkAndTwoRecords) {
             r.server.Start();
         }
         int got = -5;
-        const auto outcome = ReadInterval(probeLink, &r.link, workingCopy, req, block, store, sink, {}, &got);
+        const auto outcome =
+            ReadInterval(probeLink, &r.link, workingCopy, req, block, store, sink, {}, &got);
         EXPECT_EQ(got, records);
         EXPECT_EQ(sink.total, "<96");
         if (records == 0) {
@@ -273,11 +280,13 @@ TEST(IntervalRead, NoEndMarkAndBadDatesEndWithErrors) {
     ReadingSink sink;
     const ParameterBlock block = r.server.Probe().Parameters();
     WriteFile(r.dir / "meas.tmp", "previous dump");
-    EXPECT_THROW(RS_ProbeReadInterval(r.link, 0, "01/03/2024", "01/03/2024", block, r.dir / "meas.tmp", sink, {}),
+    EXPECT_THROW(RS_ProbeReadInterval(r.link, 0, "01/03/2024", "01/03/2024", block,
+                                      r.dir / "meas.tmp", sink, {}),
                  IoError);
     EXPECT_EQ(ReadFile(r.dir / "meas.tmp"), "previous dump");
     r.port.written.clear();
-    EXPECT_THROW(RS_ProbeReadInterval(r.link, 0, "31/02/2024", "01/03/2024", block, r.dir / "meas.tmp", sink, {}),
+    EXPECT_THROW(RS_ProbeReadInterval(r.link, 0, "31/02/2024", "01/03/2024", block,
+                                      r.dir / "meas.tmp", sink, {}),
                  ConversionError);
     EXPECT_EQ(r.port.written, "");  // nothing sent
 }

@@ -29,14 +29,56 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
 // Device, configuration, interface 0 (vendor class) and the two bulk IN endpoints.
 std::vector<std::uint8_t> Descriptors() {
     return {
-        18, 1, 0x00, 0x02, 0xFF, 0x00, 0x00, 64,                           // USB 2.0, vendor class
-        MockedUsbProbe::kVendorId & 0xFF, MockedUsbProbe::kVendorId >> 8,  //
-        MockedUsbProbe::kProductId & 0xFF, MockedUsbProbe::kProductId >> 8,  //
-        0x00, 0x01, 0, 1, 0, 1,                                            // product string 1
-        9, 2, 32, 0, 1, 1, 0, 0x80, 50,                                    // configuration
-        9, 4, 0, 0, 2, 0xFF, 0, 0, 0,                                      // interface 0
-        7, 5, 0x81, 2, 64, 0, 0,                                           // memory pipe
-        7, 5, 0x82, 2, 64, 0, 0,                                           // header pipe
+        18,
+        1,
+        0x00,
+        0x02,
+        0xFF,
+        0x00,
+        0x00,
+        64,  // USB 2.0, vendor class
+        MockedUsbProbe::kVendorId & 0xFF,
+        MockedUsbProbe::kVendorId >> 8,  //
+        MockedUsbProbe::kProductId & 0xFF,
+        MockedUsbProbe::kProductId >> 8,  //
+        0x00,
+        0x01,
+        0,
+        1,
+        0,
+        1,  // product string 1
+        9,
+        2,
+        32,
+        0,
+        1,
+        1,
+        0,
+        0x80,
+        50,  // configuration
+        9,
+        4,
+        0,
+        0,
+        2,
+        0xFF,
+        0,
+        0,
+        0,  // interface 0
+        7,
+        5,
+        0x81,
+        2,
+        64,
+        0,
+        0,  // memory pipe
+        7,
+        5,
+        0x82,
+        2,
+        64,
+        0,
+        0,  // header pipe
     };
 }
 
@@ -63,7 +105,8 @@ MockedUsbProbe::MockedUsbProbe(sim::Qpx204& probe, std::string productName)
         "A: devnum=2\\n\n"
         "A: speed=12\\n\n"
         "A: bConfigurationValue=1\\n\n"
-        "H: descriptors=" + Hex(Descriptors()) + "\n";
+        "H: descriptors=" +
+        Hex(Descriptors()) + "\n";
     umockdev_testbed_add_from_string(testbed_, device.c_str(), nullptr);
 }
 
@@ -89,8 +132,9 @@ bool MockedUsbProbe::Handle(UMockdevIoctlClient* client) {
     switch (request) {
         case USBDEVFS_GET_CAPABILITIES: {
             UMockdevIoctlData* d = umockdev_ioctl_data_resolve(arg, 0, sizeof(guint32), nullptr);
-            *reinterpret_cast<guint32*>(d->data) = USBDEVFS_CAP_BULK_CONTINUATION | USBDEVFS_CAP_NO_PACKET_SIZE_LIM |
-                                                  USBDEVFS_CAP_REAP_AFTER_DISCONNECT | USBDEVFS_CAP_ZERO_PACKET;
+            *reinterpret_cast<guint32*>(d->data) =
+                USBDEVFS_CAP_BULK_CONTINUATION | USBDEVFS_CAP_NO_PACKET_SIZE_LIM |
+                USBDEVFS_CAP_REAP_AFTER_DISCONNECT | USBDEVFS_CAP_ZERO_PACKET;
             g_object_unref(d);
             umockdev_ioctl_client_complete(client, 0, 0);
             return true;
@@ -160,7 +204,8 @@ bool MockedUsbProbe::SubmitUrb(UMockdevIoctlClient* client, UMockdevIoctlData* a
             const std::uint8_t endpoint = probe_.TakeStreamRequest(memory);
             if (endpoint != 0) {
                 streamEndpoint_ = endpoint;
-                stream_ = endpoint == kHeaderEndpoint ? probe_.HeaderStream() : probe_.MemoryStream(memory);
+                stream_ = endpoint == kHeaderEndpoint ? probe_.HeaderStream()
+                                                      : probe_.MemoryStream(memory);
                 streamPos_ = 0;
             }
         } else {
@@ -187,7 +232,8 @@ void MockedUsbProbe::FillPending() {
         if (u.done) continue;
         auto* urb = reinterpret_cast<usbdevfs_urb*>(u.data->data);
         if (urb->endpoint != streamEndpoint_ || streamPos_ >= stream_.size()) continue;
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(urb->buffer_length), stream_.size() - streamPos_);
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(urb->buffer_length),
+                                                    stream_.size() - streamPos_);
         // The process shares our address space: the buffer pointer is valid here.
         std::memcpy(urb->buffer, stream_.data() + streamPos_, n);
         streamPos_ += n;

@@ -19,7 +19,7 @@ typedef struct _UMockdevIoctlData UMockdevIoctlData;
 namespace kvo::test {
 
 class MockedUsbProbe {
-public:
+  public:
     static constexpr std::uint16_t kVendorId = 0x1d50;
     static constexpr std::uint16_t kProductId = 0x6130;
 
@@ -33,8 +33,9 @@ public:
     int MaxInFlight() const { return maxInFlight_; }
     std::vector<std::uint8_t> VendorRequests() const;
 
-private:
-    static int OnIoctl(UMockdevIoctlBase* handler, UMockdevIoctlClient* client, MockedUsbProbe* self);
+  private:
+    static int OnIoctl(UMockdevIoctlBase* handler, UMockdevIoctlClient* client,
+                       MockedUsbProbe* self);
     bool Handle(UMockdevIoctlClient* client);
     bool SubmitUrb(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
     bool ReapUrb(UMockdevIoctlClient* client, UMockdevIoctlData* arg);

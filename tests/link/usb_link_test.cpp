@@ -25,7 +25,8 @@ struct Rig {
     sim::Qpx204 probe{clock};
     sim::SimUsbDevice device{probe};
     std::vector<std::string> warnings;
-    UsbLink link{device, clock, dir.Path(), [this](std::string_view w) { warnings.emplace_back(w); }};
+    UsbLink link{device, clock, dir.Path(),
+                 [this](std::string_view w) { warnings.emplace_back(w); }};
     UsbProbe commands{link};
 };
 
@@ -63,7 +64,7 @@ TEST(UsbTransport, ConnectAndTheWaysItFails) {
 }
 
 class AcceptedOpenDevice : public sim::SimUsbDevice {
-public:
+  public:
     using SimUsbDevice::SimUsbDevice;
     UsbStatus OpenDevice(int n) override {
         const UsbStatus s = SimUsbDevice::OpenDevice(n);
@@ -182,7 +183,8 @@ TEST(UsbCommands, HeaderPacketsSplitMasterFieldsAndCutSensorFields) {
     EXPECT_EQ(packets[0][2], 0);
     EXPECT_EQ(packets[0][63], ';');
     EXPECT_EQ(packets[1][2], 1);
-    EXPECT_TRUE(std::all_of(packets[1].begin() + 3, packets[1].end(), [](std::uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(std::all_of(packets[1].begin() + 3, packets[1].end(),
+                            [](std::uint8_t v) { return v == 0; }));
     b.SetField(0, 63, std::string(50, 'x'));  // 60 bytes
     packets = HeaderPackets(b, 0, 63);
     ASSERT_EQ(packets.size(), 1u);
@@ -222,7 +224,8 @@ TEST(UsbCommands, HeaderWriteAndReadRoundTrip) {
     ParameterBlock back;
     ASSERT_TRUE(r.commands.USB_ProbeReadHeader(0, back));
     for (int u = 0; u <= 2; ++u)
-        for (int i = 0; i < kFieldCount; ++i) ASSERT_EQ(back.Field(u, i), b.Field(u, i)) << u << "/" << i;
+        for (int i = 0; i < kFieldCount; ++i)
+            ASSERT_EQ(back.Field(u, i), b.Field(u, i)) << u << "/" << i;
 }
 
 TEST(UsbCommands, HeaderReadRejectsAShortStreamAndKeepsTheBlock) {
@@ -238,7 +241,8 @@ TEST(UsbCommands, HeaderReadRejectsAShortStreamAndKeepsTheBlock) {
 TEST(UsbCommands, MemoryReadCopiesRecordsOutOfTheirStride) {
     for (int n : {3, 8}) {
         Rig r;
-        r.probe.GenerateCampaign(n, 200, 15, DateTime{2026, 1, 1, 0, 0, 0}, static_cast<unsigned>(n));
+        r.probe.GenerateCampaign(n, 200, 15, DateTime{2026, 1, 1, 0, 0, 0},
+                                 static_cast<unsigned>(n));
         ASSERT_TRUE(r.link.USB_ProbeConnect());
         ReadingSink sink;
         ASSERT_TRUE(r.commands.USB_ProbeReadMemory(0, 200, n, r.dir / "meas.tmp", sink, {}));
@@ -260,10 +264,12 @@ TEST(UsbCommands, CancelledOrShortMemoryReadKeepsThePreviousDump) {
     EXPECT_FALSE(r.commands.USB_ProbeReadMemory(0, 500, 2, r.dir / "meas.tmp", sink,
                                                 [&] { return ++calls > 2; }));
     EXPECT_EQ(ReadFile(r.dir / "meas.tmp"), "previous dump");
-    for (UsbFault f : {UsbFault::ShortStream, UsbFault::SilenceMidStream, UsbFault::DisconnectMidStream}) {
+    for (UsbFault f :
+         {UsbFault::ShortStream, UsbFault::SilenceMidStream, UsbFault::DisconnectMidStream}) {
         r.device.faults = {f};
         ASSERT_TRUE(r.link.USB_ProbeConnect()) << static_cast<int>(f);
-        EXPECT_THROW(r.commands.USB_ProbeReadMemory(0, 500, 2, r.dir / "meas.tmp", sink, {}), IoError);
+        EXPECT_THROW(r.commands.USB_ProbeReadMemory(0, 500, 2, r.dir / "meas.tmp", sink, {}),
+                     IoError);
         EXPECT_EQ(ReadFile(r.dir / "meas.tmp"), "previous dump");
     }
 }
@@ -321,8 +327,8 @@ TEST(UsbCommands, SensorReportVerdicts) {
     reply[32 + 12] = 0x00;  // sensor 2: ERROR (nothing reported)
     reply[48 + 12] = 0x11;  // sensor 3: ERROR (bit 0)
     const SensorReport report = BuildSensorReport(reply, 5);
-    EXPECT_EQ(report.verdicts,
-              (std::vector<std::string>{"Sensor #1 : OK", "Sensor #2 : ERROR", "Sensor #3 : ERROR"}));
+    EXPECT_EQ(report.verdicts, (std::vector<std::string>{"Sensor #1 : OK", "Sensor #2 : ERROR",
+                                                         "Sensor #3 : ERROR"}));
     EXPECT_EQ(report.memo.substr(0, 35), "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\r\n");
     EXPECT_EQ(std::count(report.memo.begin(), report.memo.end(), '\n'), 5);
 }

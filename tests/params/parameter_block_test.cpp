@@ -1,8 +1,7 @@
-#include <sys/stat.h>
-
 #include "params/parameter_block.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "common/errors.h"
 #include "common/ini_file.h"
@@ -48,7 +47,9 @@ TEST(ParameterTables, KeysAndLabels) {
     }
     EXPECT_EQ(reservedMaster, 8 + 18);  // 22..29 and 45..62
     EXPECT_EQ(reservedSensor, 33);      // 31..63
-    EXPECT_EQ(DefaultMasterLabels()[11], "Heating Temperature (\xB0" "C)\t");
+    EXPECT_EQ(DefaultMasterLabels()[11],
+              "Heating Temperature (\xB0"
+              "C)\t");
     EXPECT_EQ(DefaultSensorLabels()[23], "Humidity Coefficient Beta\t");
 }
 
@@ -92,7 +93,9 @@ TEST(ParameterBlock, ParameterFileRoundTripsAll1024Fields) {
     const auto par = dir / "probe.par";
     WriteFile(par, "[Extra]\r\nmine=1\r\n[Master]\r\n99=unknown entry\r\n");
     ParameterBlock b = DistinctBlock();
-    b.SetField(0, master_field::kComments, "Cave n\xB0" "3\tline two, \\share=%TEMP%");
+    b.SetField(0, master_field::kComments,
+               "Cave n\xB0"
+               "3\tline two, \\share=%TEMP%");
     b.SaveParameterFile(par);
     ParameterBlock back;
     back.LoadParameterFile(par);
@@ -108,7 +111,9 @@ TEST(ParameterBlock, LoadsAFileWrittenOnWindowsByteExact) {
     std::string text = "[Master]\r\n";
     text += "1=207\r\n4=2\r\n5=60\r\n22=0.0235\r\n";
     text += "32=internet,apn\r\n35=ftp.example.org\r\n43=\\\\server\\share\\data\r\n";
-    text += "64=Cave \xE9t\xE9 12\xB0" "C; 50% humid=yes\r\n";
+    text +=
+        "64=Cave \xE9t\xE9 12\xB0"
+        "C; 50% humid=yes\r\n";
     text += "[Sensor1]\r\n1=1\r\n5=0.42\r\n23=-1.5E-3\r\n";
     WriteFile(par, text);
     ParameterBlock b;
@@ -118,7 +123,9 @@ TEST(ParameterBlock, LoadsAFileWrittenOnWindowsByteExact) {
     EXPECT_EQ(b.Field(0, 21), "0.0235");
     EXPECT_EQ(b.Field(0, 31), "internet,apn");
     EXPECT_EQ(b.Field(0, 42), "\\\\server\\share\\data");
-    EXPECT_EQ(b.Field(0, 63), "Cave \xE9t\xE9 12\xB0" "C; 50% humid=yes");
+    EXPECT_EQ(b.Field(0, 63),
+              "Cave \xE9t\xE9 12\xB0"
+              "C; 50% humid=yes");
     EXPECT_EQ(b.Field(1, 4), "0.42");
     EXPECT_EQ(b.Field(1, 22), "-1.5E-3");
     EXPECT_EQ(b.Field(2, 0), "0");  // missing section
@@ -139,7 +146,8 @@ TEST(ParameterBlock, ParameterFilesThatHoldNoBlockAreRefused) {
     std::filesystem::create_directory(dir / "folder.par");
     const std::string fifo = (dir / "fifo.par").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const char* name : {"absent.par", "empty.par", "sensors.par", "text.par", "folder.par", "fifo.par"}) {
+    for (const char* name :
+         {"absent.par", "empty.par", "sensors.par", "text.par", "folder.par", "fifo.par"}) {
         ParameterBlock b;
         try {
             b.LoadParameterFile(dir / name);

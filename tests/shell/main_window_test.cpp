@@ -1,5 +1,7 @@
 // The main window, driven offscreen against the simulated probes with scripted dialogs.
 
+#include "shell/main_window.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,19 +12,17 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
-
 #include <deque>
 #include <filesystem>
 #include <fstream>
 
 #include "common/cp1252.h"
 #include "data/data_file.h"
-#include "link/backends/qt_serial_port.h"
-#include "link/qpx204/usb_probe_link.h"
 #include "display/chart_area.h"
 #include "display/display_window.h"
+#include "link/backends/qt_serial_port.h"
+#include "link/qpx204/usb_probe_link.h"
 #include "shell/communication_window.h"
-#include "shell/main_window.h"
 #include "shell/read_window.h"
 #include "sim/pty_server.h"
 #include "sim/qpx204.h"
@@ -42,7 +42,9 @@ std::string Slurp(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+QString Q(const std::filesystem::path& p) {
+    return QString::fromStdString(p.string());
+}
 
 struct Fixture {
     test::TempDir dir;
@@ -56,8 +58,11 @@ struct Fixture {
     explicit Fixture(std::string commandLine = {}, std::unique_ptr<SerialPort> port = nullptr) {
         auto dev = std::make_unique<sim::SimUsbDevice>(probe);
         device = dev.get();
-        links = std::make_unique<ProbeLinks>(std::move(dev), port ? std::move(port) : std::make_unique<QtSerialPort>(),
-                                             clock, dir.Path(), [this](std::string_view w) { dialogs.Warning(nullptr, QString::fromStdString(std::string(w))); });
+        links = std::make_unique<ProbeLinks>(
+            std::move(dev), port ? std::move(port) : std::make_unique<QtSerialPort>(), clock,
+            dir.Path(), [this](std::string_view w) {
+                dialogs.Warning(nullptr, QString::fromStdString(std::string(w)));
+            });
         probe.GenerateCampaign(2, 300, 15, DateTime{2026, 1, 1, 0, 0, 0});
         MainWindowOptions o;
         o.workingDirectory = dir.Path();
@@ -69,9 +74,11 @@ struct Fixture {
     }
     void WriteDataFile(const std::filesystem::path& p, bool withEnd = true) {
         ParameterBlock b = test::SampleBlock(1);
-        test::WriteFile(p, test::DataFileText(b, {{test::MasterLine(1, 2, 26, 8, 0, 0), test::SensorLine(1, 60)},
-                                                  {test::MasterLine(1, 2, 26, 9, 0, 0), test::SensorLine(1, 70)}},
-                                              withEnd));
+        test::WriteFile(
+            p, test::DataFileText(b,
+                                  {{test::MasterLine(1, 2, 26, 8, 0, 0), test::SensorLine(1, 60)},
+                                   {test::MasterLine(1, 2, 26, 9, 0, 0), test::SensorLine(1, 70)}},
+                                  withEnd));
     }
 };
 
@@ -79,7 +86,7 @@ struct Fixture {
 
 class MainWindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void startsWithoutIniInSerialModeWithNoData() {
         Fixture f;
         QCOMPARE(f.window->windowTitle(), QString("KVO Supervisor Version 1.2.6"));
@@ -126,7 +133,8 @@ private slots:
         f.dialogs.files = {Q(f.dir / "out.kvo")};
         f.window->show();
         QVERIFY(f.window->close());
-        QVERIFY(f.dialogs.shown.contains("question: Current data have not been saved ! Save before exit ?"));
+        QVERIFY(f.dialogs.shown.contains(
+            "question: Current data have not been saved ! Save before exit ?"));
         QCOMPARE(Slurp(f.dir / "out.kvo"), Slurp(f.dir / "a.kvo"));  // no END added
 
         Fixture g;
@@ -175,7 +183,8 @@ private slots:
         const auto file = other / "cmd.kvo";
         {
             ParameterBlock b = test::SampleBlock(1);
-            test::WriteFile(file, test::DataFileText(b, {{test::MasterLine(1, 2, 26, 8, 0, 0), test::SensorLine(1, 60)}}));
+            test::WriteFile(file, test::DataFileText(b, {{test::MasterLine(1, 2, 26, 8, 0, 0),
+                                                          test::SensorLine(1, 60)}}));
         }
         Fixture f(file.string());
         f.window->show();
@@ -250,7 +259,8 @@ private slots:
         QTimer timer;
         timer.setInterval(50);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (read->isVisible() && read->CancelButton()->isEnabled() && read->ReadLabel()->text() != "0") {
+            if (read->isVisible() && read->CancelButton()->isEnabled() &&
+                read->ReadLabel()->text() != "0") {
                 QTest::mouseClick(read->CancelButton(), Qt::LeftButton);
             }
         });
@@ -298,7 +308,8 @@ private slots:
         QTimer timer;
         timer.setInterval(100);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (read->isVisible() && read->CancelButton()->isEnabled() && read->ReadLabel()->text() != "0") {
+            if (read->isVisible() && read->CancelButton()->isEnabled() &&
+                read->ReadLabel()->text() != "0") {
                 // The window repaints during the read and its Cancel answers; a second press
                 // does nothing.
                 QTest::mouseClick(read->CancelButton(), Qt::LeftButton);
@@ -328,7 +339,8 @@ private slots:
         f.device->faults = {sim::UsbFault::DisconnectMidStream};
         f.window->MenuReadClick();
         QCOMPARE(f.dialogs.shown.size(), 1);
-        QVERIFY2(f.dialogs.shown.front().startsWith("error: The probe sent"), qPrintable(f.dialogs.shown.front()));
+        QVERIFY2(f.dialogs.shown.front().startsWith("error: The probe sent"),
+                 qPrintable(f.dialogs.shown.front()));
         QCOMPARE(Slurp(f.dir / "meas.kvo"), std::string("previous"));
         QCOMPARE(Slurp(f.dir / "meas1.kvo"), std::string("backup"));
         QVERIFY(!f.window->ReadWindow()->isVisible());
@@ -339,7 +351,8 @@ private slots:
         server.Probe().GenerateCampaign(1, 200, 15, DateTime{2026, 1, 1, 0, 0, 0});
         server.Start();
         Fixture f;
-        test::WriteFile(f.dir / "kvo.ini", "[Communications]\r\nMode=0\r\nComNumberSerial=" + server.SlavePath() + "\r\n");
+        test::WriteFile(f.dir / "kvo.ini", "[Communications]\r\nMode=0\r\nComNumberSerial=" +
+                                               server.SlavePath() + "\r\n");
         Fixture g;  // a window that reads the settings written above
         (void)g;
         f.links->mode = CommMode::Serial;
@@ -354,7 +367,8 @@ private slots:
         Fixture f;
         f.device->faults = {sim::UsbFault::NoDevice};
         f.window->MenuReadClick();
-        QCOMPARE(f.dialogs.shown, (QStringList{"warning: USB Peripheral Not Found.", "warning: Connexion Failed !"}));
+        QCOMPARE(f.dialogs.shown, (QStringList{"warning: USB Peripheral Not Found.",
+                                               "warning: Connexion Failed !"}));
         f.dialogs.shown.clear();
         f.device->faults.clear();
         f.window->MenuStopClick();
@@ -377,7 +391,8 @@ private slots:
         QVERIFY(w->isVisible());  // no probe: nothing stored
         QVERIFY(!std::filesystem::exists(f.dir / "kvo.ini"));
         w->reject();
-        QVERIFY(!f.window->Action("MenuIntervalExt")->isEnabled());  // CommMode stays USB for the run
+        QVERIFY(
+            !f.window->Action("MenuIntervalExt")->isEnabled());  // CommMode stays USB for the run
 
         f.device->faults.clear();
         f.window->MenuCommunicationsClick();

@@ -32,7 +32,8 @@ struct SessionRig {
     FlowOutcome Read(int records, CancelCheck abort = {}) {
         probe.GenerateCampaign(1, records, 15, DateTime{2026, 1, 1, 0, 0, 0});
         session.FermerSession();
-        const auto r = ReadAllData(probeLink, session.Working(), ReadAllDataRequest{}, block, store, sink, abort);
+        const auto r = ReadAllData(probeLink, session.Working(), ReadAllDataRequest{}, block, store,
+                                   sink, abort);
         if (r.outcome == FlowOutcome::Loaded) session.ReadLoaded(store.Count());
         return r.outcome;
     }

@@ -12,7 +12,9 @@ ParameterBlock SampleBlock(int sensors) {
     b.SetField(0, master_field::kNSlaves, std::to_string(sensors));
     b.SetField(0, master_field::kPeriod, "60");
     b.SetField(0, master_field::kCoefBatt, "0.1");
-    b.SetField(0, master_field::kComments, "Cellar n\xB0" "2");
+    b.SetField(0, master_field::kComments,
+               "Cellar n\xB0"
+               "2");
     for (int s = 1; s <= kMaxSensors; ++s) {
         b.SetField(s, 0, std::to_string(s));
         b.SetField(s, sensor_field::kConfigSensor, "255");
@@ -33,17 +35,29 @@ std::string Line(int u, const int (&v)[16]) {
 
 std::string MasterLine(int day, int month, int yy, int h, int mi, int s, int battery, int status,
                        int reset, int ftp, int number) {
-    const int v[16] = {number >> 8, number & 255, day, month, yy, h, mi, s, battery,
-                       status >> 8, status & 255, reset, ftp >> 8, ftp & 255, 0, 0};
+    const int v[16] = {number >> 8, number & 255, day,          month, yy,       h,         mi, s,
+                       battery,     status >> 8,  status & 255, reset, ftp >> 8, ftp & 255, 0,  0};
     return Line(0, v);
 }
 
-std::string SensorLine(int u, int count, int pluvio, int temp, int press, int supply,
-                       int humidity, int flags) {
-    const int v[16] = {count >> 16,     (count >> 8) & 255, count & 255,   pluvio >> 8,
-                       pluvio & 255,    temp >> 8,          temp & 255,    press >> 8,
-                       press & 255,     supply,             humidity >> 8, humidity & 255,
-                       flags,           0,                  0,             0};
+std::string SensorLine(int u, int count, int pluvio, int temp, int press, int supply, int humidity,
+                       int flags) {
+    const int v[16] = {count >> 16,
+                       (count >> 8) & 255,
+                       count & 255,
+                       pluvio >> 8,
+                       pluvio & 255,
+                       temp >> 8,
+                       temp & 255,
+                       press >> 8,
+                       press & 255,
+                       supply,
+                       humidity >> 8,
+                       humidity & 255,
+                       flags,
+                       0,
+                       0,
+                       0};
     return Line(u, v);
 }
 

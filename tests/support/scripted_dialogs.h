@@ -8,7 +8,7 @@
 namespace kvo::test {
 
 class ScriptedDialogs : public UserDialogs {
-public:
+  public:
     QStringList shown;          // "information: text", "warning: text", ...
     std::deque<QString> files;  // answers of the file dialogs, in order ("" = cancelled)
     QStringList proposed;       // names the save dialog proposed
@@ -20,13 +20,15 @@ public:
         shown << "question: " + t;
         return answer;
     }
-    QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override { return Next(); }
+    QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
+        return Next();
+    }
     QString SaveFile(QWidget*, const QString&, const QString& p, const QString&) override {
         proposed << p;
         return Next();
     }
 
-private:
+  private:
     QString Next() {
         if (files.empty()) return {};
         QString f = files.front();
