@@ -47,12 +47,9 @@ class SilentDialogs : public kvo::UserDialogs {
     }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+// The million-measurement file of five sensors, made once.
+std::filesystem::path BenchFile() {
     using namespace kvo;
-    const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const auto dir = std::filesystem::temp_directory_path() / "kvo-bench-display";
     std::filesystem::create_directories(dir);
     const auto file = dir / "big.kvo";
@@ -61,6 +58,76 @@ int main(int argc, char** argv) {
         ConvertRawDump(dir / "big.tmp", file, bench::BenchParameters(5));
         std::filesystem::remove(dir / "big.tmp");
     }
+    return file;
+}
+
+// Every window with every unit (KVO_BENCH_ONLY=W: window W alone); KVO_BENCH_SMOOTHING=L,
+// KVO_BENCH_SUM=N: the line windows smoothed, records summed (the series are then computed
+// rather than read in place).
+void BenchConfig(kvo::DisplayConfig& config, kvo::AppliedNumbers& numbers) {
+    using namespace kvo;
+    config.windows = {true, true, true, true, true};
+    if (const char* only = std::getenv("KVO_BENCH_ONLY")) {
+        config.windows = {};
+        config.windows[static_cast<std::size_t>(std::atoi(only) - 1)] = true;
+    }
+    config.positions = {1, 3, 4, 0, 6};
+    for (auto& w : config.checked) w = {true, true, true, true, true};
+    config.checked[3][kMasterBox] = false;
+    if (const char* l = std::getenv("KVO_BENCH_SMOOTHING"))
+        numbers.smoothing.fill(std::max(1, std::atoi(l)));
+    if (const char* n = std::getenv("KVO_BENCH_SUM")) numbers.summed = std::max(1, std::atoi(n));
+}
+
+// Diagnostics on request: KVO_BENCH_AGAIN=N, the same OK N more times (to profile the drawing
+// alone); KVO_BENCH_REPLOT=1, how long each chart takes to draw again.
+void Diagnostics(kvo::ChartArea& charts, const kvo::DisplayConfig& config,
+                 const kvo::AppliedNumbers& numbers, const kvo::TimeRange& range) {
+    if (const char* again = std::getenv("KVO_BENCH_AGAIN")) {
+        for (int k = 0; k < std::atoi(again); ++k) {
+            const auto a0 = std::chrono::steady_clock::now();
+            charts.DisplayCharts(config, numbers, range, "207", "15", true);
+            QApplication::processEvents();
+            std::fprintf(stderr, "again %.2f ms\n",
+                         Seconds(std::chrono::steady_clock::now() - a0) * 1000);
+        }
+    }
+    if (std::getenv("KVO_BENCH_REPLOT")) {
+        for (int w = 0; w < 5; ++w) {
+            const auto r0 = std::chrono::steady_clock::now();
+            charts.Chart(w)->replot();
+            std::fprintf(stderr, "replot %d: %.2f ms (%d graphs, %d points in graph 0)\n", w,
+                         Seconds(std::chrono::steady_clock::now() - r0) * 1000,
+                         charts.Chart(w)->graphCount(), charts.Chart(w)->graph(0)->data()->size());
+        }
+    }
+}
+
+// Seconds per cursor move over chart 0.
+double CursorMoves(kvo::ChartArea& charts) {
+    const QRect plot = charts.Chart(0)->axisRect()->rect();
+    const int moves = 50;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < moves; ++i) {
+        charts.MoveCursor(0, plot.left() + (i * 37) % plot.width());
+        QApplication::processEvents();
+    }
+    return Seconds(std::chrono::steady_clock::now() - t0) / moves;
+}
+
+std::string RangeMs(const std::vector<double>& v) {
+    const auto ms = [](double s) { return std::to_string(static_cast<int>(s * 1000 + 0.5)); };
+    return ms(*std::min_element(v.begin(), v.end())) + "-" +
+           ms(*std::max_element(v.begin(), v.end())) + " ms";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    using namespace kvo;
+    const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const auto file = BenchFile();
     MeasurementStore store;
     StoreSummaries summaries(store);
     ParameterBlock block;
@@ -79,89 +146,28 @@ int main(int argc, char** argv) {
 
     SilentDialogs dialogs;
     DisplayConfig config;
-    config.windows = {true, true, true, true, true};
-    if (const char* only = std::getenv("KVO_BENCH_ONLY")) {
-        config.windows = {};
-        config.windows[static_cast<std::size_t>(std::atoi(only) - 1)] = true;
-    }
-    config.positions = {1, 3, 4, 0, 6};
-    for (auto& w : config.checked) w = {true, true, true, true, true};
-    config.checked[3][kMasterBox] = false;
     AppliedNumbers numbers;
-    // KVO_BENCH_SMOOTHING=L, KVO_BENCH_SUM=N: the line windows smoothed, records summed (the
-    // series are then computed rather than read in place).
-    if (const char* l = std::getenv("KVO_BENCH_SMOOTHING"))
-        numbers.smoothing.fill(std::max(1, std::atoi(l)));
-    if (const char* n = std::getenv("KVO_BENCH_SUM")) numbers.summed = std::max(1, std::atoi(n));
+    BenchConfig(config, numbers);
     const TimeRange range{*store.FirstTimestamp(), *store.LastTimestamp()};
-
     std::vector<double> draws, cursors;
     for (int t = 0; t < trials; ++t) {
         auto charts = std::make_unique<ChartArea>(store, summaries, dialogs);
         charts->resize(1200, 900);
         charts->show();
         QApplication::processEvents();  // the window as it stands before the user's OK
-        int replots = 0;
-        for (int w = 0; w < 5; ++w)
-            QObject::connect(charts->Chart(w), &QCustomPlot::afterReplot, [&] { ++replots; });
-        auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = std::chrono::steady_clock::now();
         charts->DisplayCharts(config, numbers, range, "207", "15", true);
-        const int during = replots;
-        const double before = Seconds(std::chrono::steady_clock::now() - t0);
         QApplication::processEvents();
         draws.push_back(Seconds(std::chrono::steady_clock::now() - t0));
-        if (std::getenv("KVO_BENCH_REPLOT")) {
-            std::fprintf(
-                stderr, "drawn in %.1f ms: %d replots during the OK, %d after; events %.1f ms\n",
-                draws.back() * 1000, during, replots - during, (draws.back() - before) * 1000);
-        }
-
-        // KVO_BENCH_AGAIN=N: the same OK N more times (to profile the drawing alone).
-        if (const char* again = std::getenv("KVO_BENCH_AGAIN"); again != nullptr && t == 0) {
-            for (int k = 0; k < std::atoi(again); ++k) {
-                const auto a0 = std::chrono::steady_clock::now();
-                charts->DisplayCharts(config, numbers, range, "207", "15", true);
-                QApplication::processEvents();
-                std::fprintf(stderr, "again %.2f ms\n",
-                             Seconds(std::chrono::steady_clock::now() - a0) * 1000);
-            }
-        }
-        // KVO_BENCH_REPLOT=1: how long each chart takes to draw again.
-        if (std::getenv("KVO_BENCH_REPLOT") && t == 0) {
-            for (int w = 0; w < 5; ++w) {
-                const auto r0 = std::chrono::steady_clock::now();
-                charts->Chart(w)->replot();
-                std::fprintf(stderr, "replot %d: %.2f ms (%d graphs, %d points in graph 0)\n", w,
-                             Seconds(std::chrono::steady_clock::now() - r0) * 1000,
-                             charts->Chart(w)->graphCount(),
-                             charts->Chart(w)->graph(0)->data()->size());
-            }
-        }
-
-        QCustomPlot* chart = charts->Chart(0);
-        const QRect plot = chart->axisRect()->rect();
-        const int moves = 50;
-        t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < moves; ++i) {
-            charts->MoveCursor(0, plot.left() + (i * 37) % plot.width());
-            QApplication::processEvents();
-        }
-        cursors.push_back(Seconds(std::chrono::steady_clock::now() - t0) / moves);
+        if (t == 0) Diagnostics(*charts, config, numbers, range);
+        cursors.push_back(CursorMoves(*charts));
     }
 
     const double load = Median(loads), draw = Median(draws), cursor = Median(cursors);
-    auto range_ms = [](const std::vector<double>& v) {
-        return std::to_string(
-                   static_cast<int>(*std::min_element(v.begin(), v.end()) * 1000 + 0.5)) +
-               "-" +
-               std::to_string(
-                   static_cast<int>(*std::max_element(v.begin(), v.end()) * 1000 + 0.5)) +
-               " ms";
-    };
     std::printf("measurements %zu, sensors 5, medians of %d trials\n", store.Count(), trials);
-    std::printf("load            %.3f s   (%s)\n", load, range_ms(loads).c_str());
+    std::printf("load            %.3f s   (%s)\n", load, RangeMs(loads).c_str());
     std::printf("charts drawn    %.3f s   (%s)   ratio draw/load   %.3f (target 0.1)\n", draw,
-                range_ms(draws).c_str(), draw / load);
+                RangeMs(draws).c_str(), draw / load);
     std::printf("cursor move     %.2f ms  ratio cursor/load %.4f (target 16 ms)\n", cursor * 1000,
                 cursor / load);
     std::printf(
