@@ -1,17 +1,12 @@
 #include "cli/cli_support.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
-#ifdef _WIN32
-#include <io.h>
-#define KVO_ISATTY _isatty
-#define KVO_FILENO _fileno
-#else
-#include <unistd.h>
-#define KVO_ISATTY isatty
-#define KVO_FILENO fileno
-#endif
+#include "common/file_system.h"
+#include "common/safe_file.h"
 
 namespace kvo::cli {
 
@@ -54,7 +49,7 @@ bool Arguments::Flag(const std::string& name) const {
 }
 
 TerminalProgress::TerminalProgress(std::string label)
-    : label_(std::move(label)), enabled_(KVO_ISATTY(KVO_FILENO(stderr)) != 0) {}
+    : label_(std::move(label)), enabled_(IsTerminal(stderr)) {}
 
 TerminalProgress::~TerminalProgress() {
     Finish();
@@ -76,6 +71,24 @@ void TerminalProgress::Finish() {
         std::fputc('\n', stderr);
         last_ = -1;
     }
+}
+
+namespace {
+
+extern "C" void RemoveTemporariesAndExit(int signal) {
+    RemoveTemporaryFilesNow();
+    std::_Exit(128 + signal);
+}
+
+}  // namespace
+
+RemoveTemporariesOnSignal::RemoveTemporariesOnSignal()
+    : previousInt_(std::signal(SIGINT, RemoveTemporariesAndExit)),
+      previousTerm_(std::signal(SIGTERM, RemoveTemporariesAndExit)) {}
+
+RemoveTemporariesOnSignal::~RemoveTemporariesOnSignal() {
+    std::signal(SIGINT, previousInt_);
+    std::signal(SIGTERM, previousTerm_);
 }
 
 }  // namespace kvo::cli

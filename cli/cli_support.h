@@ -51,4 +51,18 @@ class TerminalProgress {
     int last_ = -1;
 };
 
+// While it lives, SIGINT and SIGTERM remove the temporary files being written and end the
+// program with 128 + the signal (130, 143): no half-written file is left behind.
+class RemoveTemporariesOnSignal {
+  public:
+    RemoveTemporariesOnSignal();
+    ~RemoveTemporariesOnSignal();
+    RemoveTemporariesOnSignal(const RemoveTemporariesOnSignal&) = delete;
+    RemoveTemporariesOnSignal& operator=(const RemoveTemporariesOnSignal&) = delete;
+
+  private:
+    void (*previousInt_)(int);
+    void (*previousTerm_)(int);
+};
+
 }  // namespace kvo::cli

@@ -91,7 +91,8 @@ int RunInfo(const std::vector<std::string>& args) {
     const LoadOutcome outcome =
         LoadDataFile(file, !a.Flag("--no-end-check"), store, block, [&](int p) { bar.Update(p); });
     bar.Finish();
-    if (outcome.result != LoadResult::Loaded) throw Error("Invalid file");
+    if (outcome.result != LoadResult::Loaded)
+        throw Error("Invalid file " + file.string() + ": " + outcome.reason);
     const int n = store.SensorCount();
     std::printf("Layout: %d\nSensors: %d\nMeasurements: %zu\nFirst: %s\nLast: %s\n",
                 outcome.headerLines, n, store.Count(),
@@ -127,6 +128,7 @@ int RunExport(const std::vector<std::string>& args) {
     if (!std::filesystem::is_directory(request.destDir, ec)) {
         throw IoError("Destination folder " + request.destDir.string() + " does not exist");
     }
+    const RemoveTemporariesOnSignal cleanUp;
     TerminalProgress bar("Converting");
     ConversionCallbacks callbacks;
     callbacks.progress = [&](int p) { bar.Update(p); };
@@ -175,6 +177,7 @@ int RunMerge(const std::vector<std::string>& args) {
     if (std::filesystem::exists(dest, ec) && !a.Flag("--force")) {
         throw Error("Destination file " + dest.string() + " already exists (--force replaces it)");
     }
+    const RemoveTemporariesOnSignal cleanUp;
     TerminalProgress bar("Merging");
     const bool ok = MergeDataFiles(
         sources, dest, [&](int p) { bar.Update(p); },
@@ -215,8 +218,10 @@ int RunSeries(const std::vector<std::string>& args) {
 
     MeasurementStore store;
     ParameterBlock block;
-    if (LoadDataFile(a.Positional()[0], true, store, block).result != LoadResult::Loaded)
-        throw Error("Invalid file");
+    if (const LoadOutcome outcome = LoadDataFile(a.Positional()[0], true, store, block);
+        outcome.result != LoadResult::Loaded) {
+        throw Error("Invalid file " + a.Positional()[0] + ": " + outcome.reason);
+    }
 
     // As the Display window: a date equal to the first (last) record's date keeps that
     // record's exact time; any other date means 00:00 of that day.

@@ -28,17 +28,23 @@ extern "C" void OnInterrupt(int) {
     gInterrupted = true;
 }
 
-// Ctrl-C raises the abort request while a read runs; a second one ends the program.
+// Ctrl-C (and SIGTERM) raises the abort request while a read runs: the read is cancelled as
+// the reading window's Cancel would, and its temporary files go.
 class InterruptGuard {
   public:
     InterruptGuard() {
         gInterrupted = false;
-        previous_ = std::signal(SIGINT, OnInterrupt);
+        previousInt_ = std::signal(SIGINT, OnInterrupt);
+        previousTerm_ = std::signal(SIGTERM, OnInterrupt);
     }
-    ~InterruptGuard() { std::signal(SIGINT, previous_); }
+    ~InterruptGuard() {
+        std::signal(SIGINT, previousInt_);
+        std::signal(SIGTERM, previousTerm_);
+    }
 
   private:
-    void (*previous_)(int);
+    void (*previousInt_)(int);
+    void (*previousTerm_)(int);
 };
 
 const std::vector<std::string> kLinkOptions = {"--sim-params", "--sim-dump", "--workdir",

@@ -41,6 +41,14 @@ bool SyncFile(std::FILE* f);
 // file, not a regular file, a file system without the swap): rename as usual then.
 bool SwapIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// True when `f` is a terminal.
+bool IsTerminal(std::FILE* f);
+// The name of the machine's first serial port ("/dev/ttyS0", "COM1").
+const char* FirstSerialPortName();
+
+// Removes the file at `path`; safe to call from a signal handler.
+void RemoveFileNow(const char* path) noexcept;
+
 // Renames `from` to `to` unless `to` exists (atomically where the system offers it); false
 // with errno set otherwise (EEXIST when `to` exists).
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -56,6 +56,18 @@ void StartWriteBack([[maybe_unused]] std::FILE* f, [[maybe_unused]] std::uint64_
 #endif
 }
 
+bool IsTerminal(std::FILE* f) {
+    return ::isatty(fileno(f)) != 0;
+}
+
+const char* FirstSerialPortName() {
+    return "/dev/ttyS0";
+}
+
+void RemoveFileNow(const char* path) noexcept {
+    ::unlink(path);
+}
+
 bool SwapIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to) {
 #ifdef RENAME_EXCHANGE
     struct stat st {};

@@ -42,6 +42,18 @@ bool WriteAtOffset(std::FILE* f, std::uint64_t offset, std::string_view bytes) {
 
 void StartWriteBack(std::FILE*, std::uint64_t, std::uint64_t) {}
 
+bool IsTerminal(std::FILE* f) {
+    return _isatty(_fileno(f)) != 0;
+}
+
+const char* FirstSerialPortName() {
+    return "COM1";
+}
+
+void RemoveFileNow(const char* path) noexcept {
+    _unlink(path);
+}
+
 bool SwapIntoPlace(const std::filesystem::path&, const std::filesystem::path&) {
     return false;
 }

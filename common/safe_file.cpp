@@ -1,7 +1,9 @@
 #include "common/safe_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -22,7 +24,58 @@ std::string PathText(const std::filesystem::path& p) {
     return p.string();
 }
 
+// The temporary files being written, for a signal handler to remove: fixed slots of path
+// pointers that it can walk without allocating or locking.
+constexpr std::size_t kTemporarySlots = 64;
+std::atomic<const char*> temporaries[kTemporarySlots];
+
+int RegisterTemporary(const char* path) {
+    for (std::size_t i = 0; i < kTemporarySlots; ++i) {
+        const char* expected = nullptr;
+        if (temporaries[i].compare_exchange_strong(expected, path)) return static_cast<int>(i);
+    }
+    return -1;  // more writers at once than slots: this one is left out of the clean-up
+}
+
+void UnregisterTemporary(int slot) {
+    if (slot >= 0) temporaries[static_cast<std::size_t>(slot)].store(nullptr);
+}
+
+// A temporary file of ours: "<name>.<one of our extensions>.tmp<1-6 digits>".
+bool IsOurTemporary(const std::string& name) {
+    const auto dot = name.rfind(".tmp");
+    if (dot == std::string::npos || dot + 4 == name.size() || name.size() - dot - 4 > 6)
+        return false;
+    for (std::size_t i = dot + 4; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+    }
+    const std::string base = name.substr(0, dot);
+    for (const char* ext : {".kvo", ".txt", ".xls", ".tmp", ".ini", ".par", ".new", ".log"}) {
+        if (base.size() > std::strlen(ext) && base.ends_with(ext)) return true;
+    }
+    return false;
+}
+
+// Temporary files of ours older than a day in `folder`: left by a process that was killed.
+void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code e;
+        if (!it->is_regular_file(e) || !IsOurTemporary(it->path().filename().string())) continue;
+        const auto written = it->last_write_time(e);
+        if (!e && now - written > std::chrono::hours(24)) std::filesystem::remove(it->path(), e);
+    }
+}
+
 }  // namespace
+
+void RemoveTemporaryFilesNow() noexcept {
+    for (auto& slot : temporaries) {
+        if (const char* path = slot.load()) RemoveFileNow(path);
+    }
+}
 
 std::string SystemErrorText(int err) {
     return std::generic_category().message(err);
@@ -40,6 +93,7 @@ void RequireRegularFile(const std::filesystem::path& path) {
 
 SafeFileWriter::SafeFileWriter(std::filesystem::path target, Durability durability)
     : target_(std::move(target)), durability_(durability) {
+    RemoveStaleTemporaries(target_.parent_path());
     std::random_device rd;
     for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
         temp_ = target_;
@@ -54,9 +108,12 @@ SafeFileWriter::SafeFileWriter(std::filesystem::path target, Durability durabili
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);
     buffer_.reserve(kBufferSize);
+    tempText_ = temp_.string();
+    slot_ = RegisterTemporary(tempText_.c_str());
 }
 
 SafeFileWriter::~SafeFileWriter() {
+    UnregisterTemporary(slot_);
     if (file_ != nullptr) std::fclose(file_);
     if (!committed_) {
         std::error_code ec;

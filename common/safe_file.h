@@ -55,6 +55,8 @@ class SafeFileWriter {
 
     std::filesystem::path target_;
     std::filesystem::path temp_;
+    std::string tempText_;  // temp_ as the clean-up after a signal sees it
+    int slot_ = -1;
     std::FILE* file_ = nullptr;
     std::string buffer_;
     std::uint64_t written_ = 0;
@@ -107,6 +109,10 @@ class BufferedOutput {
 // Whole-content form of the above.
 void WriteFileSafely(const std::filesystem::path& target, std::string_view content,
                      Durability durability = Durability::Synced);
+
+// Removes every temporary file that a SafeFileWriter of this process is writing; safe to call
+// from a signal handler (SIGINT, SIGTERM), which then ends the process.
+void RemoveTemporaryFilesNow() noexcept;
 
 // Throws IoError naming `path` when it exists but is not a regular file: a folder, or a FIFO,
 // socket or device, whose reading could block for ever. (A missing file is left to the open.)

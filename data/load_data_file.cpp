@@ -314,9 +314,13 @@ char ByteAt(const std::filesystem::path& path, std::uint64_t offset, const FileI
 }
 
 int IntegerField(const ParameterBlock& block, int unit, int index) {
-    const std::int64_t v = ParseInteger(block.Field(unit, index));
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-        throw ConversionError("'" + block.Field(unit, index) + "' is not a valid integer value");
+    const std::string& text = block.Field(unit, index);
+    std::int64_t v = 0;
+    if (!TryParseInteger(text, v) || v < std::numeric_limits<int>::min() ||
+        v > std::numeric_limits<int>::max()) {
+        throw ConversionError(std::string(KeyOf(unit, index)) +
+                              (unit > 0 ? " of sensor " + std::to_string(unit) : "") + ": '" +
+                              text + "' is not a valid integer value");
     }
     return static_cast<int>(v);
 }
@@ -416,10 +420,16 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     LineReader in(path);
 
     outcome.headerLines = DetectHeaderLines(in);
-    if (outcome.headerLines == 64 && checkEnd && !HasEndMarker(path)) return outcome;
-    if (!SkipTo(in, kHeaderMark)) return outcome;
+    auto refuse = [&](const char* reason) {
+        outcome.reason = reason;
+        return outcome;
+    };
+    if (outcome.headerLines == 64 && checkEnd && !HasEndMarker(path)) {
+        return refuse("no END line: the file is not complete (Import opens it as it is)");
+    }
+    if (!SkipTo(in, kHeaderMark)) return refuse("no HEADER line: not a data file");
     const int n = ReadHeader(in, outcome.headerLines, block, store);
-    if (!SkipTo(in, kMeasurementsMark)) return outcome;
+    if (!SkipTo(in, kMeasurementsMark)) return refuse("no MEASUREMENTS line: not a data file");
 
     // The measurements are split into parts of about equal size, loaded side by side. Blocks
     // are found by position (N + 2 lines each), so every part first needs the number of lines
@@ -485,6 +495,12 @@ LoadOutcome LoadDataFile(const std::filesystem::path& path, bool checkEnd, Measu
         LoadOutcome outcome = Load(path, checkEnd, store, block, progress, cancel, parts);
         if (outcome.result != LoadResult::Loaded) store.ClearStore();
         return outcome;
+    } catch (const ConversionError& e) {
+        store.ClearStore();
+        throw ConversionError("File " + path.string() + ": " + e.what());
+    } catch (const ArithmeticError& e) {
+        store.ClearStore();
+        throw ArithmeticError("File " + path.string() + ": " + e.what());
     } catch (...) {
         store.ClearStore();
         throw;

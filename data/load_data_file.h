@@ -3,6 +3,7 @@
 // its text that the exports, the merge and the dump conversion share.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "common/progress.h"
@@ -20,6 +21,7 @@ enum class LoadResult {
 struct LoadOutcome {
     LoadResult result = LoadResult::Refused;
     int headerLines = 64;  // per unit: 64, or 32 for the older layout
+    std::string reason;    // why the file was refused ("no END line (open it with Import)"...)
 };
 
 // Reads the data file at `path` into `store` and `block` (units 0..N from its HEADER; fields

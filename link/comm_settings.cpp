@@ -1,6 +1,7 @@
 #include "link/comm_settings.h"
 
 #include "common/errors.h"
+#include "common/file_system.h"
 #include "common/ini_file.h"
 #include "common/number_format.h"
 
@@ -78,11 +79,7 @@ bool IntervalReadEnabled(CommMode mode) {
 }
 
 std::string DefaultSerialPortName() {
-#ifdef _WIN32
-    return "COM1";
-#else
-    return "/dev/ttyS0";
-#endif
+    return FirstSerialPortName();
 }
 
 }  // namespace kvo

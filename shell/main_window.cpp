@@ -315,7 +315,9 @@ bool TFormMain::OuvrirSession(const std::filesystem::path& fichier, bool control
     }
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        dialogs_.Warning(this, tr("Invalid file"));
+        // The usual words first, then which file and why.
+        dialogs_.Warning(this, tr("Invalid file") + "\n" +
+                                   FromCp1252(fichier.string() + ": " + session_->RefusalReason()));
         return false;
     }
     UpdateMenus();

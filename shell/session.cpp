@@ -59,6 +59,7 @@ bool Session::OuvrirSession(const std::filesystem::path& fichier, bool controle)
         staged.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
         std::filesystem::perm_options::add, ec);
     const LoadOutcome outcome = LoadDataFile(staged.Path(), controle, store_, block_);
+    refusal_ = outcome.reason;
     if (outcome.result != LoadResult::Loaded) return false;
     workingCopy_.Replace(staged.Path(), kvo::WorkingCopy::Source::File);
     internalCount = static_cast<int>(store_.Count());

@@ -38,6 +38,8 @@ class Session {
     // yet saved as meas1.kvo. False when the loader refuses it ("Invalid file"); every file then
     // stays as it was. Throws IoError and ConversionError.
     bool OuvrirSession(const std::filesystem::path& fichier, bool controle);
+    // Why the last OuvrirSession was refused.
+    const std::string& RefusalReason() const { return refusal_; }
     // After a read: the working copy was written and loaded.
     void ReadLoaded(std::size_t count);
 
@@ -55,6 +57,7 @@ class Session {
     MeasurementStore& store_;
     SessionState state_ = SessionState::NoData;
     std::filesystem::path currentFile_;
+    std::string refusal_;
 };
 
 }  // namespace kvo

@@ -144,7 +144,8 @@ TEST(KvoCliData, InfoRefusesAnIncompleteFileUnlessImporting) {
                                  /*withEnd=*/false));
     CliRun r = RunCli("info " + Q(dir / "a.kvo"), dir);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Invalid file\n");
+    EXPECT_EQ(r.err, "Invalid file " + (dir / "a.kvo").string() +
+                         ": no END line: the file is not complete (Import opens it as it is)\n");
     r = RunCli("info --no-end-check " + Q(dir / "a.kvo"), dir);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Measurements: 1\n"), std::string::npos);
@@ -219,6 +220,34 @@ TEST(KvoCliData, MergeOrdersByPathAndNamesAfterTheLast) {
     EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
     r = RunCli("merge " + Q(dir / "folder.kvo"), dir);
     EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
+}
+
+// SIGTERM or SIGINT in the middle of an export: the program ends with 128 + the signal and
+// leaves no temporary file behind.
+TEST(KvoCliData, ASignalDuringAnExportLeavesNoTemporaryFile) {
+    TempDir dir;
+    std::vector<std::vector<std::string>> blocks;
+    for (int i = 0; i < 200000; ++i) {
+        blocks.push_back(
+            {test::MasterLine(1 + i % 28, 2, 26, i % 24, 0, 0), test::SensorLine(1, i % 500)});
+    }
+    WriteFile(dir / "big.kvo", test::DataFileText(test::SampleBlock(1), blocks));
+    std::filesystem::create_directory(dir / "out");
+    for (const auto& [signal, code] : {std::pair{"TERM", 143}, std::pair{"INT", 130}}) {
+        // Sent once a temporary file exists in the destination, or at the latest after 5 s.
+        const std::string cmd =
+            "cd " + Q(dir.Path()) + " && { " + KVO_CLI_PATH + " export --dest out big.kvo " +
+            ">/dev/null 2>/dev/null & p=$!; for i in $(seq 500); do ls out | grep -q tmp && "
+            "break; " +
+            "sleep 0.01; done; kill -" + signal + " $p; wait $p; echo $? >code; }";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const int got = std::stoi(ReadFile(dir / "code"));
+        if (got == 0) continue;  // the export was over before the signal: nothing to check
+        EXPECT_EQ(got, code) << signal;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "out")) {
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+        }
+    }
 }
 
 // Two merges to one destination at once, neither forced: one result, one clear failure, and

@@ -148,3 +148,49 @@ TEST(SafeFileWriter, CopyAtTakesAnyRangeOfAnotherFile) {
 
 }  // namespace
 }  // namespace kvo
+
+namespace kvo {
+namespace {
+
+// Temporary files of ours that a killed process left more than a day ago go when a file is
+// next written beside them; recent ones (another writer's, maybe) and other files stay.
+TEST(SafeFileWriter, RemovesStaleTemporariesOfItsOwn) {
+    test::TempDir dir;
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const char* name : {"a.kvo.tmp123456", "b.xls.tmp7", "meas.tmp.tmp42", "c.kvo.tmp99",
+                             "notes.tmp12", "d.kvo.tmpx1", "e.doc.tmp5"}) {
+        test::WriteFile(dir / name, "left over");
+        if (std::string(name) != "c.kvo.tmp99") std::filesystem::last_write_time(dir / name, old);
+    }
+    WriteFileSafely(dir / "new.kvo", "data");
+    for (const char* gone : {"a.kvo.tmp123456", "b.xls.tmp7", "meas.tmp.tmp42"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir / gone)) << gone;
+    }
+    for (const char* kept :
+         {"c.kvo.tmp99", "notes.tmp12", "d.kvo.tmpx1", "e.doc.tmp5", "new.kvo"}) {
+        EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
+    }
+}
+
+// What a signal handler removes: the temporary files being written, and only those.
+TEST(SafeFileWriter, TemporariesBeingWrittenCanBeRemovedAtOnce) {
+    test::TempDir dir;
+    {
+        SafeFileWriter a(dir / "a.kvo"), b(dir / "b.xls");
+        a.Write("x");
+        std::size_t temporaries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            temporaries += e.path().string().find(".tmp") != std::string::npos;
+        EXPECT_EQ(temporaries, 2u);
+        RemoveTemporaryFilesNow();
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    }
+    SafeFileWriter c(dir / "c.kvo");
+    c.Write("y");
+    c.Commit();
+    RemoveTemporaryFilesNow();  // nothing of c's is registered any more
+    EXPECT_EQ(test::ReadFile(dir / "c.kvo"), "y");
+}
+
+}  // namespace
+}  // namespace kvo

@@ -103,7 +103,9 @@ class MainWindowTest : public QObject {
         f.WriteDataFile(f.dir / "a.kvo", /*withEnd=*/false);
         f.dialogs.files = {Q(f.dir / "a.kvo")};
         f.window->MenuOpenClick();
-        QCOMPARE(f.dialogs.shown, QStringList{"warning: Invalid file"});
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QVERIFY(f.dialogs.shown[0].startsWith("warning: Invalid file\n"));
+        QVERIFY(f.dialogs.shown[0].contains("a.kvo: no END line"));
         QCOMPARE(f.window->CurrentSession().State(), SessionState::NoData);
 
         f.dialogs.files = {Q(f.dir / "a.kvo")};
