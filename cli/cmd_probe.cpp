@@ -150,8 +150,14 @@ class TerminalSink : public ReadingSink {
 };
 
 // The end of a read: the data file and its measurements, or the outcome's message.
-int ReportRead(const CliLinks& links, FlowOutcome outcome, const std::filesystem::path& workdir,
-               const MeasurementStore& store) {
+int ReportRead(const CliLinks& links, FlowOutcome outcome, const WorkingCopy& workingCopy,
+               const std::filesystem::path& workdir, const MeasurementStore& store) {
+    const ReadReport& report = workingCopy.LastRead();
+    if ((outcome == FlowOutcome::Loaded && !report.Whole()) ||
+        outcome == FlowOutcome::ReadDamaged) {
+        std::fprintf(stderr, "warning: not every measurement announced by the probe was kept\n%s",
+                     report.Text().c_str());
+    }
     if (outcome == FlowOutcome::Loaded) {
         std::printf("%s\t%zu measurements\n", (workdir / kWorkingCopyName).string().c_str(),
                     store.Count());
@@ -198,7 +204,7 @@ int RunRead(const std::vector<std::string>& args) {
     const ReadAllDataResult r = ReadAllData(links.Link(), workingCopy, request, block, store, sink,
                                             [] { return gInterrupted.load(); });
     sink.Finish();
-    return ReportRead(links, r.outcome, workdir, store);
+    return ReportRead(links, r.outcome, workingCopy, workdir, store);
 }
 
 int RunReadInterval(const std::vector<std::string>& args) {
@@ -228,7 +234,7 @@ int RunReadInterval(const std::vector<std::string>& args) {
         ReadInterval(links.Link(), &links.links->Serial(), workingCopy, request, block, store, sink,
                      [] { return gInterrupted.load(); });
     sink.Finish();
-    return ReportRead(links, outcome, workdir, store);
+    return ReportRead(links, outcome, workingCopy, workdir, store);
 }
 
 int RunProbe(const std::vector<std::string>& args) {

@@ -459,6 +459,10 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
         outcome.result = LoadResult::Cancelled;
         return outcome;
     }
+    outcome.blocks = ctx->blocks;
+    for (std::size_t b = 0; b < valid.size() && outcome.firstDropped.size() < 5; ++b) {
+        if (!valid[b]) outcome.firstDropped.push_back(b);
+    }
     const std::size_t count = Compact(store, ctx->targets.timestamps, valid.data(), valid.size());
     store.SetCount(count);
     if (count > 0) {

@@ -2,9 +2,11 @@
 // Loading a data file into the measurement store and the parameter block, and the pieces of
 // its text that the exports, the merge and the dump conversion share.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/progress.h"
 #include "data/measurement_store.h"
@@ -22,6 +24,10 @@ struct LoadOutcome {
     LoadResult result = LoadResult::Refused;
     int headerLines = 64;  // per unit: 64, or 32 for the older layout
     std::string reason;    // why the file was refused ("no END line (open it with Import)"...)
+    // Loaded: the measurement blocks of the file, and the numbers (from 0) of the first ones
+    // dropped (an impossible date, a value that is not a number).
+    std::uint64_t blocks = 0;
+    std::vector<std::uint64_t> firstDropped;
 };
 
 // Reads the data file at `path` into `store` and `block` (units 0..N from its HEADER; fields

@@ -14,6 +14,9 @@ std::string_view OutcomeMessage(FlowOutcome outcome) {
             return "The probe memory is empty !";
         case FlowOutcome::InvalidFile:
             return "Fichier invalide";
+        case FlowOutcome::ReadDamaged:
+            return "The data read are damaged: fewer than half of the measurements could be kept. "
+                   "Nothing was changed; read the probe again.";
         case FlowOutcome::IntervalNotEnough:
             return "Not enough measurements in the selected interval.";
         case FlowOutcome::IntervalEmpty:

@@ -14,6 +14,7 @@ enum class FlowOutcome {
     MemoryEmpty,            // "The probe memory is empty !"
     Cancelled,              // the user cancelled the transfer; no file changed
     InvalidFile,            // "Fichier invalide": the converted file did not load
+    ReadDamaged,            // fewer than half of the announced measurements could be kept
     IntervalNotEnough,      // "Not enough measurements in the selected interval."
     IntervalEmpty,          // "There are no measurement in the selected interval."
 };

@@ -54,8 +54,8 @@ FlowOutcome ReadInterval(ProbeLink& commandLink, SerialLink* serial, WorkingCopy
     if (result == kIntervalCancelled) return FlowOutcome::Cancelled;
     if (result == 0) return FlowOutcome::IntervalEmpty;
     if (result == 1) return FlowOutcome::IntervalNotEnough;
-    return ConvertAndInstallRead(workingCopy, block, store, sink) ? FlowOutcome::Loaded
-                                                                  : FlowOutcome::InvalidFile;
+    return ConvertAndInstallRead(workingCopy, block, store, sink,
+                                 static_cast<std::uint64_t>(result));
 }
 
 }  // namespace kvo

@@ -80,9 +80,8 @@ ReadAllDataResult ReadAllData(ProbeLink& link, WorkingCopy& workingCopy,
     } else if (!readOk) {
         result.outcome = FlowOutcome::Cancelled;
     } else {
-        result.outcome = ConvertAndInstallRead(workingCopy, block, store, sink)
-                             ? FlowOutcome::Loaded
-                             : FlowOutcome::InvalidFile;
+        result.outcome = ConvertAndInstallRead(workingCopy, block, store, sink,
+                                               static_cast<std::uint64_t>(result.counter));
     }
     return result;
 }

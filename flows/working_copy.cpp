@@ -1,6 +1,7 @@
 #include "flows/working_copy.h"
 
 #include "common/errors.h"
+#include "common/safe_file.h"
 #include "data/data_file.h"
 #include "data/load_data_file.h"
 
@@ -35,15 +36,47 @@ StagedFile::~StagedFile() {
     std::filesystem::remove(path_, ec);
 }
 
-bool ConvertAndInstallRead(WorkingCopy& workingCopy, ParameterBlock& block, MeasurementStore& store,
-                           ReadingSink& sink) {
+std::string ReadReport::Text() const {
+    std::string text = "Measurements announced by the probe: " + std::to_string(announced) +
+                       "\nMeasurements received: " + std::to_string(arrived) +
+                       "\nMeasurements kept: " + std::to_string(kept) + "\n";
+    if (!firstDropped.empty()) {
+        text += "First measurements dropped (impossible date or value): ";
+        for (std::size_t i = 0; i < firstDropped.size(); ++i) {
+            text += (i > 0 ? ", " : "") + std::to_string(firstDropped[i]);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::filesystem::path WorkingCopy::LogPath() const {
+    return directory_ / "meas.log";
+}
+
+FlowOutcome ConvertAndInstallRead(WorkingCopy& workingCopy, ParameterBlock& block,
+                                  MeasurementStore& store, ReadingSink& sink,
+                                  std::uint64_t announced) {
     StagedFile staged(workingCopy.StagingPath());
     sink.SetOperation(kProcessingDataText);
-    ConvertRawDump(workingCopy.DumpPath(), staged.Path(), block,
-                   [&](int p) { sink.SetProgress(p); });
-    if (LoadDataFile(staged.Path(), true, store, block).result != LoadResult::Loaded) return false;
+    const DumpConversionResult converted = ConvertRawDump(
+        workingCopy.DumpPath(), staged.Path(), block, [&](int p) { sink.SetProgress(p); });
+    const LoadOutcome loaded = LoadDataFile(staged.Path(), true, store, block);
+    if (loaded.result != LoadResult::Loaded) return FlowOutcome::InvalidFile;
+    ReadReport report;
+    report.announced = announced;
+    report.arrived = converted.records;
+    report.kept = store.Count();
+    for (const std::uint64_t b : loaded.firstDropped) report.firstDropped.push_back(b + 1);
+    WriteFileSafely(workingCopy.LogPath(), report.Text());
+    const bool damaged = report.MostlyLost();
+    workingCopy.SetLastRead(std::move(report));
+    if (damaged) {
+        store.ClearStore();
+        return FlowOutcome::ReadDamaged;
+    }
     workingCopy.Replace(staged.Path(), WorkingCopy::Source::Read);
-    return true;
+    return FlowOutcome::Loaded;
 }
 
 }  // namespace kvo

@@ -6,16 +6,35 @@
 // leaves every file as it was. The previous working copy becomes meas1.kvo (the older ones
 // shift up) when a read replaces it, and when it holds a read not yet saved: its only copy.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/file_system.h"
 #include "common/progress.h"
 #include "data/measurement_store.h"
+#include "flows/flow_outcome.h"
 #include "link/reading_progress.h"
 #include "params/parameter_block.h"
 
 namespace kvo {
+
+// What a read gave: the measurements the probe announced, those that arrived in the dump and
+// those the loader kept, and which were dropped first.
+struct ReadReport {
+    std::uint64_t announced = 0;
+    std::uint64_t arrived = 0;
+    std::uint64_t kept = 0;
+    std::vector<std::uint64_t> firstDropped;  // measurement numbers, from 1
+    // Every announced measurement arrived and was kept.
+    bool Whole() const { return announced == arrived && arrived == kept; }
+    // Fewer than half kept: the read is refused.
+    bool MostlyLost() const { return kept * 2 < announced; }
+    // A line per figure, then the first dropped measurements.
+    std::string Text() const;
+};
 
 class WorkingCopy {
   public:
@@ -35,6 +54,10 @@ class WorkingCopy {
     // One read at a time in a working folder (the dump, the staged file and the backups are
     // shared): held until the lock goes. Throws Error ("Another read is using <folder>").
     std::unique_ptr<FolderLock> LockForRead() const;
+    // The report of the last read (also kept as meas.log in the folder).
+    const ReadReport& LastRead() const { return lastRead_; }
+    void SetLastRead(ReadReport report) { lastRead_ = std::move(report); }
+    std::filesystem::path LogPath() const;
     // The working copy was saved under a name of the user's: no longer the only copy.
     void MarkSaved() { unsavedRead_ = false; }
     bool HoldsUnsavedRead() const { return unsavedRead_; }
@@ -42,6 +65,7 @@ class WorkingCopy {
   private:
     std::filesystem::path directory_;
     bool unsavedRead_ = false;
+    ReadReport lastRead_;
 };
 
 // Removes the staged file when it was not put in place.
@@ -58,10 +82,14 @@ class StagedFile {
 };
 
 // The end of every read: the raw memory dump converted into a staged data file, loaded into
-// `store` and `block`, and only then put in place of the working copy. False when the loader
-// refused the file (the working copy then unchanged). Throws IoError, ConversionError and the
-// formulas' errors, with every file as it was.
-bool ConvertAndInstallRead(WorkingCopy& workingCopy, ParameterBlock& block, MeasurementStore& store,
-                           ReadingSink& sink);
+// `store` and `block`, and only then put in place of the working copy. `announced`: the
+// measurements the probe said it sends. The read's report goes to workingCopy.LastRead() and
+// meas.log. InvalidFile when the loader refused the file, ReadDamaged when fewer than half of
+// the announced measurements were kept (the working copy unchanged in both cases, the store
+// empty), else Loaded. Throws IoError, ConversionError and the formulas' errors, with every
+// file as it was.
+FlowOutcome ConvertAndInstallRead(WorkingCopy& workingCopy, ParameterBlock& block,
+                                  MeasurementStore& store, ReadingSink& sink,
+                                  std::uint64_t announced);
 
 }  // namespace kvo

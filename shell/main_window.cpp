@@ -419,6 +419,12 @@ void TFormMain::ShowOutcome(FlowOutcome outcome) {
         case FlowOutcome::InvalidFile:
             dialogs_.Warning(this, tr("Fichier invalide"));
             break;
+        case FlowOutcome::ReadDamaged:
+            dialogs_.Warning(
+                this, tr("The data read are damaged: fewer than half of the measurements "
+                         "could be kept. Nothing was changed; read the probe again.") +
+                          "\n\n" + QString::fromStdString(session_->Working().LastRead().Text()));
+            break;
         case FlowOutcome::IntervalNotEnough:
             dialogs_.Information(this, tr("Not enough measurements in the selected interval."));
             break;
@@ -429,6 +435,12 @@ void TFormMain::ShowOutcome(FlowOutcome outcome) {
             session_->ReadLoaded(store_.Count());
             UpdateMenus();
             SetCaption();
+            if (const ReadReport& report = session_->Working().LastRead(); !report.Whole()) {
+                // Kept, but not all of it: the user is told before looking at the data.
+                dialogs_.Warning(this,
+                                 tr("Not every measurement announced by the probe could be kept.") +
+                                     "\n\n" + QString::fromStdString(report.Text()));
+            }
             ShowDisplay();
             break;
         case FlowOutcome::Done:

@@ -88,6 +88,40 @@ TEST(ReadAllData, OneReadAtATimeInAWorkingFolder) {
     EXPECT_EQ(f.Run().outcome, FlowOutcome::Loaded);
 }
 
+// What the probe announced, what arrived and what was kept: told when they differ (and kept in
+// meas.log); a read that keeps fewer than half of them changes nothing.
+TEST(ReadAllData, MeasurementsLostOnTheWayAreReported) {
+    for (const int damaged : {2, 60}) {
+        Flow f;
+        f.probe.GenerateCampaign(1, 100, 15, DateTime{2026, 11, 16, 12, 0, 0});
+        auto& memory = f.probe.Memory(0);
+        const std::size_t record = 2 * 16;  // master and one sensor
+        for (int r = 10; r < 10 + damaged; ++r)
+            memory[static_cast<std::size_t>(r) * record + 3] = 13;  // month 13
+        WriteFile(f.dir / "meas.kvo", "the previous working copy");
+        const auto r = f.Run();
+        const ReadReport& report = f.workingCopy.LastRead();
+        EXPECT_EQ(report.announced, 100u);
+        EXPECT_EQ(report.arrived, 100u);
+        EXPECT_EQ(report.kept, 100u - static_cast<unsigned>(damaged));
+        ASSERT_FALSE(report.firstDropped.empty());
+        EXPECT_EQ(report.firstDropped[0], 11u);
+        EXPECT_EQ(ReadFile(f.dir / "meas.log"), report.Text());
+        if (damaged == 2) {
+            EXPECT_EQ(r.outcome, FlowOutcome::Loaded);
+            EXPECT_FALSE(report.Whole());
+            EXPECT_NE(report.Text().find("Measurements kept: 98"), std::string::npos)
+                << report.Text();
+            EXPECT_EQ(ReadFile(f.dir / "meas1.kvo"), "the previous working copy");
+        } else {
+            EXPECT_EQ(r.outcome, FlowOutcome::ReadDamaged);
+            EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "the previous working copy");
+            EXPECT_FALSE(std::filesystem::exists(f.dir / "meas1.kvo"));
+            EXPECT_EQ(f.store.Count(), 0u);
+        }
+    }
+}
+
 TEST(ReadAllData, AReplayComesBackAsTheSameDataFileAsAConversion) {
     Flow f;
     ParameterBlock block;
