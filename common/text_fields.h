@@ -2,6 +2,7 @@
 // The two field-splitting helpers used by every reader of data files, header streams and
 // probe replies.
 
+#include <string>
 #include <string_view>
 
 namespace kvo {
@@ -23,5 +24,9 @@ constexpr std::string_view TextAfter(std::string_view text, char sep) {
 constexpr std::string_view FieldValue(std::string_view line) {
     return TextBefore(TextAfter(line, ';'), ';');
 }
+
+// A line of a file as a message quotes it: control bytes as \xNN, at most 80 bytes ("..."
+// after a cut).
+std::string QuotedLine(std::string_view line);
 
 }  // namespace kvo

@@ -118,7 +118,7 @@ void WriteRawHeading(BufferedOutput& out, int n) {
 // One unit line's values as the raw export shows them; throws ConversionError naming the file.
 char* PutRawUnit(char* p, int unit, std::string_view line, const std::filesystem::path& source) {
     auto fail = [&](const std::string& what) {
-        throw ConversionError("File " + source.string() + ": " + what + std::string(line));
+        throw ConversionError("File " + source.string() + ": " + what + QuotedLine(line));
     };
     std::int64_t v[16];
     if (!ParseUnitLinePadded(line, v)) fail("a value is not an integer: ");

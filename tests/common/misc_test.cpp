@@ -32,6 +32,14 @@ TEST(TextFields, BeforeAndAfter) {
     EXPECT_EQ(FieldValue("#SENSOR12;7;"), "7");
 }
 
+TEST(TextFields, QuotedLinesEscapeControlBytesAndStayShort) {
+    EXPECT_EQ(kvo::QuotedLine("1\t2\r"), "1\\x092\\x0D");
+    EXPECT_EQ(kvo::QuotedLine(std::string("a\0b", 3)), "a\\x00b");
+    EXPECT_EQ(kvo::QuotedLine("caf\xE9"), "caf\xE9");  // text bytes stay as they are
+    const std::string quoted = kvo::QuotedLine(std::string(200, 'x'));
+    EXPECT_EQ(quoted, std::string(80, 'x') + "...");
+}
+
 TEST(Cp1252, EveryByteRoundTrips) {
     std::string all;
     for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
