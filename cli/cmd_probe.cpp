@@ -9,6 +9,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "common/cp1252_table.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "data/data_file.h"
@@ -107,16 +108,19 @@ struct CliLinks {
         links = OpenProbeLinks(o, clock);
     }
     ProbeLink& Link() { return links->ForCommands(); }
-    void ReportConnectionFailure() const {
-        if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    // The outcome's message; for a failed connection on one line with what the port or the
+    // USB transport said.
+    std::string Message(FlowOutcome outcome) const {
+        std::string text(OutcomeMessage(outcome));
+        if (outcome != FlowOutcome::ConnectionFailed) return text;
         const std::string port = links->SerialErrorText();
-        if (!port.empty()) std::fprintf(stderr, "%s\n", port.c_str());
+        if (!port.empty()) return text + " (" + port + ")";
+        if (!warning.empty()) return text + " (" + warning + ")";
+        return text;
     }
     // Throws the outcome's message unless the bracket got through.
     void Require(FlowOutcome outcome) const {
-        if (outcome == FlowOutcome::Done) return;
-        if (outcome == FlowOutcome::ConnectionFailed) ReportConnectionFailure();
-        throw Error(std::string(OutcomeMessage(outcome)));
+        if (outcome != FlowOutcome::Done) throw Error(Message(outcome));
     }
 };
 
@@ -163,10 +167,9 @@ int ReportRead(const CliLinks& links, FlowOutcome outcome, const WorkingCopy& wo
                     store.Count());
         return kExitOk;
     }
-    if (outcome == FlowOutcome::ConnectionFailed) links.ReportConnectionFailure();
-    std::fprintf(stderr, "%s\n",
-                 outcome == FlowOutcome::Cancelled ? "Read cancelled"
-                                                   : std::string(OutcomeMessage(outcome)).c_str());
+    std::fprintf(
+        stderr, "%s\n",
+        outcome == FlowOutcome::Cancelled ? "Read cancelled" : links.Message(outcome).c_str());
     return kExitFailure;
 }
 
@@ -181,7 +184,7 @@ void PrintProbeInfo(const ProbeInfo& info, const ParameterBlock& block) {
             if (IsReserved(u, i)) continue;
             std::string key(KeyOf(u, i));
             if (u > 0) key += std::to_string(u);
-            std::printf("%s=%s\n", key.c_str(), block.Field(u, i).c_str());
+            std::printf("%s=%s\n", key.c_str(), Cp1252ToUtf8(block.Field(u, i)).c_str());
         }
     }
 }

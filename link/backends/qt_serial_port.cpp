@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QSerialPort>
+#include <filesystem>
 
 namespace kvo {
 
@@ -13,19 +14,32 @@ QtSerialPort::~QtSerialPort() {
 
 void QtSerialPort::NoteError() {
     failed_ = true;
-    error_ = port_->errorString().toStdString();
+    // The port vanishing under a read is a probe (or an adapter) unplugged.
+    error_ = port_->error() == QSerialPort::ResourceError
+                 ? std::string("The probe was disconnected")
+                 : port_->errorString().toStdString();
 }
 
 bool QtSerialPort::Open(const std::string& name) {
     Close();
     failed_ = false;
     error_.clear();
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(name, ec)) {
+        error_ = "not a serial port (a regular file)";
+        return false;
+    }
     port_->setPortName(QString::fromStdString(name));
     if (!port_->open(QIODevice::ReadWrite)) {
         error_ = port_->errorString().toStdString();
         return false;
     }
-    port_->setBaudRate(kBaudRate);
+    if (!port_->setBaudRate(kBaudRate)) {
+        // Opened, but no serial line: a device of another kind.
+        error_ = "not a serial port";
+        port_->close();
+        return false;
+    }
     port_->setDataBits(QSerialPort::Data8);
     port_->setParity(QSerialPort::NoParity);
     port_->setStopBits(QSerialPort::OneStop);

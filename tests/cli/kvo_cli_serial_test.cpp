@@ -100,6 +100,13 @@ TEST(KvoCliSerial, ProbesimFaultsEndWithAClearOutcome) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("/dev/no-such-port: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Connexion Failed !"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    // A regular file given as the port says it is not one.
+    WriteFile(dir / "port.txt", "");
+    const CliRun file =
+        RunCli("read --serial " + Q(dir / "port.txt") + " --workdir " + Q(dir.Path()), dir);
+    EXPECT_EQ(file.exitCode, 1);
+    EXPECT_NE(file.err.find("not a serial port"), std::string::npos) << file.err;
 }
 
 TEST(KvoCliSerial, ReadInterval) {
