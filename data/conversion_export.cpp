@@ -115,10 +115,15 @@ void WriteRawHeading(BufferedOutput& out, int n) {
     out.Append(kCrLf);
 }
 
-// One unit line's values as the raw export shows them; throws ConversionError naming the file.
-char* PutRawUnit(char* p, int unit, std::string_view line, const std::filesystem::path& source) {
+// One unit line's values as the raw export shows them; throws ConversionError naming the file
+// and the line (`in` stands just after it, which began at byte `start`).
+char* PutRawUnit(char* p, int unit, std::string_view line, const LineReader& in,
+                 std::uint64_t start) {
     auto fail = [&](const std::string& what) {
-        throw ConversionError("File " + source.string() + ": " + what + QuotedLine(line));
+        // Counted only here: the line number costs nothing while all goes well.
+        const std::uint64_t number = CountLineFeeds(in.Path(), 0, start, in.Identity()) + 1;
+        throw ConversionError("File " + in.Path().string() + " line " + std::to_string(number) +
+                              ": " + what + QuotedLine(line));
     };
     std::int64_t v[16];
     if (!ParseUnitLinePadded(line, v)) fail("a value is not an integer: ");
@@ -164,6 +169,7 @@ void ExportRawText(const std::filesystem::path& source, const std::filesystem::p
         bool any = false;
         char* p = out.Reserve(maxLine);
         for (int u = 0; u <= n; ++u) {
+            const std::uint64_t start = in.Position();
             if (!in.Next(line)) {
                 more = false;
                 break;
@@ -171,7 +177,7 @@ void ExportRawText(const std::filesystem::path& source, const std::filesystem::p
             if (line.empty() || line == kEndMark) continue;
             if (any) *p++ = '\t';
             any = true;
-            p = PutRawUnit(p, u, line, source);
+            p = PutRawUnit(p, u, line, in, start);
         }
         if (any) {
             *p++ = '\r';

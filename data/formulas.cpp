@@ -116,36 +116,57 @@ int BitOf(int word, int n) {
     return (word >> n) & 1;
 }
 
-Coefficient Coefficient::From(std::string_view text) {
+Coefficient Coefficient::From(std::string_view text, std::string key) {
     Coefficient c;
     c.text = std::string(text);
+    c.key = std::move(key);
     if (text.empty()) return c;
     c.kind = TryParseDecimal(text, c.value) ? Kind::Number : Kind::Bad;
     return c;
 }
 
+Coefficient Coefficient::Of(const ParameterBlock& block, int unit, int index) {
+    std::string key(KeyOf(unit, index));
+    if (unit > 0) key += " of sensor " + std::to_string(unit);
+    return From(block.Field(unit, index), std::move(key));
+}
+
+namespace {
+
+// The conversion error of `c`'s text, naming its key.
+[[noreturn]] void ThrowConversionError(const Coefficient& c) {
+    try {
+        ParseDecimal(c.text);
+    } catch (const ConversionError& e) {
+        throw ConversionError(c.key.empty() ? std::string(e.what()) : c.key + ": " + e.what());
+    }
+    throw ConversionError(c.key + ": '" + c.text + "' is not a valid floating point value");
+}
+
+}  // namespace
+
 double Coefficient::ValueOrZero() const {
-    if (kind == Kind::Bad) ParseDecimal(text);  // throws the conversion error
+    if (kind == Kind::Bad) ThrowConversionError(*this);
     return kind == Kind::Number ? value : 0.0;
 }
 
 double Coefficient::Required() const {
-    if (kind != Kind::Number) ParseDecimal(text);
+    if (kind != Kind::Number) ThrowConversionError(*this);
     return value;
 }
 
 Formulas::Formulas(const ParameterBlock& block)
-    : period_(Coefficient::From(block.Field(0, master_field::kPeriod))),
-      coefBatt_(Coefficient::From(block.Field(0, master_field::kCoefBatt))) {
+    : period_(Coefficient::Of(block, 0, master_field::kPeriod)),
+      coefBatt_(Coefficient::Of(block, 0, master_field::kCoefBatt)) {
     periodReady_ = period_.kind == Coefficient::Kind::Number && period_.value != 0.0;
     for (int s = 1; s < kUnitCount; ++s) {
         SensorCoefficients& c = sensors_[static_cast<std::size_t>(s)];
-        c.rnC = Coefficient::From(block.Field(s, sensor_field::kRnC));
-        c.rnBckg = Coefficient::From(block.Field(s, sensor_field::kRnBckg));
-        c.pressOffset = Coefficient::From(block.Field(s, sensor_field::kPressOffset));
+        c.rnC = Coefficient::Of(block, s, sensor_field::kRnC);
+        c.rnBckg = Coefficient::Of(block, s, sensor_field::kRnBckg);
+        c.pressOffset = Coefficient::Of(block, s, sensor_field::kPressOffset);
         for (int i = 0; i < 12; ++i) {
             c.press[static_cast<std::size_t>(i)] =
-                Coefficient::From(block.Field(s, sensor_field::kPressA0 + i));
+                Coefficient::Of(block, s, sensor_field::kPressA0 + i);
         }
         c.radonReady =
             c.rnC.kind == Coefficient::Kind::Number && c.rnBckg.kind == Coefficient::Kind::Number;

@@ -56,8 +56,11 @@ struct Coefficient {
     Kind kind = Kind::Empty;
     double value = 0.0;
     std::string text;
-    static Coefficient From(std::string_view text);
-    // Empty counts as 0; Bad throws ConversionError naming the text.
+    std::string key;  // named by its errors ("RN_C of sensor 2"); may be empty
+    static Coefficient From(std::string_view text, std::string key = {});
+    // Field `index` of `unit` of the block, named by its key.
+    static Coefficient Of(const ParameterBlock& block, int unit, int index);
+    // Empty counts as 0; Bad throws ConversionError naming the key and the text.
     double ValueOrZero() const;
     // Empty and Bad both throw ConversionError naming the text.
     double Required() const;

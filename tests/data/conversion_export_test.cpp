@@ -92,10 +92,11 @@ TEST(ExportRawText, BadSourcesEndWithAnErrorAndLeaveTheOldFile) {
     } cases[] = {
         {"no header at all\r\n", "HEADER"},
         {good.substr(0, good.find("MEASUREMENTS")), "MEASUREMENTS"},
+        // Which line, and the line quoted with its control bytes shown.
         {DataFileText(SampleBlock(1), {{MasterLine(1, 1, 26, 0, 0, 0), "1\t1\tx"}}),
-         "not an integer"},
+         "line 133: a value is not an integer: 1\\x091\\x09x"},
         {DataFileText(SampleBlock(1), {{MasterLine(30, 2, 26, 0, 0, 0), SensorLine(1, 1)}}),
-         "impossible date"},
+         "line 132: impossible date"},
     };
     for (const auto& c : cases) {
         WriteFile(dir / "src.kvo", c.text);

@@ -293,6 +293,11 @@ TEST(LoadDataFile, TheFirstErrorInTheFileIsTheOneReportedHoweverItIsSplit) {
             ADD_FAILURE() << "no error with " << parts << " parts";
         } catch (const ConversionError& e) {
             EXPECT_NE(std::string(e.what()).find("'abc'"), std::string::npos) << parts;
+            // Which file and which field.
+            EXPECT_NE(std::string(e.what()).find(
+                          "f.kvo: " + std::string(KeyOf(0, master_field::kCoefBatt)) + ": "),
+                      std::string::npos)
+                << e.what();
         } catch (const std::exception& e) {
             ADD_FAILURE() << parts << " parts: " << e.what();
         }
