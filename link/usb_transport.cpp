@@ -130,6 +130,7 @@ UsbLink::PipeResult UsbLink::PipeRead(std::uint8_t endpoint, std::uint64_t maxBy
     } guard{*this};
     std::int64_t lastActivity = clock_.NowMs();
     bool writeFailed = false;
+    int writeError = 0;
     int failures = 0;  // failed or empty buffers in a row
     auto completion = [&](UsbStatus status, std::span<const std::uint8_t> data) {
         if (!reading_) return;
@@ -140,7 +141,10 @@ UsbLink::PipeResult UsbLink::PipeRead(std::uint8_t endpoint, std::uint64_t maxBy
             return;
         }
         failures = 0;
-        if (std::fwrite(data.data(), 1, data.size(), file.get()) != data.size()) writeFailed = true;
+        if (!writeFailed && std::fwrite(data.data(), 1, data.size(), file.get()) != data.size()) {
+            writeFailed = true;
+            writeError = errno;
+        }
         result.bytes += data.size();
         if (onBuffer) onBuffer(result.bytes);
         lastActivity = clock_.NowMs();
@@ -163,7 +167,13 @@ UsbLink::PipeResult UsbLink::PipeRead(std::uint8_t endpoint, std::uint64_t maxBy
     reading_ = false;
     device_.StopReading();
     const bool closeFailed = std::fclose(file.release()) != 0;
-    if (writeFailed || closeFailed) throw IoError("Cannot write file " + path.string());
+    if (writeFailed || closeFailed) {
+        if (!writeFailed) writeError = errno;
+        // Half a stream is of no use to anyone: it goes (a full disk gets its room back).
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        throw IoError("Cannot write file " + path.string() + ": " + SystemErrorText(writeError));
+    }
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "common/errors.h"
@@ -120,6 +121,45 @@ TEST(ReadAllData, MeasurementsLostOnTheWayAreReported) {
             EXPECT_EQ(f.store.Count(), 0u);
         }
     }
+}
+
+// A working folder that fills up during the read: the reason is said, and no partial file is
+// left beside the working copy, which is as it was. (Needs a small file system of its own:
+// skipped where one cannot be mounted.)
+TEST(ReadAllData, AFullDiskIsSaidAndLeavesNoPartialFile) {
+    TempDir dir;
+    const auto tiny = dir / "tiny";
+    std::filesystem::create_directory(tiny);
+    const std::string mount =
+        "mount -t tmpfs -o size=128k tmpfs '" + tiny.string() + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no small file system can be mounted here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { std::system(("umount '" + path + "'").c_str()); }
+    } unmount{tiny.string()};
+    FakeLinkClock clock;
+    sim::Qpx204 probe{clock};
+    probe.GenerateCampaign(3, 5000, 15, DateTime{2026, 11, 16, 12, 0, 0});  // 320 KB of memory
+    sim::SimUsbDevice device{probe};
+    UsbLink link{device, clock, tiny};
+    UsbProbeLink probeLink{link};
+    WorkingCopy workingCopy{tiny};
+    WriteFile(tiny / "meas.kvo", "the previous working copy");
+    ParameterBlock block;
+    MeasurementStore store;
+    ReadingSink sink;
+    try {
+        ReadAllData(probeLink, workingCopy, ReadAllDataRequest{}, block, store, sink, {});
+        ADD_FAILURE() << "no error on a full disk";
+    } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(device.IsOpen());
+    for (const auto& entry : std::filesystem::directory_iterator(tiny)) {
+        EXPECT_EQ(entry.path().filename(), "meas.kvo") << entry.path();
+    }
+    EXPECT_EQ(ReadFile(tiny / "meas.kvo"), "the previous working copy");
 }
 
 TEST(ReadAllData, AReplayComesBackAsTheSameDataFileAsAConversion) {
