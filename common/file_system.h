@@ -81,10 +81,16 @@ class FolderLock {
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     bool Held() const { return held_; }
+    // Not held because another holds it (else: the folder could not be opened or locked,
+    // errno-style code in Error()).
+    bool HeldElsewhere() const { return elsewhere_; }
+    int Error() const { return error_; }
 
   private:
     std::intptr_t handle_ = -1;
     bool held_ = false;
+    bool elsewhere_ = false;
+    int error_ = 0;
 };
 
 }  // namespace kvo

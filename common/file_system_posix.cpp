@@ -102,9 +102,16 @@ bool SyncFile(std::FILE* f) {
 
 FolderLock::FolderLock(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+        error_ = errno;
+        return;
+    }
     handle_ = fd;
     held_ = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!held_) {
+        error_ = errno;
+        elsewhere_ = error_ == EWOULDBLOCK;
+    }
 }
 
 FolderLock::~FolderLock() {

@@ -75,7 +75,11 @@ FolderLock::FolderLock(const std::filesystem::path& folder) {
     // A lock file opened without sharing: a second open fails while this one lives.
     const HANDLE h = CreateFileW((folder / "kvo.lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
+    if (h == INVALID_HANDLE_VALUE) {
+        elsewhere_ = GetLastError() == ERROR_SHARING_VIOLATION;
+        error_ = elsewhere_ ? EBUSY : EACCES;
+        return;
+    }
     handle_ = reinterpret_cast<std::intptr_t>(h);
     held_ = true;
 }

@@ -41,19 +41,17 @@ void UnregisterTemporary(int slot) {
     if (slot >= 0) temporaries[static_cast<std::size_t>(slot)].store(nullptr);
 }
 
-// A temporary file of ours: "<name>.<one of our extensions>.tmp<1-6 digits>".
+// A temporary file of ours: "<target>.kvo-tmp<1-6 digits>", a marker nobody else uses.
 bool IsOurTemporary(const std::string& name) {
-    const auto dot = name.rfind(".tmp");
-    if (dot == std::string::npos || dot + 4 == name.size() || name.size() - dot - 4 > 6)
-        return false;
-    for (std::size_t i = dot + 4; i < name.size(); ++i) {
+    constexpr std::string_view kMark = ".kvo-tmp";
+    const auto at = name.rfind(kMark);
+    if (at == std::string::npos || at == 0) return false;
+    const std::size_t digits = name.size() - at - kMark.size();
+    if (digits == 0 || digits > 6) return false;
+    for (std::size_t i = at + kMark.size(); i < name.size(); ++i) {
         if (name[i] < '0' || name[i] > '9') return false;
     }
-    const std::string base = name.substr(0, dot);
-    for (const char* ext : {".kvo", ".txt", ".xls", ".tmp", ".ini", ".par", ".new", ".log"}) {
-        if (base.size() > std::strlen(ext) && base.ends_with(ext)) return true;
-    }
-    return false;
+    return true;
 }
 
 // Temporary files of ours older than a day in `folder`: left by a process that was killed.
@@ -97,7 +95,7 @@ SafeFileWriter::SafeFileWriter(std::filesystem::path target, Durability durabili
     std::random_device rd;
     for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
         temp_ = target_;
-        temp_ += ".tmp" + std::to_string(rd() % 1000000);
+        temp_ += ".kvo-tmp" + std::to_string(rd() % 1000000);
         // "x": never reuse someone else's file.
         file_ = std::fopen(temp_.string().c_str(), "wbx");
         if (file_ == nullptr && errno != EEXIST) break;

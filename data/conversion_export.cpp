@@ -360,6 +360,14 @@ void RefuseOutputOnASource(const ConversionRequest& request) {
             }
             const auto dest = ExportDestination(request.destDir, source, extension);
             for (const auto& other : request.sources) {
+                std::error_code same;
+                if (&other != &source &&
+                    ExportDestination(request.destDir, other, extension) == dest &&
+                    !std::filesystem::equivalent(other, source, same)) {
+                    throw Error("Converting " + source.string() + " and " + other.string() +
+                                " would write the same file " + dest.string() +
+                                ": nothing was written");
+                }
                 std::error_code ec;
                 if (std::filesystem::equivalent(other, dest, ec)) {
                     throw Error("Converting " + source.string() + " would replace " +

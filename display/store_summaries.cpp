@@ -29,6 +29,7 @@ struct StoreSummaries::Job {
     std::size_t count = 0;
     std::vector<Target> targets;
     bool ascending = true;
+    bool failed = false;  // no thread or memory to be had: the charts read the records themselves
     std::atomic<bool> stop{false};
     std::thread keeper;
     std::once_flag joined;
@@ -44,6 +45,13 @@ struct StoreSummaries::Job {
         Join();
     }
     void Run(const std::int64_t* times) {
+        try {
+            Summarise(times);
+        } catch (...) {
+            failed = true;
+        }
+    }
+    void Summarise(const std::int64_t* times) {
         const std::size_t pieces = (TileCount(count) + kTilesPerPart - 1) / kTilesPerPart;
         PartsOptions options;
         options.poll = [this] { return !stop.load(); };
@@ -122,7 +130,7 @@ void StoreSummaries::Start() {
 const StoreSummaries::Job* StoreSummaries::Made() const {
     if (!job_ || job_->generation != store_.Generation()) return nullptr;
     job_->Join();
-    return job_.get();
+    return job_->failed ? nullptr : job_.get();
 }
 
 bool StoreSummaries::Ready() const {

@@ -19,13 +19,25 @@ std::filesystem::path WorkingCopy::StagingPath() const {
 
 std::unique_ptr<FolderLock> WorkingCopy::LockForRead() const {
     auto lock = std::make_unique<FolderLock>(directory_);
-    if (!lock->Held()) throw Error("Another read is using " + directory_.string());
+    if (lock->HeldElsewhere()) throw Error("Another read is using " + directory_.string());
+    if (!lock->Held()) {
+        throw IoError("Cannot use the working folder " + directory_.string() + ": " +
+                      SystemErrorText(lock->Error()));
+    }
     return lock;
 }
 
 void WorkingCopy::Replace(const std::filesystem::path& staged, Source source) {
-    if (source == Source::Read || unsavedRead_) RotateBackups(directory_);
     std::error_code ec;
+    if (source == Source::Read || unsavedRead_) {
+        RotateBackups(directory_);
+        // A backup that could not be moved (meas9.kvo in use, a folder in its place) stops the
+        // shift: the working copy would then be lost under the new one.
+        if (std::filesystem::exists(Path(), ec)) {
+            throw IoError("Cannot keep the previous data as meas1.kvo in " + directory_.string() +
+                          " (a backup meas1..meas9.kvo cannot be moved): nothing was changed");
+        }
+    }
     std::filesystem::rename(staged, Path(), ec);
     if (ec) throw IoError("Cannot rename " + staged.string() + ": " + ec.message());
     unsavedRead_ = source == Source::Read;

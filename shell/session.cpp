@@ -41,6 +41,8 @@ void Session::FermerSession() {
 }
 
 bool Session::OuvrirSession(const std::filesystem::path& fichier, bool controle) {
+    // The staged copy, the backups and meas.kvo are those a read uses.
+    const auto lock = workingCopy_.LockForRead();
     std::filesystem::path source = fichier;
     const auto working = WorkingCopyPath();
     if (fichier == working) {

@@ -245,7 +245,7 @@ TEST(KvoCliData, ASignalDuringAnExportLeavesNoTemporaryFile) {
         if (got == 0) continue;  // the export was over before the signal: nothing to check
         EXPECT_EQ(got, code) << signal;
         for (const auto& e : std::filesystem::directory_iterator(dir / "out")) {
-            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+            EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();
         }
     }
 }

@@ -165,17 +165,20 @@ namespace {
 TEST(SafeFileWriter, RemovesStaleTemporariesOfItsOwn) {
     test::TempDir dir;
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
-    for (const char* name : {"a.kvo.tmp123456", "b.xls.tmp7", "meas.tmp.tmp42", "c.kvo.tmp99",
-                             "notes.tmp12", "d.kvo.tmpx1", "e.doc.tmp5"}) {
+    // Ours: "<target>.kvo-tmp<digits>"; a user's file that merely looks like a temporary stays.
+    for (const char* name :
+         {"a.kvo.kvo-tmp123456", "b.xls.kvo-tmp7", "meas.tmp.kvo-tmp42", "c.kvo.kvo-tmp99",
+          "notes.log.tmp1", "budget.xls.tmp2024", "d.kvo.kvo-tmpx1", "e.kvo-tmp1234567"}) {
         test::WriteFile(dir / name, "left over");
-        if (std::string(name) != "c.kvo.tmp99") std::filesystem::last_write_time(dir / name, old);
+        if (std::string(name) != "c.kvo.kvo-tmp99")
+            std::filesystem::last_write_time(dir / name, old);
     }
     WriteFileSafely(dir / "new.kvo", "data");
-    for (const char* gone : {"a.kvo.tmp123456", "b.xls.tmp7", "meas.tmp.tmp42"}) {
+    for (const char* gone : {"a.kvo.kvo-tmp123456", "b.xls.kvo-tmp7", "meas.tmp.kvo-tmp42"}) {
         EXPECT_FALSE(std::filesystem::exists(dir / gone)) << gone;
     }
-    for (const char* kept :
-         {"c.kvo.tmp99", "notes.tmp12", "d.kvo.tmpx1", "e.doc.tmp5", "new.kvo"}) {
+    for (const char* kept : {"c.kvo.kvo-tmp99", "notes.log.tmp1", "budget.xls.tmp2024",
+                             "d.kvo.kvo-tmpx1", "e.kvo-tmp1234567", "new.kvo"}) {
         EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
     }
 }
@@ -187,8 +190,9 @@ TEST(SafeFileWriter, TemporariesBeingWrittenCanBeRemovedAtOnce) {
         SafeFileWriter a(dir / "a.kvo"), b(dir / "b.xls");
         a.Write("x");
         std::size_t temporaries = 0;
-        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-            temporaries += e.path().string().find(".tmp") != std::string::npos;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+            temporaries += e.path().string().find(".kvo-tmp") != std::string::npos;
+        }
         EXPECT_EQ(temporaries, 2u);
         RemoveTemporaryFilesNow();
         EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));

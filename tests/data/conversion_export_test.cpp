@@ -268,6 +268,18 @@ TEST(Conversion, NeverReplacesItsOwnSource) {
         EXPECT_EQ(ReadFile(c.second), capture) << c.second;
         EXPECT_FALSE(std::filesystem::exists(dir / "y.xls"));
     }
+
+    // Two sources of one name from two folders would write one destination.
+    std::filesystem::create_directory(dir / "a");
+    std::filesystem::create_directory(dir / "b");
+    std::filesystem::create_directory(dir / "out");
+    WriteFile(dir / "a" / "s.kvo", capture);
+    WriteFile(dir / "b" / "s.kvo", capture);
+    req.sources = {dir / "a" / "s.kvo", dir / "b" / "s.kvo"};
+    req.destDir = dir / "out";
+    req.raw = req.calculated = true;
+    EXPECT_THROW(RunConversion(req), Error);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
 }
 
 }  // namespace

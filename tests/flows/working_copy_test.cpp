@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "common/errors.h"
 #include "flows/read_all_data.h"
 #include "link/qpx204/usb_probe_link.h"
 #include "sim/qpx204.h"
@@ -48,6 +49,26 @@ struct Reader {
             .outcome;
     }
 };
+
+// A backup that cannot be moved (here a folder where meas9.kvo would go... and stays) stops the
+// shift of the backups: the read is refused rather than lay the new data over the only copy
+// of the previous ones.
+TEST(WorkingCopy, AReadWhoseBackupsCannotShiftKeepsTheWorkingCopy) {
+    Reader r;
+    r.probe.GenerateCampaign(1, 50, 15, DateTime{2026, 1, 1, 0, 0, 0});
+    WriteFile(r.dir / "meas.kvo", "working copy");
+    for (int d = 1; d <= 8; ++d) WriteFile(r.dir / ("meas" + std::to_string(d) + ".kvo"), "backup");
+    std::filesystem::create_directory(r.dir / "meas9.kvo");
+    WriteFile(r.dir / "meas9.kvo" / "inside", "keeps the folder from going");
+    try {
+        r.Read();
+        ADD_FAILURE() << "the read went on";
+    } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("nothing was changed"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(r.dir / "meas.kvo"), "working copy");
+    EXPECT_FALSE(std::filesystem::exists(r.dir / "meas.new"));
+}
 
 TEST(WorkingCopy, AReadThatFailsInLoadingLeavesEveryFileAsItWas) {
     Reader r;
