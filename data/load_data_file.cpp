@@ -332,16 +332,33 @@ int AutomaticParts(std::uint64_t bytes) {
 }
 
 // The HEADER section: units 0..N into the block, their configurations into the store; N.
+// The HEADER section, the reader just after its HEADER line: units 0..N into the block, their
+// configurations into the store; N. A field that does not convert is named with its line.
 int ReadHeader(LineReader& in, int headerLines, ParameterBlock& block, MeasurementStore& store) {
-    ReadHeaderUnit(in, block, 0, headerLines);
-    IntegerField(block, 0, master_field::kConfigProbe);
-    const int n = block.SensorCount();
-    for (int s = 1; s <= n; ++s) {
-        ReadHeaderUnit(in, block, s, headerLines);
-        store.SetSensorConfiguration(s, IntegerField(block, s, sensor_field::kConfigSensor));
+    const std::uint64_t start = in.Position();
+    int unit = 0, index = master_field::kConfigProbe;
+    try {
+        ReadHeaderUnit(in, block, 0, headerLines);
+        IntegerField(block, 0, index);
+        index = master_field::kNSlaves;
+        const int n = block.SensorCount();
+        index = sensor_field::kConfigSensor;
+        for (unit = 1; unit <= n; ++unit) {
+            ReadHeaderUnit(in, block, unit, headerLines);
+            store.SetSensorConfiguration(unit, IntegerField(block, unit, index));
+        }
+        for (int s = n + 1; s <= MeasurementStore::kSlotCount; ++s)
+            store.SetSensorConfiguration(s, 0);
+        return n;
+    } catch (const Error& e) {
+        // Counted only now: the line number costs nothing while all goes well.
+        const std::uint64_t line = CountLineFeeds(in.Path(), 0, start, in.Identity()) + 1 +
+                                   static_cast<std::uint64_t>(unit * headerLines + index);
+        const std::string key(KeyOf(unit, index));
+        const std::string what = e.what();
+        throw ConversionError("line " + std::to_string(line) + ": " +
+                              (what.find(key) == std::string::npos ? key + ": " : "") + what);
     }
-    for (int s = n + 1; s <= MeasurementStore::kSlotCount; ++s) store.SetSensorConfiguration(s, 0);
-    return n;
 }
 
 // The measurements [dataStart, size) cut into `parts` of about equal size, each with the

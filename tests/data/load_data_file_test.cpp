@@ -415,13 +415,14 @@ TEST(LoadDataFile, BadHeaderNumbersAndCoefficientsEndTheLoadWithNothingHalfLoade
         const char* value;
         const char* needle;
         bool arithmetic;
+        bool headerNumber;  // named by its line (the HEADER line is line 1)
     } cases[] = {
-        {0, master_field::kConfigProbe, "abc", "'abc'", false},
-        {0, master_field::kNSlaves, "one", "'one'", false},
-        {1, sensor_field::kConfigSensor, "0x1F", "'0x1F'", false},
-        {1, sensor_field::kRnC, "2,5", "'2,5'", false},
-        {0, master_field::kPeriod, "sixty", "'sixty'", false},
-        {0, master_field::kPeriod, "0", "'0'", true},
+        {0, master_field::kConfigProbe, "abc", "'abc'", false, true},
+        {0, master_field::kNSlaves, "one", "'one'", false, true},
+        {1, sensor_field::kConfigSensor, "0x1F", "'0x1F'", false, true},
+        {1, sensor_field::kRnC, "2,5", "'2,5'", false, false},
+        {0, master_field::kPeriod, "sixty", "'sixty'", false, false},
+        {0, master_field::kPeriod, "0", "'0'", true, false},
     };
     for (const auto& c : cases) {
         ParameterBlock b = SampleBlock(1);
@@ -441,6 +442,12 @@ TEST(LoadDataFile, BadHeaderNumbersAndCoefficientsEndTheLoadWithNothingHalfLoade
         } catch (const ConversionError& e) {
             EXPECT_FALSE(c.arithmetic) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.needle), std::string::npos) << e.what();
+            // Which file, which line or which field.
+            const std::string where =
+                c.headerNumber ? "line " + std::to_string(2 + c.unit * 64 + c.field) + ": "
+                               : std::string(KeyOf(c.unit, c.field));
+            EXPECT_NE(std::string(e.what()).find("bad.kvo: " + where), std::string::npos)
+                << e.what();
         }
         EXPECT_EQ(store.Count(), 0u) << c.value;
     }
