@@ -2,7 +2,8 @@
 # The house rules a machine can see, on the tracked sources:
 # - window code (QtWidgets, QCustomPlot) only in files named for a window: *_window, *_page,
 #   *_dialog(s), *_panel, chart_*, *_widget, *_gui; and in the programs' main files;
-# - the layers point down: nothing under common/, params/, data/, link/, flows/ includes a
+# - the layers point down: nothing under common/, params/, data/, link/, flows/, maintenance/
+#   includes a
 #   header of display/, shell/, cli/ or viewer/.
 set -u
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ for f in $files; do
     fi
   fi
 done
-for f in $(git ls-files -- 'common/*' 'params/*' 'data/*' 'link/*' 'flows/*' | grep -E '\.(h|cpp)$'); do
+for f in $(git ls-files -- 'common/*' 'params/*' 'data/*' 'link/*' 'flows/*' 'maintenance/*' | grep -E '\.(h|cpp)$'); do
   if grep -nE '#\s*include\s*"(display|shell|cli|viewer)/' "$f"; then
     echo "a lower layer includes a higher one: $f"
     status=1
