@@ -3,8 +3,7 @@
 # - window code (QtWidgets, QCustomPlot) only in files named for a window: *_window, *_page,
 #   *_dialog(s), *_panel, chart_*, *_widget, *_gui; and in the programs' main files;
 # - the layers point down: nothing under common/, params/, data/, link/, flows/, maintenance/
-#   includes a
-#   header of display/, shell/, cli/ or viewer/.
+#   includes a header of display/, shell/, cli/ or viewer/.
 set -u
 cd "$(dirname "$0")/.."
 status=0
