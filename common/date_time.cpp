@@ -157,4 +157,24 @@ std::optional<DateTime> ParseDate(std::string_view text) {
     return dt;
 }
 
+std::optional<DateTime> ParseClockFields(std::string_view date, std::string_view time) {
+    auto two = [](std::string_view t, std::size_t at, int& v) {
+        if (t.size() < at + 2 || t[at] < '0' || t[at] > '9' || t[at + 1] < '0' || t[at + 1] > '9')
+            return false;
+        v = (t[at] - '0') * 10 + (t[at + 1] - '0');
+        return true;
+    };
+    DateTime dt;
+    int yy = 0;
+    if (date.size() != 8 || date[2] != '/' || date[5] != '/' || !two(date, 0, dt.day) ||
+        !two(date, 3, dt.month) || !two(date, 6, yy))
+        return std::nullopt;
+    if (time.size() != 5 || time[2] != ':' || !two(time, 0, dt.hour) || !two(time, 3, dt.minute))
+        return std::nullopt;
+    dt.year = 2000 + yy;
+    if (!IsValidDate(dt.year, dt.month, dt.day) || !IsValidTime(dt.hour, dt.minute, 0))
+        return std::nullopt;
+    return dt;
+}
+
 }  // namespace kvo

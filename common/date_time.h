@@ -51,5 +51,8 @@ char* WriteDateTime(char* out, const DateTime& dt, DateTimeFormat format);
 
 // "dd/mm/yyyy" (one or two digits for day and month); nullopt when not a real date.
 std::optional<DateTime> ParseDate(std::string_view text);
+// A clock as the clock window shows it: "dd/mm/yy" (years 2000-2099) and "hh:nn"; nullopt for
+// anything else.
+std::optional<DateTime> ParseClockFields(std::string_view date, std::string_view time);
 
 }  // namespace kvo

@@ -21,6 +21,15 @@ std::string_view OutcomeMessage(FlowOutcome outcome) {
             return "Not enough measurements in the selected interval.";
         case FlowOutcome::IntervalEmpty:
             return "There are no measurement in the selected interval.";
+        case FlowOutcome::CommunicationFailure:
+            return "Communication failure";
+        case FlowOutcome::Initialized:
+            return "Initialization successful.\n\rPlease disconnect the probe.";
+        case FlowOutcome::InitializationFailed:
+            return "Initialization failed.\n\rPlease try again.";
+        case FlowOutcome::ModemCannotTransfer:
+            return "The modem link cannot transfer the probe parameters. Choose the USB or the "
+                   "RS232 link in Communications.";
         case FlowOutcome::Loaded:
         case FlowOutcome::Done:
         case FlowOutcome::Cancelled:

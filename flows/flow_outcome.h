@@ -17,6 +17,10 @@ enum class FlowOutcome {
     ReadDamaged,            // fewer than half of the announced measurements could be kept
     IntervalNotEnough,      // "Not enough measurements in the selected interval."
     IntervalEmpty,          // "There are no measurement in the selected interval."
+    CommunicationFailure,   // "Communication failure": the probe did not confirm an erase
+    Initialized,            // "Initialization successful." and the acquisition started
+    InitializationFailed,   // "Initialization failed.": the header read back differs
+    ModemCannotTransfer,    // the modem link cannot carry the parameter block
 };
 
 // The message the outcome shows; empty for Loaded, Done and Cancelled.

@@ -36,7 +36,7 @@ class ProbeLink {
     virtual ProbeKind ReadKind() = 0;
     // Version (when `withVersion`), the counter of `memory` and the parameter block.
     virtual bool ReadParameters(Memory memory, bool withVersion, ProbeParameters& out,
-                                ParameterBlock& block) = 0;
+                                ParameterBlock& block, const ProgressCallback& progress = {}) = 0;
     // The memory into the raw memory dump at `dumpPath`, replaced only by a complete dump.
     // False when cancelled.
     virtual bool ReadMemory(Memory memory, int count, int sensors,
@@ -46,7 +46,21 @@ class ProbeLink {
     // with the parameters.
     virtual std::optional<int> ReadCounter(Memory memory) = 0;
     virtual DateTime ReadClock() = 0;
+    virtual void WriteClock(const DateTime& clock) = 0;
     virtual void Stop() = 0;
+    virtual void Start() = 0;
+
+    // Setting a probe up. False when the probe did not confirm the erase; the serial probe's
+    // answer to the header erase does not decide (the read-back of the new header does).
+    virtual bool DeleteHeader() = 0;
+    // Units 0..N of `block` (N its N_SLAVES); progress 0..100 over the units.
+    virtual void WriteHeader(const ParameterBlock& block, const ProgressCallback& progress) = 0;
+    // The header of the internal memory, read back after a write: into `block` only when it
+    // arrived whole. The serial link reads the version and both counters with it.
+    virtual bool ReadHeader(ProbeParameters& out, ParameterBlock& block,
+                            const ProgressCallback& progress) = 0;
+    // Erases the data memory; false when the probe did not confirm it.
+    virtual bool DeleteMemory() = 0;
 };
 
 }  // namespace kvo

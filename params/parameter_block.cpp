@@ -282,17 +282,25 @@ std::string ParameterBlock::LinkFieldText(int unit, int index) const {
 
 void ParameterSnapshot::TakeSnapshot(const ParameterBlock& block) {
     const int n = block.SensorCount();
+    data_ = ParameterBlock();
     for (int u = 0; u <= n; ++u) {
         for (int i = 0; i < kFieldCount; ++i) data_.SetField(u, i, block.Field(u, i));
     }
 }
 
 bool ParameterSnapshot::MatchesSnapshot(const ParameterBlock& block) const {
+    return !FirstDifference(block).has_value();
+}
+
+std::optional<std::pair<int, int>> ParameterSnapshot::FirstDifference(
+    const ParameterBlock& block) const {
     const int m = data_.SensorCount();
     for (int u = 0; u <= m; ++u) {
-        if (data_.UnitFields(u) != block.UnitFields(u)) return false;
+        for (int i = 0; i < kFieldCount; ++i) {
+            if (data_.Field(u, i) != block.Field(u, i)) return std::pair{u, i};
+        }
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace kvo

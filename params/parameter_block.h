@@ -4,8 +4,10 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kvo {
 
@@ -108,6 +110,9 @@ class ParameterSnapshot {
     void TakeSnapshot(const ParameterBlock& block);
     // True when fields 0..63 of units 0..M (M = the snapshot's N) are equal, text for text.
     bool MatchesSnapshot(const ParameterBlock& block) const;
+    // The first field (unit, index) of units 0..M where `block` differs; nullopt when it
+    // matches.
+    std::optional<std::pair<int, int>> FirstDifference(const ParameterBlock& block) const;
     const ParameterBlock& Data() const { return data_; }
 
   private:

@@ -2,10 +2,12 @@
 //
 //   probesim serial [--params FILE.par --dump FILE | --sensors N --records R --period MIN
 //                    --start DD/MM/YYYY] [--kind probe|reader] [--fault NAME]... [--baud B]
+//                   [--erase-ms MS]
 //
 // Prints "PTY <path>" on its first line, then serves until killed. Faults: silent, slow,
-// drop-bytes, corrupt-bytes, wrong-id, stop-mid-memory, no-end-mark. --baud paces the bytes at
-// that rate (10 bits a byte); without it they go as fast as the pseudo-terminal takes them.
+// drop-bytes, corrupt-bytes, wrong-id, stop-mid-memory, no-end-mark, readback-differs (PERIOD
+// reads back changed). --baud paces the bytes at that rate (10 bits a byte); without it they go
+// as fast as the pseudo-terminal takes them. --erase-ms sets how long each erase takes.
 
 #include <atomic>
 #include <csignal>
@@ -33,8 +35,9 @@ int Usage(const char* why) {
         "probesim: %s\n"
         "usage: probesim serial [--params FILE.par --dump FILE | --sensors N --records R\n"
         "                        --period MIN --start DD/MM/YYYY] [--kind probe|reader]\n"
-        "                        [--fault NAME]... [--baud B]\n"
-        "faults: silent slow drop-bytes corrupt-bytes wrong-id stop-mid-memory no-end-mark\n",
+        "                        [--fault NAME]... [--baud B] [--erase-ms MS]\n"
+        "faults: silent slow drop-bytes corrupt-bytes wrong-id stop-mid-memory no-end-mark\n"
+        "        readback-differs\n",
         why);
     return 2;
 }
@@ -100,9 +103,16 @@ int main(int argc, char** argv) {
             if (probe.memoryReader) probe.Memory(1) = probe.Memory(0);
         }
         for (const auto& f : faults) {
+            if (f == "readback-differs") {
+                probe.alterOnRead = std::pair{0, master_field::kPeriod};
+                continue;
+            }
             const auto it = kFaults.find(f);
             if (it == kFaults.end()) return Usage(("unknown fault " + f).c_str());
             server.FrontEnd().faults.insert(it->second);
+        }
+        if (opt.count("--erase-ms")) {
+            probe.eraseHeaderMs = probe.eraseMemoryMs = std::atoi(opt["--erase-ms"].c_str());
         }
         if (opt.count("--baud")) server.SetPacing(std::atoi(opt["--baud"].c_str()));
         std::printf("PTY %s\n", server.SlavePath().c_str());

@@ -177,6 +177,11 @@ void Qpx204::GenerateCampaign(int sensors, int records, int periodMinutes, const
 }
 
 std::string Qpx204::FieldText(int unit, int index) const {
+    if (alterOnRead && *alterOnRead == std::pair{unit, index}) {
+        ParameterBlock altered = block_;
+        altered.SetField(unit, index, block_.Field(unit, index) + "?");
+        return altered.LinkFieldText(unit, index);
+    }
     return block_.LinkFieldText(unit, index);
 }
 

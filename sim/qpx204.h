@@ -5,8 +5,10 @@
 // carry them.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/date_time.h"
@@ -31,6 +33,9 @@ class Qpx204 {
     std::string version = "15";
     int eraseHeaderMs = 2000;
     int eraseMemoryMs = 20000;
+    // A fault: this field (unit, index) reads back with "?" appended, as from a probe that did
+    // not take what was written.
+    std::optional<std::pair<int, int>> alterOnRead;
 
     ParameterBlock& Parameters() { return block_; }
     const ParameterBlock& Parameters() const { return block_; }

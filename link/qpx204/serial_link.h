@@ -63,8 +63,8 @@ class SerialProbeLink : public ProbeLink {
     void Release() override { link_.Port().Close(); }
     ProbeKind ReadKind() override { return KindFromWire(link_.RS_ProbeReadKind()); }
     bool ReadParameters(Memory memory, bool /*withVersion*/, ProbeParameters& out,
-                        ParameterBlock& block) override {
-        return link_.RS_ProbeReadParameters(MemorySelector(memory), out, block);
+                        ParameterBlock& block, const ProgressCallback& progress = {}) override {
+        return link_.RS_ProbeReadParameters(MemorySelector(memory), out, block, progress);
     }
     bool ReadMemory(Memory memory, int count, int sensors, const std::filesystem::path& dumpPath,
                     ReadingSink& sink, const CancelCheck& abort) override {
@@ -74,7 +74,21 @@ class SerialProbeLink : public ProbeLink {
     // The serial link reads both counters with the parameters.
     std::optional<int> ReadCounter(Memory) override { return std::nullopt; }
     DateTime ReadClock() override;
+    void WriteClock(const DateTime& clock) override { link_.RS_ProbeWriteClock(clock); }
     void Stop() override { link_.RS_ProbeStop(); }
+    void Start() override { link_.RS_ProbeStart(); }
+    bool DeleteHeader() override {
+        link_.RS_ProbeDeleteHeader();
+        return true;
+    }
+    void WriteHeader(const ParameterBlock& block, const ProgressCallback& progress) override {
+        link_.RS_ProbeWriteHeader(block, progress);
+    }
+    bool ReadHeader(ProbeParameters& out, ParameterBlock& block,
+                    const ProgressCallback& progress) override {
+        return link_.RS_ProbeReadParameters(MemorySelector(Memory::Internal), out, block, progress);
+    }
+    bool DeleteMemory() override { return link_.RS_ProbeDeleteMemory(); }
 
   private:
     SerialLink& link_;

@@ -14,10 +14,10 @@ class UsbProbeLink : public ProbeLink {
     void Release() override { link_.USB_Free(); }
     ProbeKind ReadKind() override { return KindFromWire(probe_.USB_ProbeReadKind()); }
     bool ReadParameters(Memory memory, bool withVersion, ProbeParameters& out,
-                        ParameterBlock& block) override {
+                        ParameterBlock& block, const ProgressCallback& progress = {}) override {
         if (withVersion) out.version = probe_.USB_ProbeReadVersion();
         out.Counter(memory) = probe_.USB_ProbeReadNumMeas(MemorySelector(memory));
-        return probe_.USB_ProbeReadHeader(MemorySelector(memory), block);
+        return probe_.USB_ProbeReadHeader(MemorySelector(memory), block, progress);
     }
     bool ReadMemory(Memory memory, int count, int sensors, const std::filesystem::path& dumpPath,
                     ReadingSink& sink, const CancelCheck& abort) override {
@@ -28,7 +28,18 @@ class UsbProbeLink : public ProbeLink {
         return probe_.USB_ProbeReadNumMeas(MemorySelector(memory));
     }
     DateTime ReadClock() override { return probe_.USB_ProbeReadClock(); }
+    void WriteClock(const DateTime& clock) override { probe_.USB_ProbeWriteClock(clock); }
     void Stop() override { probe_.USB_ProbeStop(); }
+    void Start() override { probe_.USB_ProbeStart(); }
+    bool DeleteHeader() override { return probe_.USB_ProbeDeleteHeader(); }
+    void WriteHeader(const ParameterBlock& block, const ProgressCallback& progress) override {
+        probe_.USB_ProbeWriteHeader(block, progress);
+    }
+    bool ReadHeader(ProbeParameters& /*out*/, ParameterBlock& block,
+                    const ProgressCallback& progress) override {
+        return probe_.USB_ProbeReadHeader(MemorySelector(Memory::Internal), block, progress);
+    }
+    bool DeleteMemory() override { return probe_.USB_ProbeDeleteMemory(); }
     UsbProbe& Probe() { return probe_; }
 
   private:

@@ -36,7 +36,8 @@ class ScriptedLink : public ProbeLink {
         if (throwOnKind) throw IoError("kind");
         return kind;
     }
-    bool ReadParameters(Memory memory, bool, ProbeParameters& out, ParameterBlock&) override {
+    bool ReadParameters(Memory memory, bool, ProbeParameters& out, ParameterBlock&,
+                        const ProgressCallback&) override {
         log("parameters ");
         out.Counter(memory) = counter;
         return parametersArrive;
@@ -51,6 +52,16 @@ class ScriptedLink : public ProbeLink {
         log("stop ");
         if (throwOnStop) throw IoError("stop");
     }
+    void WriteClock(const DateTime&) override { log("write-clock "); }
+    void Start() override { log("start "); }
+    bool DeleteHeader() override { return log("delete-header "), true; }
+    void WriteHeader(const ParameterBlock&, const ProgressCallback&) override {
+        log("write-header ");
+    }
+    bool ReadHeader(ProbeParameters&, ParameterBlock&, const ProgressCallback&) override {
+        return log("read-header "), true;
+    }
+    bool DeleteMemory() override { return log("delete-memory "), true; }
 
   private:
     void log(const char* what) { calls += what; }

@@ -9,6 +9,7 @@
 
 #include "common/errors.h"
 #include "flows/interval_read.h"
+#include "flows/probe_setup.h"
 #include "flows/read_all_data.h"
 #include "link/backends/qt_serial_port.h"
 #include "link/comm_settings.h"
@@ -171,6 +172,37 @@ TEST(SerialLink, ReadAllDataOverTheSerialLink) {
     EXPECT_EQ(ReadFile(f.dir / "meas1.kvo"), "previous");
     const auto& memory = f.server.Probe().Memory(0);
     EXPECT_EQ(ReadFile(f.dir / "meas.tmp"), std::string(memory.begin(), memory.end()));
+}
+
+// Initialize over the serial link: the whole road starts the acquisition; a field the probe
+// did not take stops it before the memory is erased.
+TEST(SerialLink, InitializationOverTheSerialLink) {
+    for (const bool altered : {false, true}) {
+        Rig r;
+        r.server.Stop();
+        sim::Qpx204& probe = r.server.Probe();
+        probe.GenerateCampaign(1, 50, 15, DateTime{2026, 1, 1, 0, 0, 0});
+        probe.eraseHeaderMs = probe.eraseMemoryMs = 50;
+        if (altered) probe.alterOnRead = std::pair{0, 4};
+        r.server.Start();
+        SerialProbeLink link(r.link);
+        ParameterBlock block = probe.Parameters();
+        block.SetField(0, 4, "30");
+        ProbeParameters info;
+        const InitializationResult result = InitializeProbe(link, block, info, {});
+        if (!altered) {
+            EXPECT_EQ(result.outcome, FlowOutcome::Initialized);
+            EXPECT_EQ(probe.Count(0), 0);
+            EXPECT_TRUE(probe.Acquiring());
+        } else {
+            EXPECT_EQ(result.outcome, FlowOutcome::InitializationFailed);
+            EXPECT_EQ(result.DifferenceText(), "PERIOD: sent \"30\", read back \"30?\"");
+            EXPECT_EQ(probe.Count(0), 50);
+            EXPECT_FALSE(probe.Acquiring());
+        }
+        EXPECT_EQ(probe.Parameters().Field(0, 4), "30");
+        EXPECT_FALSE(r.port.IsOpen());
+    }
 }
 
 TEST(SerialLink, FaultsEndWithinTheirBoundsAndLeaveTheDataFile) {
