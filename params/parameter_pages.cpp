@@ -1,7 +1,6 @@
 #include "params/parameter_pages.h"
 
-#include <algorithm>
-#include <stdexcept>
+#include "params/master_page_logic.h"
 
 namespace kvo {
 
@@ -17,38 +16,255 @@ bool IsReadOnly(EditClass kind, ParametersMode mode, bool maintenanceAccess) {
     return true;
 }
 
-void FieldPage::Load(const ParameterBlock& block, int unit) {
+const std::vector<std::string>& PageModel::Load(const ParameterBlock& block, int unit) {
+    std::vector<std::string> shown(controls_.size());
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const PageControl& c = controls_[i];
+        if (c.field < 0) continue;
+        shown[i] = c.show ? c.show(block, unit) : block.Field(unit, c.field);
+    }
+    // Only a load that went through replaces what the page remembers.
+    shown_ = std::move(shown);
     unit_ = unit;
-    for (std::size_t i = 0; i < fields_.size(); ++i) texts_[i] = block.Field(unit, fields_[i]);
+    return shown_;
 }
 
-void FieldPage::Store(ParameterBlock& block) const {
-    if (unit_ < 0) return;
-    for (std::size_t i = 0; i < fields_.size(); ++i) block.SetField(unit_, fields_[i], texts_[i]);
+void PageModel::Store(ParameterBlock& block, const std::vector<std::string>& texts) const {
+    if (unit_ < 0 || texts.size() != controls_.size()) return;
+    auto changed = [&](std::size_t i) { return texts[i] != shown_[i]; };
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const PageControl& c = controls_[i];
+        if (c.field < 0) continue;
+        bool store = changed(i);
+        for (const int j : c.follows) store = store || changed(static_cast<std::size_t>(j));
+        if (!store) continue;
+        if (c.store) {
+            c.store(block, unit_, texts);
+        } else {
+            block.SetField(unit_, c.field, texts[i]);
+        }
+    }
 }
 
-std::string& FieldPage::Text(int index) {
-    const auto at = std::find(fields_.begin(), fields_.end(), index);
-    if (at == fields_.end()) throw std::out_of_range("field not on this page");
-    return texts_[static_cast<std::size_t>(at - fields_.begin())];
+int PageModel::IndexOf(int field) const {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        if (controls_[i].field == field) return static_cast<int>(i);
+    }
+    return -1;
 }
 
-std::vector<int> SensorPageFields(SensorPage page) {
+namespace {
+
+PageControl Field(std::string group, std::string caption, ControlKind kind, int field,
+                  EditClass editClass, int maxLength = 0) {
+    PageControl c;
+    c.group = std::move(group);
+    c.caption = std::move(caption);
+    c.kind = kind;
+    c.field = field;
+    c.editClass = editClass;
+    c.maxLength = maxLength;
+    return c;
+}
+
+PageControl Value(std::string group, std::string caption, ProbeValue value) {
+    PageControl c = Field(std::move(group), std::move(caption), ControlKind::Text, -1,
+                          EditClass::Fixed);
+    c.value = value;
+    return c;
+}
+
+constexpr auto R = EditClass::Restricted;
+constexpr auto O = EditClass::Open;
+constexpr auto F = EditClass::Fixed;
+
+std::vector<PageControl> MasterGeneral() {
+    return {
+        Field("", "Probe Number", ControlKind::Text, 0, R),
+        Field(" Probe ", "Number Of Sensors", ControlKind::Integer, 3, R),
+        Field(" Probe ", "Probe Type", ControlKind::Integer, 1, R),
+        Value(" Probe ", "Soft Version", ProbeValue::SoftVersion),
+        Field(" Maintenance ", "Latest Maintenance", ControlKind::Month, 7, R),
+        Field(" Maintenance ", "Interval (years)", ControlKind::Integer, 9, R, 1),
+        Field(" Maintenance ", "Next Maintenance", ControlKind::Month, 8, F),
+        Field(" History ", "Launched On", ControlKind::Date, 5, F),
+        Field(" History ", "", ControlKind::Time, 6, F),
+        Value(" History ", "Number of measurements", ProbeValue::InternalCount),
+        Value(" History ", "Number of measurements (Optional memory)", ProbeValue::ExternalCount),
+    };
+}
+
+std::vector<PageControl> MasterMeasurements() {
+    std::vector<PageControl> c = {
+        Field(" Time parameters ", "Measurement Period (mn)", ControlKind::Integer,
+              master_field::kPeriod, O),
+        Field(" Battery Measurement ", "Minimum Battery Voltage (volts)", ControlKind::Decimal, 10,
+              R),
+        Field(" Battery Measurement ", "Battery Coefficient", ControlKind::Decimal,
+              master_field::kCoefBatt, R),
+        Field(" Temperature Monitoring", "Heating Temperature (\u00b0C)", ControlKind::Integer, 11,
+              R),
+        Field(" Alarms ", "Radon Threshold 1", ControlKind::Integer, 13, R),
+        Field(" Alarms ", "Radon Threshold 2", ControlKind::Integer, 14, R),
+        Field(" Alarms ", "Radon Threshold 3", ControlKind::Integer, 15, R),
+    };
+    c[0].hint = "Range : From 1 mn to 240 mn";
+    // The voltage is shown in volts and stored in the probe's steps of the coefficient; a new
+    // coefficient keeps the volts the page shows.
+    c[1].show = [](const ParameterBlock& b, int unit) {
+        return BatteryVoltageText(b.Field(unit, 10), b.Field(unit, master_field::kCoefBatt));
+    };
+    c[1].store = [](ParameterBlock& b, int unit, const std::vector<std::string>& texts) {
+        b.SetField(unit, 10, StoredMinimumBattery(texts[1], texts[2]));
+    };
+    c[1].follows = {2};
+    return c;
+}
+
+std::vector<PageControl> MasterNetwork() {
+    const std::string gprs = " GPRS parameters ", ftp = " FTP parameters ",
+                      smtp = " SMTP parameters ";
+    std::vector<PageControl> c = {
+        Field(gprs, "PIN Code", ControlKind::Secret, 44, O, 4),
+        Field(gprs, "APN", ControlKind::Text, 31, O, 32),
+        Field(gprs, "Login", ControlKind::Text, 32, O, 32),
+        Field(gprs, "Password", ControlKind::Secret, 33, O, 32),
+        Field(ftp, "IP Address", ControlKind::Text, 34, O, 32),
+        Field(ftp, "Port Number", ControlKind::Integer, 35, O, 5),
+        Field(ftp, "Login", ControlKind::Text, 36, O, 32),
+        Field(ftp, "Password", ControlKind::Secret, 37, O, 32),
+        Field(ftp, "Directory Name", ControlKind::Text, 42, O, 32),
+        Field(smtp, "Name", ControlKind::Text, 38, O, 32),
+        Field(smtp, "Port Number", ControlKind::Integer, 39, O, 5),
+        Field(smtp, "Login", ControlKind::Text, 40, O, 32),
+        Field(smtp, "Password", ControlKind::Secret, 41, O, 32),
+        Field(smtp, "Recipient Address", ControlKind::Text, 43, O, 32),
+        Field(" Connection ", "Connect to FTP at ", ControlKind::Hour, 20, O),
+        Field(" Connection ", "Every", ControlKind::Selector, 19, O),
+        Field(" Misc. ", "Escape char", ControlKind::Integer, 30, O, 3),
+    };
+    c[14].show = [](const ParameterBlock& b, int unit) { return b.Field(unit, 20) + ":00"; };
+    c[14].store = [](ParameterBlock& b, int unit, const std::vector<std::string>& texts) {
+        b.SetField(unit, 20, texts[14].substr(0, 2));
+    };
+    c[16].hint =
+        "Character to be sent before an End of Line sequence (CR-LF)\nDefault is character #13 "
+        "(CR)";
+    return c;
+}
+
+std::vector<PageControl> MasterComments() {
+    std::vector<PageControl> c = {
+        Field("", "Any personal comments can be saved into the probe memory.\nNotice that it has "
+                  "no influence on the functioning of the probe.\nMaximum 240 characters.",
+              ControlKind::Comments, master_field::kComments, O, 240),
+    };
+    c[0].show = [](const ParameterBlock& b, int unit) {
+        return CommentsShown(b.Field(unit, master_field::kComments));
+    };
+    c[0].store = [](ParameterBlock& b, int unit, const std::vector<std::string>& texts) {
+        b.SetField(unit, master_field::kComments, CommentsStored(texts[0]));
+    };
+    return c;
+}
+
+}  // namespace
+
+std::vector<PageControl> MasterPageControls(MasterPage page) {
     switch (page) {
-        case SensorPage::General:
-            return {0, 3, 1, 30};  // #SENSOR, ADDRESS_SENSOR, TYPE_SENSOR, SENSOR_SOFT_VERSION
-        case SensorPage::Radon:
-            return {5, 6, 4};  // RN_BCKG_SENSOR, RN_BCKG_TIME_SENSOR, RN_C_SENSOR
-        case SensorPage::Temperature:
-            return {21, 22};  // TEMP_COEF_SENSOR, TEMP_OFFSET_SENSOR
-        case SensorPage::Humidity:
-            return {23, 24, 25, 26, 27, 28, 29, 20};  // HUM_COEF_* and PLUV_SENSOR
-        case SensorPage::Pressure:
-            return {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 7};  // PRESS_A0..C3, offset
-        case SensorPage::Configuration:
-            return {2};  // CONFIG_SENSOR
+        case MasterPage::General:
+            return MasterGeneral();
+        case MasterPage::Measurements:
+            return MasterMeasurements();
+        case MasterPage::Configuration:
+            return {Field("", "Decimal Value", ControlKind::Word, master_field::kConfigProbe, R)};
+        case MasterPage::Network:
+            return MasterNetwork();
+        case MasterPage::Comments:
+            return MasterComments();
     }
     return {};
+}
+
+std::vector<PageControl> SensorPageControls(SensorPage page) {
+    const auto D = ControlKind::Decimal;
+    switch (page) {
+        case SensorPage::General:
+            return {Field("", "Sensor Number", ControlKind::Text, 0, R),
+                    Field(" Probe ", "Bus Address", ControlKind::Integer, 3, R),
+                    Field(" Probe ", "Sensor Type", ControlKind::Integer, 1, R),
+                    Field(" Probe ", "Soft Version", ControlKind::Text, 30, R)};
+        case SensorPage::Radon:
+            return {Field(" Background Noise ", "Background Noise", D, 5, R),
+                    Field(" Background Noise ", "Background Noise Calculation Time",
+                          ControlKind::Integer, 6, R),
+                    Field(" Calculation ", " Radon Coefficient ", D, 4, R)};
+        case SensorPage::Temperature:
+            return {Field(" Calculation ", "Coefficient = ", D, 21, R),
+                    Field(" Calibration ", "Offset (\u00b0C) = ", D, 22, R)};
+        case SensorPage::Humidity:
+            return {Field(" RH Calculation ", "Beta = ", D, 23, R),
+                    Field(" RH Calculation ", "Gamma = ", D, 24, R),
+                    Field(" RH Calculation ", "a0 = ", D, 25, R),
+                    Field(" RH Calculation ", "b0 = ", D, 26, R),
+                    Field(" RH Calculation ", "c0 = ", D, 27, R),
+                    Field(" RH Calculation ", "a1 = ", D, 28, R),
+                    Field(" RH Calculation ", "b1 = ", D, 29, R),
+                    Field(" Pluviometer ", "Coefficient = ", D, 20, R)};
+        case SensorPage::Pressure: {
+            std::vector<PageControl> c;
+            for (const char column : {'a', 'b', 'c'}) {
+                for (int row = 0; row < 4; ++row) {
+                    const int field = sensor_field::kPressA0 + (column - 'a') * 4 + row;
+                    c.push_back(Field(" Calculation ",
+                                      std::string(1, column) + std::to_string(row) + " = ", D,
+                                      field, R));
+                }
+            }
+            c.push_back(Field(" Calibration ", "Pressure Offset (mBar)", ControlKind::Integer,
+                              sensor_field::kPressOffset, R));
+            return c;
+        }
+        case SensorPage::Configuration:
+            return {Field("", "Decimal Value", ControlKind::Word, sensor_field::kConfigSensor, R)};
+    }
+    return {};
+}
+
+const std::vector<std::string>& MasterConfigurationBits() {
+    static const std::vector<std::string> bits = {
+        "Reserved",
+        "Auto-Delete Memory",
+        "Remote Config via FTP",
+        "Auto Send Results via FTP",
+        "Heating",
+        "Pump",
+        "Alarm Signal Type",
+        "Radon Alarm Radon #3",
+        "Radon Alarm Radon #2",
+        "Radon Alarm Radon #1",
+        "GPRS",
+        "RS232 Port",
+        "USB Port",
+        "Keyboard",
+        "LCD Backlight",
+        "LCD Screen",
+    };
+    return bits;
+}
+
+const std::vector<std::string>& SensorConfigurationBits() {
+    static const std::vector<std::string> bits = {
+        "Reserved",     "Reserved",
+        "Reserved",     "Reserved",
+        "Reserved",     "Reserved",
+        "Unit (0: Bq/m3 or 1: Bq/L)", "Humidity Compensation",
+        "Shock Sensor", "Humidity",
+        "Reserved",     "Battery",
+        "Pressure",     "Temperature",
+        "Pluviometer",  "Radon Counter",
+    };
+    return bits;
 }
 
 }  // namespace kvo

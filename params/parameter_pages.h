@@ -1,8 +1,10 @@
 #pragma once
-// What every page of the Parameters window shares, without any widget: which controls may be
-// changed in which mode, and a page's fields of one unit as texts, stored back into the unit
-// they were loaded from.
+// What every page of the Parameters window is, without any widget: its controls (caption,
+// kind, field, edit class), how each shows its field and stores it back, who may change what
+// in which mode, and the rule that a page stores only what the user changed, into the unit it
+// was loaded from. The page windows are built from these descriptions.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,30 +22,78 @@ enum class EditClass {
 };
 bool IsReadOnly(EditClass kind, ParametersMode mode, bool maintenanceAccess);
 
-// A page's fields of one unit as texts. Load remembers the unit; Store writes into that unit,
-// whatever tab is active meanwhile (one page object serves every sensor).
-class FieldPage {
+enum class ControlKind {
+    Text,
+    Integer,
+    Decimal,   // shown as stored; not checked (a bad text fails where a formula reads it)
+    Month,     // "mm/yyyy"
+    Date,      // "dd/mm/yy"
+    Time,      // "hh:nn"
+    Hour,      // two digits and a fixed ":00"
+    Secret,    // text shown masked (passwords, PIN code)
+    Selector,  // the connection periods
+    Word,      // a 16-bit configuration word: decimal edit and two rows of eight boxes
+    Comments,  // several lines
+};
+
+// Values a page shows that are not fields: what the last probe read reported.
+enum class ProbeValue { None, SoftVersion, InternalCount, ExternalCount };
+
+struct PageControl {
+    std::string group;    // the frame it sits in; empty for none
+    std::string caption;  // its label
+    ControlKind kind = ControlKind::Text;
+    int field = -1;  // -1: a probe value, never stored
+    EditClass editClass = EditClass::Restricted;
+    int maxLength = 0;  // 0: no limit
+    std::string hint;
+    ProbeValue value = ProbeValue::None;
+    // The shown text of the field (default: the text itself). May throw ConversionError.
+    std::function<std::string(const ParameterBlock& block, int unit)> show;
+    // Stores the control back (default: its text into its field); `texts` are all the page's.
+    std::function<void(ParameterBlock& block, int unit, const std::vector<std::string>& texts)>
+        store;
+    // Indices of other controls whose change stores this one too.
+    std::vector<int> follows;
+};
+
+// A page's controls with the texts shown by the last Load. Store writes only the controls whose
+// text changed since (and those that follow one that did): a page merely viewed changes
+// nothing, and a conversion is never applied to a value the user did not touch.
+class PageModel {
   public:
-    explicit FieldPage(std::vector<int> fields)
-        : fields_(std::move(fields)), texts_(fields_.size()) {}
-    void Load(const ParameterBlock& block, int unit);
-    // Nothing before the first Load.
-    void Store(ParameterBlock& block) const;
+    explicit PageModel(std::vector<PageControl> controls) : controls_(std::move(controls)) {}
+    const std::vector<PageControl>& Controls() const { return controls_; }
+    // The shown texts of unit `unit` (probe values empty). Throws ConversionError.
+    const std::vector<std::string>& Load(const ParameterBlock& block, int unit);
+    // Nothing before the first Load; after it, always into the unit loaded from.
+    void Store(ParameterBlock& block, const std::vector<std::string>& texts) const;
     int Unit() const { return unit_; }
-    const std::vector<int>& Fields() const { return fields_; }
-    // The text of field `index` (one of Fields()); throws std::out_of_range for another.
-    std::string& Text(int index);
+    const std::vector<std::string>& Shown() const { return shown_; }
+    // The index of the control of `field`; -1 when the page has none.
+    int IndexOf(int field) const;
 
   private:
-    std::vector<int> fields_;
-    std::vector<std::string> texts_;
+    std::vector<PageControl> controls_;
+    std::vector<std::string> shown_;
     int unit_ = -1;
 };
 
-// The six pages of a sensor tab and the sensor fields each one edits (every control
-// restricted); the configuration word goes through the rows of master_page_logic.h, without
-// the master's bit-15 rule.
+enum class MasterPage { General, Measurements, Configuration, Network, Comments };
+// Page names in the order of the lists: "General", "Measurement", ... / "General", "Radon", ...
+inline constexpr const char* kMasterPageNames[] = {"General", "Measurement", "Configuration",
+                                                   "Network", "Comments"};
+inline constexpr const char* kSensorPageNames[] = {"General",  "Radon",    "Temperature",
+                                                   "Humidity", "Pressure", "Configuration"};
+std::vector<PageControl> MasterPageControls(MasterPage page);
+
+// The six pages of a sensor tab: every control restricted; the configuration word has no
+// forcing rule.
 enum class SensorPage { General, Radon, Temperature, Humidity, Pressure, Configuration };
-std::vector<int> SensorPageFields(SensorPage page);
+std::vector<PageControl> SensorPageControls(SensorPage page);
+
+// The names of the bits of a configuration word, b15 first.
+const std::vector<std::string>& MasterConfigurationBits();
+const std::vector<std::string>& SensorConfigurationBits();
 
 }  // namespace kvo
