@@ -30,6 +30,11 @@ UserDialogs::Answer QtUserDialogs::AskYesNoCancel(QWidget* parent, const QString
     return b == QMessageBox::Yes ? Answer::Yes : b == QMessageBox::No ? Answer::No : Answer::Cancel;
 }
 
+bool QtUserDialogs::AskYesNo(QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, Title(), text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
 QString QtUserDialogs::OpenFile(QWidget* parent, const QString& caption, const QString& folder,
                                 const QString& filter) {
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);

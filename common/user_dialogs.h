@@ -18,6 +18,8 @@ class UserDialogs {
     virtual void Error(QWidget* parent, const QString& text) = 0;
     // Information icon with Yes, No and Cancel.
     virtual Answer AskYesNoCancel(QWidget* parent, const QString& text) = 0;
+    // Question icon with Yes and No; true for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
     // Empty when cancelled.
     virtual QString OpenFile(QWidget* parent, const QString& caption, const QString& folder,
                              const QString& filter) = 0;
@@ -32,6 +34,7 @@ class QtUserDialogs : public UserDialogs {
     void Warning(QWidget* parent, const QString& text) override;
     void Error(QWidget* parent, const QString& text) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
+    bool AskYesNo(QWidget* parent, const QString& text) override;
     QString OpenFile(QWidget* parent, const QString& caption, const QString& folder,
                      const QString& filter) override;
     QString SaveFile(QWidget* parent, const QString& caption, const QString& proposed,

@@ -27,8 +27,11 @@
 #include "display/display_window.h"
 #include "flows/interval_read.h"
 #include "flows/probe_commands.h"
+#include "flows/probe_setup.h"
 #include "flows/read_all_data.h"
+#include "shell/clock_window.h"
 #include "shell/communication_window.h"
+#include "shell/parameters_window.h"
 #include "shell/read_window.h"
 
 namespace kvo {
@@ -144,6 +147,11 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
                                block_.Field(0, master_field::kPeriod), settings_.English());
         UpdateMenus();
     };
+    configWindow_ = new TFormConfig(block_, session_->probe, links_, dialogs_, this);
+    clockWindow_ = new TFormClock(block_, session_->probe, links_, dialogs_, this);
+    clockWindow_->proceed = [this] {
+        configWindow_->OpenInMode(ParametersMode::Initialization, maintenanceAccess_);
+    };
     commWindow_ = new TFormCommunication(IniPath(), links_.Usb(), this);
     commWindow_->applied = [this](const CommSettings& s) {
         comm_ = s;
@@ -222,10 +230,11 @@ void TFormMain::BuildMenus() {
     add(probe, "MenuRead", tr("Read All Data"), &TFormMain::MenuReadClick);
     add(probe, "MenuInterval", tr("Read Interval"), &TFormMain::MenuIntervalClick)
         ->setVisible(false);
-    // The clock window comes with the initialization: until then the command is not offered.
-    add(probe, "MenuInitialization", tr("Initialization"))->setEnabled(false);
-    add(probe, "MenuConfiguration", tr("Configuration"))->setEnabled(false);
-    add(probe, "MenuTest", tr("Test"))->setEnabled(false);
+    add(probe, "MenuInitialization", tr("Initialization"), &TFormMain::MenuInitializationClick);
+    // Offered with maintenance access only.
+    add(probe, "MenuConfiguration", tr("Configuration"), &TFormMain::MenuConfigurationClick)
+        ->setEnabled(false);
+    add(probe, "MenuTest", tr("Test"), &TFormMain::MenuTestClick)->setEnabled(false);
     add(probe, "MenuStop", tr("Stop"), &TFormMain::MenuStopClick);
     probe->addSeparator();
     add(probe, "MenuCommunications", tr("Communications"), &TFormMain::MenuCommunicationsClick);
@@ -246,8 +255,10 @@ void TFormMain::BuildMenus() {
     connect(display, &QAction::triggered, this, [this] {
         if (!busy_) ShowDisplay();
     });
-    top("MenuParameters", tr(" Parameters "));
-    top("MenuMaintenance", tr(" Maintenance "))->setEnabled(false);
+    connect(top("MenuParameters", tr(" Parameters ")), &QAction::triggered, this,
+            &TFormMain::MenuParametersClick);
+    connect(top("MenuMaintenance", tr(" Maintenance ")), &QAction::triggered, this,
+            &TFormMain::MenuMaintenanceClick);
     QAction* what = top("MenuWhat", tr("   ?   "));
     connect(what, &QAction::triggered, this, &TFormMain::MenuWhatClick);
 }
@@ -288,7 +299,46 @@ void TFormMain::UpdateMenus() {
     // Printing and screenshots come with their windows; until then they are not offered.
     Action("MenuPrint")->setEnabled(false);
     Action("MenuExport")->setEnabled(false);
-    Action("MenuParameters")->setEnabled(false);
+}
+
+void TFormMain::GrantMaintenanceAccess() {
+    maintenanceAccess_ = true;
+    Action("MenuConfiguration")->setEnabled(true);
+    Action("MenuTest")->setEnabled(true);
+}
+
+void TFormMain::MenuInitializationClick() {
+    if (busy_) return;
+    FermerSession();
+    Guarded([this] {
+        DateTime probeClock;
+        FlowOutcome outcome;
+        {
+            BusyScope scope(this, readWindow_, busy_);
+            outcome = ReadProbeClock(links_.ForCommands(), probeClock);
+        }
+        if (outcome != FlowOutcome::Done) return ShowOutcome(outcome);
+        clockWindow_->ShowClocks(probeClock);
+    });
+}
+
+void TFormMain::MenuConfigurationClick() {
+    if (busy_ || !maintenanceAccess_) return;
+    configWindow_->OpenInMode(ParametersMode::Configuration, maintenanceAccess_);
+}
+
+void TFormMain::MenuParametersClick() {
+    if (busy_ || session_->State() == SessionState::NoData) return;
+    configWindow_->OpenInMode(ParametersMode::View, maintenanceAccess_);
+}
+
+void TFormMain::MenuMaintenanceClick() {
+    // The password window is wired in with the maintenance access.
+}
+
+void TFormMain::MenuTestClick() {
+    if (busy_ || !maintenanceAccess_) return;
+    dialogs_.Information(this, tr("The test functions are not available in this version."));
 }
 
 void TFormMain::InitMainScreen(bool disp) {
@@ -443,6 +493,14 @@ void TFormMain::ShowOutcome(FlowOutcome outcome) {
             }
             ShowDisplay();
             break;
+        case FlowOutcome::CommunicationFailure:
+            dialogs_.Error(this, tr("Communication failure"));
+            break;
+        case FlowOutcome::Initialized:
+        case FlowOutcome::InitializationFailed:
+        case FlowOutcome::ModemCannotTransfer:
+            dialogs_.Information(this, tr(std::string(OutcomeMessage(outcome)).c_str()));
+            break;
         case FlowOutcome::Done:
         case FlowOutcome::Cancelled:
             break;
@@ -462,9 +520,7 @@ void TFormMain::ReadAllDataFlow(Memory memory) {
         const ReadAllDataResult r =
             ReadAllData(links_.ForCommands(), session_->Working(), request, block_, store_, sink,
                         [this] { return readWindow_->AbortRequested(); });
-        session_->version = r.parameters.version;
-        session_->internalCount = r.parameters.internalCount;
-        session_->externalCount = r.parameters.externalCount;
+        session_->probe = r.parameters;
         readWindow_->hide();
         QApplication::restoreOverrideCursor();
         ShowOutcome(r.outcome);

@@ -31,6 +31,8 @@ namespace kvo {
 class TFormRead;
 class TFormCommunication;
 class TFormDisplay;
+class TFormConfig;
+class TFormClock;
 class ChartArea;
 
 struct MainWindowOptions {
@@ -62,6 +64,12 @@ class TFormMain : public QMainWindow {
     ChartArea* Charts() const { return charts_; }
     const ShellSettings& Settings() const { return settings_; }
     QString StatusText() const;
+    // Maintenance access: granted by a password or by the user's "Access" setting, for as
+    // long as the program runs.
+    void GrantMaintenanceAccess();
+    bool MaintenanceAccess() const { return maintenanceAccess_; }
+    TFormConfig* ConfigWindow() const { return configWindow_; }
+    TFormClock* ClockWindow() const { return clockWindow_; }
     QAction* Action(const QString& objectName) const;
     bool ChartsShown() const;
     // The dialog's current name that Save As proposes from.
@@ -78,6 +86,11 @@ class TFormMain : public QMainWindow {
     void MenuIntervalExtClick();
     void MenuStopClick();
     void MenuCommunicationsClick();
+    void MenuInitializationClick();
+    void MenuConfigurationClick();
+    void MenuParametersClick();
+    void MenuMaintenanceClick();
+    void MenuTestClick();
     void MenuWhatClick();
     // Opens the files of a drop: the first one only, and only a ".kvo".
     void DropFiles(const QStringList& paths);
@@ -117,6 +130,9 @@ class TFormMain : public QMainWindow {
     std::unique_ptr<Session> session_;
     TFormRead* readWindow_ = nullptr;
     TFormCommunication* commWindow_ = nullptr;
+    TFormConfig* configWindow_ = nullptr;
+    TFormClock* clockWindow_ = nullptr;
+    bool maintenanceAccess_ = false;
     QLabel* statusComm_ = nullptr;
     QLabel* logo_ = nullptr;
     QLabel* link_ = nullptr;

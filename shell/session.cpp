@@ -64,7 +64,7 @@ bool Session::OuvrirSession(const std::filesystem::path& fichier, bool controle)
     refusal_ = outcome.reason;
     if (outcome.result != LoadResult::Loaded) return false;
     workingCopy_.Replace(staged.Path(), kvo::WorkingCopy::Source::File);
-    internalCount = static_cast<int>(store_.Count());
+    probe.internalCount = static_cast<int>(store_.Count());
     state_ = SessionState::Unsaved;
     currentFile_ = fichier;
     return true;

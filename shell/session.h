@@ -7,6 +7,7 @@
 
 #include "data/measurement_store.h"
 #include "flows/working_copy.h"
+#include "link/probe_link.h"
 #include "params/parameter_block.h"
 
 namespace kvo {
@@ -27,9 +28,9 @@ class Session {
     // The caption's file: the opened or saved path; empty after a read.
     const std::filesystem::path& CurrentFile() const { return currentFile_; }
     std::string Caption() const;
-    int internalCount = 0;
-    int externalCount = 0;
-    std::string version;
+    // What the last probe read reported (version, both counters); the master General page
+    // shows it.
+    ProbeParameters probe;
 
     // No data: the store emptied (its memory given back); never asks anything.
     void FermerSession();

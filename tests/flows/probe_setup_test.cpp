@@ -43,7 +43,8 @@ struct Rig {
 TEST(ProbeSetup, ReadProbeFillsTheBlockAndTheCounters) {
     Rig r;
     ASSERT_EQ(ReadProbeParameters(r.probeLink, r.info, r.block, r.observer), FlowOutcome::Done);
-    for (int u = 0; u <= 2; ++u) EXPECT_EQ(r.block.UnitFields(u), r.probe.Parameters().UnitFields(u));
+    for (int u = 0; u <= 2; ++u)
+        EXPECT_EQ(r.block.UnitFields(u), r.probe.Parameters().UnitFields(u));
     EXPECT_EQ(r.info.internalCount, 500);
     EXPECT_FALSE(r.info.version.empty());
     EXPECT_EQ(r.statuses.front(), "Reading Parameters...");

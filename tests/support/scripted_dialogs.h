@@ -20,6 +20,10 @@ class ScriptedDialogs : public UserDialogs {
         shown << "question: " + t;
         return answer;
     }
+    bool AskYesNo(QWidget*, const QString& t) override {
+        shown << "question: " + t;
+        return answer == Answer::Yes;
+    }
     QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
         return Next();
     }

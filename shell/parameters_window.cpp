@@ -1,0 +1,345 @@
+#include "shell/parameters_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "common/cp1252.h"
+#include "shell/parameter_page.h"
+
+namespace kvo {
+
+namespace {
+
+std::filesystem::path ToPath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
+QFrame* Frame(QPushButton* a, QPushButton* b) {
+    auto* frame = new QFrame;
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* l = new QVBoxLayout(frame);
+    l->addWidget(a);
+    l->addWidget(b);
+    return frame;
+}
+
+}  // namespace
+
+TFormConfig::TFormConfig(ParameterBlock& block, ProbeParameters& probe, ProbeLinks& links,
+                         UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), block_(block), probe_(probe), links_(links), dialogs_(dialogs) {
+    setObjectName("FormConfig");
+    setWindowTitle(tr("Probe Parameters"));
+    tabs_ = new QTabWidget;
+    tabs_->setUsesScrollButtons(true);
+    for (int t = 0; t < kUnitCount; ++t) {
+        auto* list = new QListWidget;
+        list->setObjectName(QString("List%1").arg(t));
+        if (t == 0) {
+            for (const char* name : kMasterPageNames) list->addItem("  " + tr(name));
+        } else {
+            for (const char* name : kSensorPageNames) list->addItem("  " + tr(name));
+        }
+        list->installEventFilter(this);
+        connect(list, &QListWidget::itemClicked, this,
+                [this, t, list](QListWidgetItem* item) { SelectPage(t, list->row(item)); });
+        lists_.push_back(list);
+        tabs_->addTab(list, t == 0 ? tr(" Master ") : tr(" Sensor %1 ").arg(t));
+    }
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { ClearSelectionAndHide(); });
+    tabs_->setFixedWidth(300);
+
+    area_ = new QStackedWidget;
+    area_->setObjectName("PageArea");
+    area_->addWidget(new QWidget);  // nothing shown
+    for (const MasterPage p :
+         {MasterPage::General, MasterPage::Measurements, MasterPage::Configuration,
+          MasterPage::Network, MasterPage::Comments}) {
+        masterPages_.push_back(new ParameterPage(MasterPageControls(p), /*masterRules=*/true));
+        area_->addWidget(masterPages_.back());
+    }
+    for (const SensorPage p :
+         {SensorPage::General, SensorPage::Radon, SensorPage::Temperature, SensorPage::Humidity,
+          SensorPage::Pressure, SensorPage::Configuration}) {
+        sensorPages_.push_back(new ParameterPage(SensorPageControls(p), /*masterRules=*/false));
+        area_->addWidget(sensorPages_.back());
+    }
+
+    auto button = [this](const char* name, const QString& caption, void (TFormConfig::*slot)()) {
+        auto* b = new QPushButton(caption);
+        b->setObjectName(name);
+        if (slot) connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    close_ = button("ButtonClose", tr("Close"), nullptr);
+    connect(close_, &QPushButton::clicked, this, &QDialog::close);
+    loadFile_ = button("ButtonLoadFile", tr("Load File"), &TFormConfig::LoadFileClick);
+    saveFile_ = button("ButtonSaveFile", tr("Save File"), &TFormConfig::SaveFileClick);
+    readProbe_ = button("ButtonReadProbe", tr("Read Probe"), &TFormConfig::ReadProbeClick);
+    writeProbe_ = button("ButtonWriteProbe", tr("Write Probe"), &TFormConfig::WriteProbeClick);
+    initialize_ = button("ButtonInitialize", tr("Initialize"), &TFormConfig::InitializeClick);
+    fileFrame_ = Frame(loadFile_, saveFile_);
+    probeFrame_ = Frame(readProbe_, writeProbe_);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(close_);
+    buttons->addWidget(fileFrame_);
+    buttons->addWidget(probeFrame_);
+    buttons->addWidget(initialize_);
+    buttons->addStretch();
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(tabs_);
+    top->addWidget(area_, 1);
+    top->addLayout(buttons);
+    progress_ = new QProgressBar;
+    progress_->setRange(0, 100);
+    progress_->setTextVisible(false);
+    status_ = new QLabel;
+    status_->setObjectName("Status");
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addWidget(progress_);
+    layout->addWidget(status_);
+    // Read-only fields look it.
+    setStyleSheet(
+        "QLineEdit:read-only, QPlainTextEdit[readOnly=\"true\"] { background: "
+        "palette(window); color: palette(dark); }");
+    resize(1000, 640);
+}
+
+QListWidget* TFormConfig::List(int tab) const {
+    return lists_.at(static_cast<std::size_t>(tab));
+}
+
+QPushButton* TFormConfig::Button(const QString& objectName) const {
+    return findChild<QPushButton*>(objectName);
+}
+
+void TFormConfig::OpenInMode(ParametersMode mode, bool maintenanceAccess) {
+    mode_ = mode;
+    access_ = maintenanceAccess;
+    const bool config = mode == ParametersMode::Configuration;
+    setWindowTitle(mode == ParametersMode::Initialization ? tr("Probe Initialization")
+                                                          : tr("Probe Parameters"));
+    for (QWidget* w : {static_cast<QWidget*>(loadFile_), static_cast<QWidget*>(saveFile_),
+                       static_cast<QWidget*>(readProbe_), static_cast<QWidget*>(writeProbe_),
+                       fileFrame_, probeFrame_})
+        w->setVisible(config);
+    initialize_->setVisible(mode == ParametersMode::Initialization);
+    area_->setEnabled(mode != ParametersMode::View);
+    progress_->setValue(0);
+    status_->clear();
+    ClearSelectionAndHide();
+    open();
+}
+
+template <typename F>
+void TFormConfig::Guarded(F&& operation) {
+    try {
+        operation();
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        dialogs_.Error(this, FromCp1252(e.what()));
+    }
+}
+
+bool TFormConfig::HidePage() {
+    if (!shown_) return true;
+    bool stored = false;
+    Guarded([&] {
+        shown_->Store(block_);
+        stored = true;
+    });
+    if (!stored) return false;  // the user can correct the value on the page
+    shown_ = nullptr;
+    area_->setCurrentIndex(0);
+    return true;
+}
+
+void TFormConfig::ClearSelectionAndHide() {
+    for (QListWidget* list : lists_) list->clearSelection();
+    HidePage();
+}
+
+void TFormConfig::SelectPage(int tab, int item) {
+    if (!HidePage()) return;
+    List(tab)->setCurrentRow(item);
+    Guarded([&] {
+        ParameterPage* page = nullptr;
+        if (tab == 0) {
+            page = masterPages_.at(static_cast<std::size_t>(item));
+        } else if (tab <= block_.SensorCount()) {
+            page = sensorPages_.at(static_cast<std::size_t>(item));
+        }
+        if (!page) return;  // a sensor the probe does not have
+        page->Load(block_, tab, mode_, access_, probe_);
+        shown_ = page;
+        area_->setCurrentWidget(page);
+    });
+}
+
+bool TFormConfig::eventFilter(QObject* watched, QEvent* event) {
+    // Entering a list hides the page; the click that follows shows the chosen one.
+    if (event->type() == QEvent::FocusIn && qobject_cast<QListWidget*>(watched)) {
+        for (QListWidget* list : lists_) list->clearSelection();
+        HidePage();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormConfig::closeEvent(QCloseEvent* event) {
+    if (!readProbe_->isEnabled() && !close_->isEnabled()) {
+        event->ignore();  // an operation is running
+        return;
+    }
+    ClearSelectionAndHide();
+    QDialog::closeEvent(event);
+}
+
+void TFormConfig::reject() {
+    if (!close_->isEnabled()) return;  // Escape while an operation runs
+    ClearSelectionAndHide();
+    QDialog::reject();
+}
+
+void TFormConfig::SetBusy(bool busy) {
+    for (QPushButton* b : {close_, loadFile_, saveFile_, readProbe_, writeProbe_, initialize_})
+        b->setEnabled(!busy);
+    area_->setEnabled(!busy && mode_ != ParametersMode::View);
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+        progress_->setValue(0);
+        status_->clear();
+    }
+}
+
+SetupObserver TFormConfig::Observer() {
+    SetupObserver o;
+    o.status = [this](std::string_view text) {
+        status_->setText(tr(std::string(text).c_str()));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    o.progress = [this](int percent) {
+        progress_->setValue(percent);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    return o;
+}
+
+void TFormConfig::ReadProbeClick() {
+    ClearSelectionAndHide();
+    if (shown_) return;
+    SetBusy(true);
+    Guarded([&] {
+        const FlowOutcome outcome =
+            ReadProbeParameters(links_.ForCommands(), probe_, block_, Observer());
+        if (outcome == FlowOutcome::ConnectionFailed) {
+            QApplication::restoreOverrideCursor();
+            dialogs_.Warning(this, tr("Connexion Failed !"));
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+    });
+    SetBusy(false);
+    readProbe_->setFocus();
+}
+
+void TFormConfig::WriteProbeClick() {
+    ClearSelectionAndHide();
+    if (shown_) return;
+    if (!CanTransferParameters(links_.mode)) {
+        dialogs_.Warning(this, tr(OutcomeMessage(FlowOutcome::ModemCannotTransfer).data()));
+        return;
+    }
+    SetBusy(true);
+    FlowOutcome outcome = FlowOutcome::Done;
+    Guarded([&] { outcome = WriteProbeParameters(links_.ForCommands(), block_, Observer()); });
+    SetBusy(false);
+    if (outcome == FlowOutcome::ConnectionFailed) dialogs_.Warning(this, tr("Connexion Failed !"));
+    if (outcome == FlowOutcome::CommunicationFailure)
+        dialogs_.Error(this, tr("Communication failure"));
+}
+
+void TFormConfig::SaveFileClick() {
+    const QString f =
+        dialogs_.SaveFile(this, tr("Save File"), QString(), tr("KVO Parameter File (*.par)"));
+    if (f.isEmpty()) return;
+    ClearSelectionAndHide();
+    if (shown_) return;
+    QString path = f;
+    if (QFileInfo(path).suffix().isEmpty()) path += ".par";
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Guarded([&] { block_.SaveParameterFile(ToPath(path)); });
+    QApplication::restoreOverrideCursor();
+}
+
+void TFormConfig::LoadFileClick() {
+    ClearSelectionAndHide();
+    if (shown_) return;
+    const QString f =
+        dialogs_.OpenFile(this, tr("Load File"), QString(), tr("KVO Parameter File (*.par)"));
+    if (f.isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Guarded([&] {
+        ParameterBlock loaded = block_;  // a file that fails to load changes nothing
+        loaded.LoadParameterFile(ToPath(f));
+        block_ = loaded;
+    });
+    QApplication::restoreOverrideCursor();
+}
+
+void TFormConfig::InitializeClick() {
+    ClearSelectionAndHide();
+    if (shown_) return;
+    const QString question = tr("The selected period is : ") +
+                             FromCp1252(block_.Field(0, master_field::kPeriod)) + tr(" mn") +
+                             "\n\r" + tr("All data will be erased from the probe. Continue ?");
+    if (!dialogs_.AskYesNo(this, question)) return;
+    if (!CanTransferParameters(links_.mode)) {
+        dialogs_.Warning(this, tr(OutcomeMessage(FlowOutcome::ModemCannotTransfer).data()));
+        return;
+    }
+    SetBusy(true);
+    InitializationResult result;
+    bool ran = false;
+    Guarded([&] {
+        result = InitializeProbe(links_.ForCommands(), block_, probe_, Observer());
+        ran = true;
+    });
+    SetBusy(false);
+    if (!ran) return;
+    switch (result.outcome) {
+        case FlowOutcome::ConnectionFailed:
+            dialogs_.Warning(this, tr("Connexion Failed !"));
+            break;
+        case FlowOutcome::CommunicationFailure:
+            dialogs_.Error(this, tr("Communication failure"));
+            break;
+        case FlowOutcome::InitializationFailed:
+            dialogs_.Information(this, tr("Initialization failed.") + "\n\r" +
+                                           tr("Please try again.") + "\n\n" +
+                                           FromCp1252(result.DifferenceText()));
+            break;
+        case FlowOutcome::Initialized:
+            dialogs_.Information(this, tr("Initialization successful.") + "\n\r" +
+                                           tr("Please disconnect the probe."));
+            close();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace kvo
