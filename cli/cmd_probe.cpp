@@ -1,23 +1,28 @@
 // kvo-cli read, read-interval, probe info, probe stop: the flows the windows run, over USB or
 // a serial port, on a real probe or on the built-in simulated one.
 
+#include <QDateTime>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "common/cp1252_table.h"
 #include "common/errors.h"
+#include "common/file_system.h"
 #include "common/number_format.h"
 #include "data/data_file.h"
 #include "flows/interval_read.h"
 #include "flows/probe_commands.h"
 #include "flows/probe_link_factory.h"
+#include "flows/probe_setup.h"
 #include "flows/read_all_data.h"
 #include "flows/working_copy.h"
+#include "sim/qpx204.h"
 
 namespace kvo::cli {
 
@@ -48,8 +53,8 @@ class InterruptGuard {
     void (*previousTerm_)(int);
 };
 
-const std::vector<std::string> kLinkOptions = {"--sim-params", "--sim-dump", "--workdir",
-                                               "--memory", "--serial"};
+const std::vector<std::string> kLinkOptions = {"--sim-params", "--sim-dump", "--sim-fault",
+                                               "--workdir",    "--memory",   "--serial"};
 const std::vector<std::string> kLinkFlags = {"--usb", "--sim"};
 
 std::filesystem::path WorkDir(const Arguments& a) {
@@ -70,8 +75,8 @@ void RequireLink(const Arguments& a) {
     if (a.Flag("--usb") == a.Value("--serial").has_value()) {
         throw UsageError("choose the link: --usb or --serial PORT");
     }
-    if (a.Value("--serial") &&
-        (a.Flag("--sim") || a.Value("--sim-params") || a.Value("--sim-dump"))) {
+    if (a.Value("--serial") && (a.Flag("--sim") || a.Value("--sim-params") ||
+                                a.Value("--sim-dump") || a.Value("--sim-fault"))) {
         throw UsageError("the simulated probe is on USB; over serial, serve one with probesim");
     }
 }
@@ -106,6 +111,11 @@ struct CliLinks {
         ProbeLinkOptions o = LinkOptions(a, workdir);
         o.warn = [this](std::string_view w) { warning = w; };
         links = OpenProbeLinks(o, clock);
+        if (const auto fault = a.Value("--sim-fault")) {
+            if (*fault != "readback-differs" || !links->SimulatedProbe())
+                throw UsageError("--sim-fault readback-differs goes with a simulated probe");
+            links->SimulatedProbe()->alterOnRead = std::pair{0, master_field::kPeriod};
+        }
     }
     ProbeLink& Link() { return links->ForCommands(); }
     // The outcome's message; for a failed connection on one line with what the port or the
@@ -240,9 +250,145 @@ int RunReadInterval(const std::vector<std::string>& args) {
     return ReportRead(links, outcome, workingCopy, workdir, store);
 }
 
-int RunProbe(const std::vector<std::string>& args) {
-    if (args.empty()) throw UsageError("probe needs a command: info or stop");
+namespace {
+
+// The status lines of a set-up operation on stderr, and its progress when stderr is a terminal.
+struct TerminalObserver {
+    TerminalProgress bar{""};
+    SetupObserver observer{[this](std::string_view s) {
+                               if (!s.empty()) bar.SetLabel(std::string(s));
+                           },
+                           [this](int p) { bar.Update(p); }};
+};
+
+std::string ParameterFileArgument(const Arguments& a) {
+    if (a.Positional().size() != 1) throw UsageError("give one parameter file FILE.par");
+    return a.Positional()[0];
+}
+
+int RunParams(const std::vector<std::string>& args) {
+    if (args.empty()) throw UsageError("probe params needs a command: read or write");
     const std::string what = args[0];
+    std::vector<std::string> options = kLinkOptions;
+    options.push_back("--out");
+    const Arguments a(std::vector<std::string>(args.begin() + 1, args.end()), options, kLinkFlags);
+    if (what != "read" && what != "write") throw UsageError("unknown params command " + what);
+    RequireLink(a);
+    if (what == "read") {
+        if (!a.Positional().empty()) throw UsageError("unexpected argument " + a.Positional()[0]);
+        const std::filesystem::path out = a.Required("--out");
+        CliLinks links(a, WorkDir(a));
+        ProbeParameters info;
+        ParameterBlock block;
+        {
+            TerminalObserver t;
+            links.Require(ReadProbeParameters(links.Link(), info, block, t.observer));
+            t.bar.Finish();
+        }
+        block.SaveParameterFile(out);
+        std::printf("Version: %s\nInternal memory: %d\nExternal memory: %d\n", info.version.c_str(),
+                    info.internalCount, info.externalCount);
+        return kExitOk;
+    }
+    ParameterBlock block;
+    block.LoadParameterFile(ParameterFileArgument(a));
+    CliLinks links(a, WorkDir(a));
+    TerminalObserver t;
+    const FlowOutcome outcome = WriteProbeParameters(links.Link(), block, t.observer);
+    t.bar.Finish();
+    links.Require(outcome);
+    std::printf("The parameters have been written.\n");
+    return kExitOk;
+}
+
+// --clock keep | system | "DD/MM/YY HH:NN": the clock to write, nullopt to keep the probe's.
+std::optional<DateTime> ClockOption(const std::string& text, const DateTime& now) {
+    if (text == "keep") return std::nullopt;
+    if (text == "system") return now;
+    const auto space = text.find(' ');
+    const auto clock = space == std::string::npos
+                           ? std::nullopt
+                           : ParseClockFields(text.substr(0, space), text.substr(space + 1));
+    if (!clock) throw UsageError("--clock is keep, system or \"DD/MM/YY HH:NN\"");
+    return clock;
+}
+
+DateTime ComputerClock() {
+    const QDateTime t = QDateTime::currentDateTime();
+    return DateTime{t.date().year(), t.date().month(),  t.date().day(),
+                    t.time().hour(), t.time().minute(), t.time().second()};
+}
+
+int RunInit(const std::vector<std::string>& args) {
+    std::vector<std::string> options = kLinkOptions;
+    options.push_back("--clock");
+    std::vector<std::string> flags = kLinkFlags;
+    flags.push_back("--yes");
+    const Arguments a(args, options, flags);
+    RequireLink(a);
+    const DateTime now = ComputerClock();
+    const std::optional<DateTime> newClock = ClockOption(a.Required("--clock"), now);
+    ParameterBlock block;
+    block.LoadParameterFile(ParameterFileArgument(a));
+    block.SensorCount();  // a bad N stops here, before the probe is touched
+
+    // Asked before anything reaches the probe: No changes nothing, not even its clock.
+    const std::string question =
+        "The selected period is : " + block.Field(0, master_field::kPeriod) +
+        " mn\nAll data will be erased from the probe. Continue ?";
+    if (!a.Flag("--yes")) {
+        if (!IsTerminal(stdin)) {
+            std::fprintf(stderr,
+                         "%s\nNo terminal to answer on: nothing was changed (give --yes "
+                         "to initialize without the question).\n",
+                         question.c_str());
+            return kExitFailure;
+        }
+        std::fprintf(stderr, "%s [y/N] ", question.c_str());
+        char answer[16] = {};
+        if (!std::fgets(answer, sizeof answer, stdin) || (answer[0] != 'y' && answer[0] != 'Y')) {
+            std::fprintf(stderr, "Nothing was changed.\n");
+            return kExitFailure;
+        }
+    }
+
+    CliLinks links(a, WorkDir(a));
+    DateTime probeClock;
+    links.Require(ReadProbeClock(links.Link(), probeClock));
+    ProbeParameters info;
+    {
+        ParameterBlock probeBlock;  // what the probe holds: only looked at
+        ClockRequest request;
+        request.newClock = newClock;
+        request.now = now;
+        links.Require(
+            SetClockAndReadParameters(links.Link(), request, info, probeBlock, {}).outcome);
+    }
+    block.SetField(0, master_field::kLaunchDate, FormatDateTime(now, DateTimeFormat::ShortDate));
+    block.SetField(0, master_field::kLaunchTime, FormatDateTime(now, DateTimeFormat::HourMinute));
+    TerminalObserver t;
+    const InitializationResult result = InitializeProbe(links.Link(), block, info, t.observer);
+    t.bar.Finish();
+    switch (result.outcome) {
+        case FlowOutcome::Initialized:
+            std::printf("Initialization successful.\n");
+            return kExitOk;
+        case FlowOutcome::InitializationFailed:
+            std::printf("Initialization failed. %s\n", result.DifferenceText().c_str());
+            return kExitFailure;
+        default:
+            std::fprintf(stderr, "%s\n", links.Message(result.outcome).c_str());
+            return kExitFailure;
+    }
+}
+
+}  // namespace
+
+int RunProbe(const std::vector<std::string>& args) {
+    if (args.empty()) throw UsageError("probe needs a command: info, stop, params or init");
+    const std::string what = args[0];
+    if (what == "params") return RunParams(std::vector<std::string>(args.begin() + 1, args.end()));
+    if (what == "init") return RunInit(std::vector<std::string>(args.begin() + 1, args.end()));
     const Arguments a(std::vector<std::string>(args.begin() + 1, args.end()), kLinkOptions,
                       kLinkFlags);
     if (!a.Positional().empty()) throw UsageError("unexpected argument " + a.Positional()[0]);

@@ -63,6 +63,7 @@ std::unique_ptr<sim::SimUsbDevice> SimulatedQpx204(sim::Qpx204& probe,
         }
         default:
             probe.GenerateCampaign(3, kCampaignRecords, 15, DateTime{2026, 11, 23, 12, 0, 0});
+            probe.eraseHeaderMs = probe.eraseMemoryMs = 0;  // at full speed
             break;
     }
     auto device = std::make_unique<sim::SimUsbDevice>(probe);

@@ -70,8 +70,8 @@ FlowOutcome WriteProbeParameters(ProbeLink& link, const ParameterBlock& block,
     return FlowOutcome::Done;
 }
 
-InitializationResult InitializeProbe(ProbeLink& link, ParameterBlock& block,
-                                     ProbeParameters& info, const SetupObserver& observer) {
+InitializationResult InitializeProbe(ProbeLink& link, ParameterBlock& block, ProbeParameters& info,
+                                     const SetupObserver& observer) {
     block.SensorCount();  // as for Write Probe: checked before the header is deleted
     ObserverScope scope(observer);
     InitializationResult result;
@@ -97,8 +97,8 @@ InitializationResult InitializeProbe(ProbeLink& link, ParameterBlock& block,
         // for a verified one.
         const bool arrived = link.ReadHeader(info, block, observer.progress);
         bracket.Close();
-        const auto difference = arrived ? snapshot.FirstDifference(block)
-                                        : std::optional<std::pair<int, int>>{};
+        const auto difference =
+            arrived ? snapshot.FirstDifference(block) : std::optional<std::pair<int, int>>{};
         if (!arrived || difference) {
             result.outcome = FlowOutcome::InitializationFailed;
             if (difference) {

@@ -63,8 +63,8 @@ struct InitializationResult {
 // memory and start the acquisition. Initialized, ConnectionFailed, CommunicationFailure or
 // InitializationFailed (the memory untouched). `info` receives what the serial read-back
 // reports (version, counters).
-InitializationResult InitializeProbe(ProbeLink& link, ParameterBlock& block,
-                                     ProbeParameters& info, const SetupObserver& observer);
+InitializationResult InitializeProbe(ProbeLink& link, ParameterBlock& block, ProbeParameters& info,
+                                     const SetupObserver& observer);
 
 // The Initialization menu before the clock window: connect, refuse a memory reader, read the
 // probe's clock, disconnect. Done, ConnectionFailed or MemoryReader.
