@@ -22,7 +22,7 @@ using namespace kvo;
 
 namespace {
 
-// 14/12/2026 (a constant: no other file's statics are needed before main).
+// 14/12/2026 as a DayNumber.
 constexpr int kToday = 46370;
 
 QString Dated(int day) {
