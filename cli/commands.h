@@ -15,5 +15,6 @@ int RunRead(const std::vector<std::string>& args);
 int RunProbe(const std::vector<std::string>& args);
 int RunReadInterval(const std::vector<std::string>& args);
 int RunSeries(const std::vector<std::string>& args);
+int RunAdmin(const std::vector<std::string>& args);
 
 }  // namespace kvo::cli

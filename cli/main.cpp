@@ -1,4 +1,4 @@
-// kvo-cli: the headless tool for data files and dumps.
+// kvo-cli: the headless tool for data files, dumps, probes and maintenance access.
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -48,6 +48,17 @@ const char kHelp[] =
     "      --sim-params/--sim-dump make it replay a parameter file and a raw memory dump.\n"
     "      Without them, the probe is found on USB (settings file section [USB], keys\n"
     "      VendorId and ProductId in hexadecimal, narrow the search).\n"
+    "  admin encode DD/MM/YYYY\n"
+    "      Print the dated maintenance password valid up to and including that day.\n"
+    "  admin decode CODE\n"
+    "      Print the last valid day (DD/MM/YYYY) of a dated password.\n"
+    "  admin set-password operator|admin\n"
+    "      Change the operator or administrator password: the new one (1 to 16 characters)\n"
+    "      is read twice from standard input and kept as a salted hash in the user settings.\n"
+    "  admin access auto|manual\n"
+    "      Let this user enter the maintenance functions without a password, or not.\n"
+    "      Each admin task first reads the administrator password from standard input (one\n"
+    "      line; not echoed on a terminal); a wrong one ends with \"Wrong Password !\".\n"
     "\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
 
@@ -65,6 +76,7 @@ const Command kCommands[] = {
     {"probe", kvo::cli::RunProbe},
     {"read-interval", kvo::cli::RunReadInterval},
     {"series", kvo::cli::RunSeries},
+    {"admin", kvo::cli::RunAdmin},
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // The few file operations whose system calls differ between platforms, each once: 64-bit
 // positions, positional writes, write-back and sync, read-only mappings, which file an open
-// file is. One implementation per platform (file_system_posix.cpp, file_system_windows.cpp),
-// chosen by the build.
+// file is, a terminal's echo. One implementation per platform (file_system_posix.cpp,
+// file_system_windows.cpp), chosen by the build.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +43,9 @@ bool SwapIntoPlace(const std::filesystem::path& from, const std::filesystem::pat
 
 // True when `f` is a terminal.
 bool IsTerminal(std::FILE* f);
+// Turns the echo of what is typed on or off for the terminal `f` (to read a password); false
+// when `f` is no terminal or its mode could not be changed.
+bool SetTerminalEcho(std::FILE* f, bool on);
 // The name of the machine's first serial port ("/dev/ttyS0", "COM1").
 const char* FirstSerialPortName();
 

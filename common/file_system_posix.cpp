@@ -3,6 +3,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,16 @@ void StartWriteBack([[maybe_unused]] std::FILE* f, [[maybe_unused]] std::uint64_
 
 bool IsTerminal(std::FILE* f) {
     return ::isatty(fileno(f)) != 0;
+}
+
+bool SetTerminalEcho(std::FILE* f, bool on) {
+    termios mode{};
+    if (::tcgetattr(fileno(f), &mode) != 0) return false;
+    if (on)
+        mode.c_lflag |= ECHO;
+    else
+        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    return ::tcsetattr(fileno(f), TCSAFLUSH, &mode) == 0;
 }
 
 const char* FirstSerialPortName() {

@@ -46,6 +46,14 @@ bool IsTerminal(std::FILE* f) {
     return _isatty(_fileno(f)) != 0;
 }
 
+bool SetTerminalEcho(std::FILE* f, bool on) {
+    const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+    DWORD mode = 0;
+    if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) return false;
+    mode = on ? (mode | ENABLE_ECHO_INPUT) : (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    return SetConsoleMode(console, mode) != 0;
+}
+
 const char* FirstSerialPortName() {
     return "COM1";
 }

@@ -1,9 +1,13 @@
 #include "maintenance/access.h"
 
-#include <QCryptographicHash>
+#include <QByteArray>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QString>
 #include <array>
-
-#include "common/ini_file.h"
+#include <charconv>
+#include <memory>
+#include <vector>
 
 namespace kvo {
 
@@ -13,12 +17,107 @@ namespace {
 // this order.
 constexpr std::array<int, 7> kOrder = {3, 5, 0, 4, 6, 2, 1};
 
-constexpr std::string_view kSection = "Maintenance";
+constexpr std::string_view kHashScheme = "pbkdf2-sha256";
+constexpr std::size_t kHashBytes = 32;
+constexpr std::size_t kSaltBytes = 16;
+constexpr int kMaxIterations = 10'000'000;
+
+constexpr char kOrganisation[] = "Brisel";
+constexpr char kPasswordApplication[] = "Maintenance";
+constexpr char kOperatorKey[] = "OperatorPassword";
+constexpr char kAdminKey[] = "AdminPassword";
+constexpr char kAccessKey[] = "Access";
+
+// The usual passwords, hashed once with salts of their own: the program holds no other form
+// of them.
+constexpr char kDefaultOperatorHash[] =
+    "pbkdf2-sha256$75000$8x4v6QWSq8lXYG52EzRZ3g==$M4kWyvAyJbuTBLhBGm76h3PzNIP3aWdlz5YUr7gbVC0=";
+constexpr char kDefaultAdminHash[] =
+    "pbkdf2-sha256$75000$Ln0p/xbHs9sAzFTbv2tXrQ==$xf9Uvg2vD718svTf7p0/I8nAAC4R5/qNbTddL4gT35c=";
+
+QByteArray Bytes(std::string_view s) {
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string Text(const QByteArray& b) {
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+struct ParsedHash {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+std::optional<ParsedHash> ParseHash(std::string_view stored) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = stored.find('$', start);
+        parts.push_back(stored.substr(start, end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    if (parts.size() != 4 || parts[0] != kHashScheme) return std::nullopt;
+    ParsedHash p;
+    const auto [end, ec] =
+        std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), p.iterations);
+    if (ec != std::errc() || end != parts[1].data() + parts[1].size() || p.iterations < 1 ||
+        p.iterations > kMaxIterations)
+        return std::nullopt;
+    const auto decode = [](std::string_view b64) {
+        return QByteArray::fromBase64Encoding(Bytes(b64), QByteArray::AbortOnBase64DecodingErrors);
+    };
+    const QByteArray::FromBase64Result salt = decode(parts[2]);
+    const QByteArray::FromBase64Result hash = decode(parts[3]);
+    if (!salt || !hash || salt.decoded.isEmpty() ||
+        static_cast<std::size_t>(hash.decoded.size()) != kHashBytes)
+        return std::nullopt;
+    p.salt = salt.decoded;
+    p.hash = hash.decoded;
+    return p;
+}
+
+// Equal sizes and bytes, in a time that depends on the sizes only.
+bool ConstantTimeEqual(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+std::unique_ptr<QSettings> PasswordStore() {
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kOrganisation,
+                                       kPasswordApplication);
+}
+
+std::string StoredOr(QSettings& s, const char* key, const char* fallback) {
+    const std::string value = s.value(key).toString().toStdString();
+    return IsPasswordHash(value) ? value : fallback;
+}
+
+SetPasswordResult StorePassword(const char* key, std::string_view password) {
+    if (!IsValidPasswordLength(password)) return SetPasswordResult::BadLength;
+    const auto s = PasswordStore();
+    s->setValue(key, QString::fromStdString(HashPassword(password)));
+    s->sync();
+    return s->status() == QSettings::NoError ? SetPasswordResult::Stored
+                                             : SetPasswordResult::WriteFailed;
+}
+
+std::unique_ptr<QSettings> AccessStore(std::string_view app) {
+    return std::make_unique<QSettings>(
+        QSettings::NativeFormat, QSettings::UserScope, kOrganisation,
+        QString::fromUtf8(app.data(), static_cast<qsizetype>(app.size())));
+}
 
 }  // namespace
 
 int DayNumber(const DateTime& date) {
     return static_cast<int>(ToSeconds(DateTime{date.year, date.month, date.day, 0, 0, 0}) / 86400);
+}
+
+DateTime DayDate(int dayNumber) {
+    return FromSeconds(static_cast<std::int64_t>(dayNumber) * 86400);
 }
 
 std::optional<std::string> EncodeDatedPassword(int dayNumber) {
@@ -52,29 +151,90 @@ std::optional<int> DecodeDatedPassword(std::string_view text) {
     return day;
 }
 
-std::string PasswordDigest(std::string_view text) {
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArray(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Sha256);
-    return digest.toHex().toStdString();
+std::string HashPassword(std::string_view password, int iterations) {
+    std::array<quint32, kSaltBytes / 4> salt{};
+    QRandomGenerator::system()->fillRange(salt.data(), salt.size());
+    return HashPasswordWithSalt(
+        password, std::string_view(reinterpret_cast<const char*>(salt.data()), kSaltBytes),
+        iterations);
+}
+
+std::string HashPasswordWithSalt(std::string_view password, std::string_view salt, int iterations) {
+    const std::string hash = Pbkdf2HmacSha256(password, salt, iterations, kHashBytes);
+    return std::string(kHashScheme) + "$" + std::to_string(iterations) + "$" +
+           Text(Bytes(salt).toBase64()) + "$" + Text(Bytes(hash).toBase64());
+}
+
+bool IsPasswordHash(std::string_view stored) {
+    return ParseHash(stored).has_value();
+}
+
+bool VerifyPassword(std::string_view typed, std::string_view stored) {
+    const std::optional<ParsedHash> p = ParseHash(stored);
+    if (!p) return false;
+    const std::string hash = Pbkdf2HmacSha256(
+        typed, std::string_view(p->salt.constData(), static_cast<std::size_t>(p->salt.size())),
+        p->iterations, kHashBytes);
+    return ConstantTimeEqual(Bytes(hash), p->hash);
+}
+
+bool IsValidPasswordLength(std::string_view password) {
+    const qsizetype n =
+        QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size())).toUcs4().size();
+    return n >= kMinPasswordLength && n <= kMaxPasswordLength;
 }
 
 PasswordSettings PasswordSettings::Defaults() {
-    return {PasswordDigest("pivoxu63"), PasswordDigest("rulemo40718")};
+    return {kDefaultOperatorHash, kDefaultAdminHash};
 }
 
-PasswordSettings PasswordSettings::Load(const std::filesystem::path& iniPath) {
-    const PasswordSettings defaults = Defaults();
-    const IniDocument doc = IniDocument::Load(iniPath);
-    return {doc.ReadString(kSection, "OperatorPassword", defaults.operatorDigest),
-            doc.ReadString(kSection, "AdminPassword", defaults.adminDigest)};
+PasswordSettings PasswordSettings::Load() {
+    const auto s = PasswordStore();
+    return {StoredOr(*s, kOperatorKey, kDefaultOperatorHash),
+            StoredOr(*s, kAdminKey, kDefaultAdminHash)};
+}
+
+SetPasswordResult SetOperatorPassword(std::string_view password) {
+    return StorePassword(kOperatorKey, password);
+}
+
+SetPasswordResult SetAdminPassword(std::string_view password) {
+    return StorePassword(kAdminKey, password);
 }
 
 PasswordVerdict CheckPassword(std::string_view typed, const PasswordSettings& settings, int today) {
-    const std::string digest = PasswordDigest(typed);
-    if (digest == settings.operatorDigest) return PasswordVerdict::Granted;
-    if (digest == settings.adminDigest) return PasswordVerdict::Admin;
+    // Both hashes are always computed: the time taken does not tell which one matched.
+    const bool isOperator = VerifyPassword(typed, settings.operatorHash);
+    const bool isAdmin = VerifyPassword(typed, settings.adminHash);
+    if (isOperator) return PasswordVerdict::Granted;
+    if (isAdmin) return PasswordVerdict::Admin;
     const std::optional<int> lastDay = DecodeDatedPassword(typed);
     return lastDay && *lastDay >= today ? PasswordVerdict::Granted : PasswordVerdict::Wrong;
+}
+
+std::int64_t PasswordLockout::RemainingMs(std::int64_t nowMs) const {
+    return until_ && nowMs < *until_ ? *until_ - nowMs : 0;
+}
+
+bool PasswordLockout::RecordWrong(std::int64_t nowMs) {
+    if (Locked(nowMs)) return false;  // not answered: not counted
+    if (++wrongInARow_ < maxWrong_) return false;
+    wrongInARow_ = 0;
+    until_ = nowMs + waitMs_;
+    return true;
+}
+
+bool ReadAutoAccess(std::string_view app) {
+    const auto s = AccessStore(app);
+    if (s->status() != QSettings::NoError) return false;
+    return s->value(kAccessKey).toString() == QLatin1String("Auto");
+}
+
+bool WriteAutoAccess(std::string_view app, bool autoAccess) {
+    const auto s = AccessStore(app);
+    s->setValue(kAccessKey, autoAccess ? QStringLiteral("Auto") : QStringLiteral("Manuel"));
+    s->sync();
+    return s->status() == QSettings::NoError;
 }
 
 }  // namespace kvo

@@ -68,8 +68,8 @@ PageControl Field(std::string group, std::string caption, ControlKind kind, int 
 }
 
 PageControl Value(std::string group, std::string caption, ProbeValue value) {
-    PageControl c = Field(std::move(group), std::move(caption), ControlKind::Text, -1,
-                          EditClass::Fixed);
+    PageControl c =
+        Field(std::move(group), std::move(caption), ControlKind::Text, -1, EditClass::Fixed);
     c.value = value;
     return c;
 }
@@ -155,8 +155,9 @@ std::vector<PageControl> MasterNetwork() {
 
 std::vector<PageControl> MasterComments() {
     std::vector<PageControl> c = {
-        Field("", "Any personal comments can be saved into the probe memory.\nNotice that it has "
-                  "no influence on the functioning of the probe.\nMaximum 240 characters.",
+        Field("",
+              "Any personal comments can be saved into the probe memory.\nNotice that it has "
+              "no influence on the functioning of the probe.\nMaximum 240 characters.",
               ControlKind::Comments, master_field::kComments, O, 240),
     };
     c[0].show = [](const ParameterBlock& b, int unit) {
@@ -255,14 +256,22 @@ const std::vector<std::string>& MasterConfigurationBits() {
 
 const std::vector<std::string>& SensorConfigurationBits() {
     static const std::vector<std::string> bits = {
-        "Reserved",     "Reserved",
-        "Reserved",     "Reserved",
-        "Reserved",     "Reserved",
-        "Unit (0: Bq/m3 or 1: Bq/L)", "Humidity Compensation",
-        "Shock Sensor", "Humidity",
-        "Reserved",     "Battery",
-        "Pressure",     "Temperature",
-        "Pluviometer",  "Radon Counter",
+        "Reserved",
+        "Reserved",
+        "Reserved",
+        "Reserved",
+        "Reserved",
+        "Reserved",
+        "Unit (0: Bq/m3 or 1: Bq/L)",
+        "Humidity Compensation",
+        "Shock Sensor",
+        "Humidity",
+        "Reserved",
+        "Battery",
+        "Pressure",
+        "Temperature",
+        "Pluviometer",
+        "Radon Counter",
     };
     return bits;
 }

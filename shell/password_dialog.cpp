@@ -1,0 +1,117 @@
+#include "shell/password_dialog.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/user_dialogs.h"
+
+namespace kvo {
+
+namespace {
+
+int SystemToday() {
+    const QDate d = QDate::currentDate();
+    return DayNumber(DateTime{d.year(), d.month(), d.day(), 0, 0, 0});
+}
+
+}  // namespace
+
+TFormPassword::TFormPassword(UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), dialogs_(dialogs), today_(SystemToday) {
+    setWindowTitle(QStringLiteral("KVO - Maintenance"));
+    clock_.start();
+
+    auto* picture = new QLabel;
+    picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
+    auto* label = new QLabel(tr("Enter your Password"));
+    edit_ = new QLineEdit;
+    edit_->setMaxLength(kMaxPasswordLength);
+    edit_->setEchoMode(QLineEdit::Password);
+    wait_ = new QLabel;
+    wait_->hide();
+    ok_ = new QPushButton(tr("OK"));
+    cancel_ = new QPushButton(tr("Cancel"));
+    // Enter in the edit is OK through returnPressed only, not once more as a default button.
+    ok_->setAutoDefault(false);
+    cancel_->setAutoDefault(false);
+
+    auto* fields = new QVBoxLayout;
+    fields->addWidget(label);
+    fields->addWidget(edit_);
+    fields->addWidget(wait_);
+    auto* top = new QHBoxLayout;
+    top->addWidget(picture);
+    top->addLayout(fields);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+
+    connect(ok_, &QPushButton::clicked, this, &TFormPassword::ButtonOKClick);
+    connect(edit_, &QLineEdit::returnPressed, this, &TFormPassword::ButtonOKClick);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormPassword::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    edit_->clear();
+    edit_->setFocus();
+}
+
+void TFormPassword::done(int result) {
+    QDialog::done(result);
+    emit closed();
+}
+
+void TFormPassword::ButtonOKClick() {
+    if (lockout_.Locked(clock_.elapsed())) return;
+    const QByteArray typed = edit_->text().toUtf8();
+    const PasswordVerdict verdict =
+        CheckPassword(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())),
+                      PasswordSettings::Load(), today_());
+    switch (verdict) {
+        case PasswordVerdict::Granted:
+            lockout_.RecordRight();
+            emit accessGranted();
+            accept();
+            return;
+        case PasswordVerdict::Admin:
+            lockout_.RecordRight();
+            accept();
+            emit adminRequested();
+            return;
+        case PasswordVerdict::Wrong:
+            break;
+    }
+    const bool waits = lockout_.RecordWrong(clock_.elapsed());
+    dialogs_.Information(this, QStringLiteral("Wrong Password !"));
+    if (!waits) return;
+    const qint64 remaining = lockout_.RemainingMs(clock_.elapsed());
+    if (remaining <= 0) return;
+    ok_->setEnabled(false);
+    wait_->setText(
+        tr("Too many wrong passwords: please wait %1 seconds.").arg((remaining + 999) / 1000));
+    wait_->show();
+    QTimer::singleShot(static_cast<int>(remaining), this, &TFormPassword::EndWait);
+}
+
+void TFormPassword::EndWait() {
+    const qint64 remaining = lockout_.RemainingMs(clock_.elapsed());
+    if (remaining > 0) {
+        QTimer::singleShot(static_cast<int>(remaining), this, &TFormPassword::EndWait);
+        return;
+    }
+    ok_->setEnabled(true);
+    wait_->hide();
+}
+
+}  // namespace kvo
