@@ -29,9 +29,11 @@
 #include "flows/probe_commands.h"
 #include "flows/probe_setup.h"
 #include "flows/read_all_data.h"
+#include "shell/admin_window.h"
 #include "shell/clock_window.h"
 #include "shell/communication_window.h"
 #include "shell/parameters_window.h"
+#include "shell/password_dialog.h"
 #include "shell/read_window.h"
 
 namespace kvo {
@@ -152,6 +154,11 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
     clockWindow_->proceed = [this] {
         configWindow_->OpenInMode(ParametersMode::Initialization, maintenanceAccess_);
     };
+    passwordWindow_ = new TFormPassword(dialogs_, this);
+    adminWindow_ = new TFormAdmin(dialogs_, "KVO", this);
+    connect(passwordWindow_, &TFormPassword::accessGranted, this,
+            &TFormMain::GrantMaintenanceAccess);
+    connect(passwordWindow_, &TFormPassword::adminRequested, adminWindow_, &QDialog::open);
     commWindow_ = new TFormCommunication(IniPath(), links_.Usb(), this);
     commWindow_->applied = [this](const CommSettings& s) {
         comm_ = s;
@@ -181,6 +188,8 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
     setMinimumSize(800, 580);
     pendingCommandLine_ = !options_.commandLineFile.empty();
     FermerSession();
+    // This user's standing access, set by an administrator ("Auto").
+    if (ReadAutoAccess("KVO")) GrantMaintenanceAccess();
 }
 
 TFormMain::~TFormMain() = default;
@@ -333,7 +342,7 @@ void TFormMain::MenuParametersClick() {
 }
 
 void TFormMain::MenuMaintenanceClick() {
-    // The password window is wired in with the maintenance access.
+    if (!busy_) passwordWindow_->open();
 }
 
 void TFormMain::MenuTestClick() {

@@ -33,6 +33,8 @@ class TFormCommunication;
 class TFormDisplay;
 class TFormConfig;
 class TFormClock;
+class TFormPassword;
+class TFormAdmin;
 class ChartArea;
 
 struct MainWindowOptions {
@@ -70,6 +72,8 @@ class TFormMain : public QMainWindow {
     bool MaintenanceAccess() const { return maintenanceAccess_; }
     TFormConfig* ConfigWindow() const { return configWindow_; }
     TFormClock* ClockWindow() const { return clockWindow_; }
+    TFormPassword* PasswordWindow() const { return passwordWindow_; }
+    TFormAdmin* AdminWindow() const { return adminWindow_; }
     QAction* Action(const QString& objectName) const;
     bool ChartsShown() const;
     // The dialog's current name that Save As proposes from.
@@ -132,6 +136,8 @@ class TFormMain : public QMainWindow {
     TFormCommunication* commWindow_ = nullptr;
     TFormConfig* configWindow_ = nullptr;
     TFormClock* clockWindow_ = nullptr;
+    TFormPassword* passwordWindow_ = nullptr;
+    TFormAdmin* adminWindow_ = nullptr;
     bool maintenanceAccess_ = false;
     QLabel* statusComm_ = nullptr;
     QLabel* logo_ = nullptr;

@@ -413,6 +413,9 @@ class MainWindowTest : public QObject {
 };
 
 int main(int argc, char** argv) {
+    // The user settings of the test only (maintenance access).
+    test::TempDir config;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.Path().string()));
     QApplication app(argc, argv);
     MainWindowTest t;
     return QTest::qExec(&t, argc, argv);

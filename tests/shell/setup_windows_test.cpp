@@ -18,6 +18,7 @@
 #include "shell/main_window.h"
 #include "shell/parameter_page.h"
 #include "shell/parameters_window.h"
+#include "shell/password_dialog.h"
 #include "sim/qpx204.h"
 #include "sim/sim_usb_device.h"
 #include "tests/support/scripted_dialogs.h"
@@ -238,21 +239,38 @@ class SetupWindowsTest : public QObject {
     }
 
     // "Parameters" shows the open file's parameters, only with a file; Configuration and Test
-    // follow the maintenance access.
+    // follow the maintenance access: a password, or the user's "Access" set to "Auto".
     void MenusFollowTheSessionAndTheAccess() {
+        {
+            WriteAutoAccess("KVO", true);
+            Fixture f;
+            QVERIFY(f.window->MaintenanceAccess());
+            QVERIFY(f.window->Action("MenuConfiguration")->isEnabled());
+            QVERIFY(f.window->Action("MenuTest")->isEnabled());
+            WriteAutoAccess("KVO", false);
+        }
         Fixture f;
         QVERIFY(!f.window->Action("MenuParameters")->isEnabled());
         QVERIFY(!f.window->Action("MenuConfiguration")->isEnabled());
         QVERIFY(!f.window->Action("MenuTest")->isEnabled());
         QVERIFY(f.window->Action("MenuInitialization")->isEnabled());
         QVERIFY(f.window->Action("MenuMaintenance")->isEnabled());
-        f.window->GrantMaintenanceAccess();
+        f.window->MenuMaintenanceClick();
+        TFormPassword* password = f.window->PasswordWindow();
+        QVERIFY(password->isVisible());
+        password->PasswordEdit()->setText("pivoxu63");
+        password->OkButton()->click();
+        QVERIFY(!password->isVisible());
+        QVERIFY(f.window->MaintenanceAccess());
         QVERIFY(f.window->Action("MenuConfiguration")->isEnabled());
         QVERIFY(f.window->Action("MenuTest")->isEnabled());
     }
 };
 
 int main(int argc, char** argv) {
+    // The user settings of the test only (maintenance access, passwords).
+    test::TempDir config;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.Path().string()));
     QApplication app(argc, argv);
     SetupWindowsTest t;
     return QTest::qExec(&t, argc, argv);
