@@ -43,6 +43,56 @@ TEST(KvoCliProbe, AReplayReadsBackAsTheDumpConverts) {
     EXPECT_EQ(ReadFile(dir / "work" / "meas.kvo"), ReadFile(dir / "expected.kvo"));
 }
 
+// Read the parameters into a file, write it back, initialize from it; a field read back
+// changed fails without erasing; no terminal and no --yes changes nothing.
+TEST(KvoCliProbe, ParametersAndInitialization) {
+    TempDir dir;
+    const std::string sim = " --usb --sim --workdir " + Q(dir.Path());
+    CliRun r = RunCli("probe params read" + sim + " --out " + Q(dir / "p.par"), dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Internal memory: 2016"), std::string::npos) << r.out;
+    ParameterBlock block;
+    block.LoadParameterFile(dir / "p.par");
+    EXPECT_EQ(block.Field(0, master_field::kPeriod), "15");
+    block.SetField(0, master_field::kPeriod, "10");
+    block.SaveParameterFile(dir / "p.par");
+
+    r = RunCli("probe params write" + sim + " " + Q(dir / "p.par"), dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    r = RunCli("probe init" + sim + " --clock system --yes " + Q(dir / "p.par"), dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Initialization successful.\n");
+    r = RunCli("probe init" + sim +
+                   " --sim-fault readback-differs --clock '01/02/27 10:00' --yes " +
+                   Q(dir / "p.par"),
+               dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "Initialization failed. PERIOD: sent \"10\", read back \"10?\"\n");
+    r = RunCli("probe init" + sim + " --clock keep " + Q(dir / "p.par") + " </dev/null", dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("The selected period is : 10 mn"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
+
+    const struct {
+        std::string args;
+        std::string err;
+    } usage[] = {
+        {"probe init" + sim + " --clock tomorrow --yes " + Q(dir / "p.par"), "--clock is keep"},
+        {"probe init" + sim + " --yes " + Q(dir / "p.par"), "--clock"},
+        {"probe init" + sim + " --clock keep --yes", "one parameter file"},
+        {"probe params read" + sim, "--out"},
+        {"probe params erase" + sim, "unknown params command"},
+        {"probe init --serial /dev/null --sim-fault readback-differs --clock keep --yes " +
+             Q(dir / "p.par"),
+         "simulated"},
+    };
+    for (const auto& u : usage) {
+        r = RunCli(u.args, dir);
+        EXPECT_EQ(r.exitCode, 2) << u.args;
+        EXPECT_NE(r.err.find(u.err), std::string::npos) << u.args << ": " << r.err;
+    }
+}
+
 TEST(KvoCliProbe, OutcomesAndUsage) {
     TempDir dir;
     test::SampleBlock(1).SaveParameterFile(dir / "p.par");

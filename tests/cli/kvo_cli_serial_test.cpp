@@ -109,6 +109,32 @@ TEST(KvoCliSerial, ProbesimFaultsEndWithAClearOutcome) {
     EXPECT_NE(file.err.find("not a serial port"), std::string::npos) << file.err;
 }
 
+// The whole initialization over the pseudo-terminal; a probe that keeps another period is
+// not erased.
+TEST(KvoCliSerial, Initialization) {
+    for (const bool altered : {false, true}) {
+        TempDir dir;
+        Probesim sim(dir, std::string("--records 40 --sensors 1 --erase-ms 20") +
+                              (altered ? " --fault readback-differs" : ""));
+        ASSERT_FALSE(sim.Pty().empty());
+        const std::string link = " --serial " + sim.Pty() + " --workdir " + Q(dir.Path());
+        CliRun r = RunCli("probe params read" + link + " --out " + Q(dir / "p.par"), dir);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ParameterBlock block;
+        block.LoadParameterFile(dir / "p.par");
+        block.SetField(0, master_field::kPeriod, "20");
+        block.SaveParameterFile(dir / "p.par");
+        r = RunCli("probe init" + link + " --clock keep --yes " + Q(dir / "p.par"), dir);
+        EXPECT_EQ(r.exitCode, altered ? 1 : 0) << r.err;
+        EXPECT_EQ(r.out, altered ? "Initialization failed. PERIOD: sent \"20\", read back \"20?\"\n"
+                                 : "Initialization successful.\n");
+        r = RunCli("probe info" + link, dir);
+        EXPECT_NE(r.out.find(altered ? "Internal memory: 40" : "Internal memory: 0"),
+                  std::string::npos)
+            << r.out;
+    }
+}
+
 TEST(KvoCliSerial, ReadInterval) {
     TempDir dir;
     Probesim sim(dir, "--records 400 --sensors 1 --period 15 --start 01/03/2024");
