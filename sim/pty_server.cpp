@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace kvo::sim {
 
@@ -67,6 +68,7 @@ void PtyServer::Run(const std::atomic<bool>& stop) {
     char buf[4096];
     using Clock = std::chrono::steady_clock;
     auto sendAt = Clock::now();
+    auto receivedAt = Clock::now();
     while (!stop) {
         // Wait for the host, or for the moment our next byte is due.
         int timeout = 20;
@@ -76,7 +78,16 @@ void PtyServer::Run(const std::atomic<bool>& stop) {
         pollfd p{master_, POLLIN, 0};
         if (poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
             const ssize_t n = read(master_, buf, sizeof buf);
-            if (n > 0) frontEnd_->Receive(std::string_view(buf, static_cast<std::size_t>(n)));
+            if (n > 0) {
+                if (baud_ > 0) {
+                    // The host's bytes take their time on the wire too.
+                    receivedAt = std::max(receivedAt, Clock::now()) +
+                                 std::chrono::microseconds(n * 10'000'000LL / baud_);
+                    std::this_thread::sleep_until(receivedAt);
+                }
+                bytesIn_ += static_cast<std::size_t>(n);
+                frontEnd_->Receive(std::string_view(buf, static_cast<std::size_t>(n)));
+            }
         }
         if (!frontEnd_->HasOutput()) continue;
         std::size_t chunk = 4096;
@@ -84,9 +95,13 @@ void PtyServer::Run(const std::atomic<bool>& stop) {
             // Bytes owed since the last send, at 10 bits a byte.
             const auto now = Clock::now();
             if (now < sendAt) continue;
-            chunk = 1 + static_cast<std::size_t>(baud_ / 10 / 1000);
-            sendAt =
-                std::max(sendAt, now - std::chrono::milliseconds(5)) +
+            // As many bytes as the wire carried since the last send (a loop turn takes a
+            // millisecond or more), with at most 5 ms of credit after a pause.
+            sendAt = std::max(sendAt, now - std::chrono::milliseconds(5));
+            const auto owedUs =
+                std::chrono::duration_cast<std::chrono::microseconds>(now - sendAt).count();
+            chunk = 1 + static_cast<std::size_t>(owedUs * baud_ / 10'000'000LL);
+            sendAt +=
                 std::chrono::microseconds(static_cast<long long>(chunk) * 10'000'000LL / baud_);
         }
         const std::string out = frontEnd_->TakeOutput(chunk);
@@ -95,6 +110,7 @@ void PtyServer::Run(const std::atomic<bool>& stop) {
             const ssize_t w = write(master_, out.data() + off, out.size() - off);
             if (w > 0) {
                 off += static_cast<std::size_t>(w);
+                bytesOut_ += static_cast<std::size_t>(w);
             } else if (errno == EAGAIN) {
                 pollfd q{master_, POLLOUT, 0};
                 poll(&q, 1, 10);

@@ -26,7 +26,12 @@ class PtyServer {
     Qpx204& Probe() { return *probe_; }
     Qpx204Serial& FrontEnd() { return *frontEnd_; }
     // 0: as fast as the pty takes them; else bytes leave at this baud rate (10 bits a byte).
+    // Paces both directions at `baud` (10 bits a byte): the probe's bytes leave, and the host's
+    // arrive, no faster than a wire at that rate carries them. 0: as fast as the terminal goes.
     void SetPacing(int baud) { baud_ = baud; }
+    // Bytes received from the host and sent to it since the start.
+    std::size_t BytesIn() const { return bytesIn_; }
+    std::size_t BytesOut() const { return bytesOut_; }
 
     // Serves until Stop() (in a thread of its own) or forever (Run, for the tool).
     void Start();
@@ -41,6 +46,7 @@ class PtyServer {
     int slaveKeepAlive_ = -1;
     std::string slavePath_;
     std::atomic<int> baud_{0};
+    std::atomic<std::size_t> bytesIn_{0}, bytesOut_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
