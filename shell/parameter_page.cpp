@@ -38,6 +38,7 @@ QWidget* BoxRow(const QString& title, const char* high, const char* low, QCheckB
         boxes[i] = new QCheckBox;
         grid->addWidget(boxes[i], 1, i);
     }
+    grid->setRowStretch(2, 1);
     return group;
 }
 
@@ -105,6 +106,7 @@ ParameterPage::ParameterPage(std::vector<PageControl> controls, bool masterRules
             case ControlKind::Word: {
                 wordEdit_ = new QLineEdit;
                 wordEdit_->setMaxLength(5);
+                wordEdit_->setMaximumWidth(120);
                 connect(wordEdit_, &QLineEdit::textEdited, this, [this] { WordEdited(); });
                 form->addRow(Tr(c.caption), wordEdit_);
                 const auto& names =

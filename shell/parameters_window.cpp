@@ -61,7 +61,10 @@ TFormConfig::TFormConfig(ParameterBlock& block, ProbeParameters& probe, ProbeLin
 
     area_ = new QStackedWidget;
     area_->setObjectName("PageArea");
-    area_->addWidget(new QWidget);  // nothing shown
+    auto* none = new QLabel(tr("Choose a page in the list."));
+    none->setAlignment(Qt::AlignCenter);
+    none->setStyleSheet("color: palette(mid);");
+    area_->addWidget(none);  // nothing shown
     for (const MasterPage p :
          {MasterPage::General, MasterPage::Measurements, MasterPage::Configuration,
           MasterPage::Network, MasterPage::Comments}) {

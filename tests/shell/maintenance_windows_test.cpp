@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
+#include <cstdio>
 
 #include "maintenance/access.h"
 #include "shell/admin_window.h"
@@ -213,6 +214,21 @@ class MaintenanceWindowsTest : public QObject {
         p.window.PasswordEdit()->clear();
         p.Type("soupirail");
         QCOMPARE(p.granted.count(), 1);
+    }
+
+    // A password changed from the terminal is the one the window knows; the old one is not.
+    void passwordChangedByTheCommandLineTool() {
+        FILE* cli = ::popen(KVO_CLI_PATH " admin set-password admin 2>/dev/null", "w");
+        QVERIFY(cli);
+        std::fputs("rulemo40718\ncave-2027\ncave-2027\n", cli);
+        QCOMPARE(::pclose(cli), 0);
+        PasswordWindow p;
+        p.Type("rulemo40718");
+        QCOMPARE(p.admin.count(), 0);
+        QCOMPARE(p.dialogs.shown.last(), QString("information: Wrong Password !"));
+        p.window.PasswordEdit()->clear();
+        p.Type("cave-2027");
+        QCOMPARE(p.admin.count(), 1);
     }
 };
 
