@@ -79,7 +79,7 @@ int Encode(const std::vector<std::string>& args) {
     const std::optional<DateTime> date = ParseDate(text);
     if (!date) throw UsageError("not a date (DD/MM/YYYY): " + text);
     RequireAdminPassword();
-    const std::optional<std::string> code = EncodeDatedPassword(DayNumber(*date));
+    const std::optional<std::string> code = encode_password(DayNumber(*date));
     if (!code) {
         throw Error("A dated password carries the dates from " +
                     FormatDateTime(DayDate(0), DateTimeFormat::Date) + " to " +
@@ -92,7 +92,7 @@ int Encode(const std::vector<std::string>& args) {
 int Decode(const std::vector<std::string>& args) {
     const std::string code = OnePositional(args, "CODE");
     RequireAdminPassword();
-    const std::optional<int> day = DecodeDatedPassword(code);
+    const std::optional<int> day = decode_password(code);
     if (!day) throw Error(kWrongPassword);
     std::printf("%s\n", FormatDateTime(DayDate(*day), DateTimeFormat::Date).c_str());
     return kExitOk;

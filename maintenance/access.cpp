@@ -120,7 +120,7 @@ DateTime DayDate(int dayNumber) {
     return FromSeconds(static_cast<std::int64_t>(dayNumber) * 86400);
 }
 
-std::optional<std::string> EncodeDatedPassword(int dayNumber) {
+std::optional<std::string> encode_password(int dayNumber) {
     if (dayNumber < 0 || dayNumber > 99999) return std::nullopt;
     std::string digits(7, '0');
     int sum = 0;
@@ -135,7 +135,7 @@ std::optional<std::string> EncodeDatedPassword(int dayNumber) {
     return out;
 }
 
-std::optional<int> DecodeDatedPassword(std::string_view text) {
+std::optional<int> decode_password(std::string_view text) {
     if (text.size() != 7) return std::nullopt;
     std::string digits(7, '0');
     for (std::size_t i = 0; i < 7; ++i) {
@@ -208,7 +208,7 @@ PasswordVerdict CheckPassword(std::string_view typed, const PasswordSettings& se
     const bool isAdmin = VerifyPassword(typed, settings.adminHash);
     if (isOperator) return PasswordVerdict::Granted;
     if (isAdmin) return PasswordVerdict::Admin;
-    const std::optional<int> lastDay = DecodeDatedPassword(typed);
+    const std::optional<int> lastDay = decode_password(typed);
     return lastDay && *lastDay >= today ? PasswordVerdict::Granted : PasswordVerdict::Wrong;
 }
 

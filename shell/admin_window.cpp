@@ -131,7 +131,7 @@ TFormAdmin::TFormAdmin(UserDialogs& dialogs, std::string program, QWidget* paren
 void TFormAdmin::CreateClick() {
     const QDate d = limitDate_->date();
     const std::optional<std::string> code =
-        EncodeDatedPassword(DayNumber(DateTime{d.year(), d.month(), d.day(), 0, 0, 0}));
+        encode_password(DayNumber(DateTime{d.year(), d.month(), d.day(), 0, 0, 0}));
     if (!code) {
         dialogs_.Warning(this, tr("A dated password carries the days up to %1 only.")
                                    .arg(ToQDate(DayDate(99999)).toString("dd/MM/yyyy")));
@@ -141,7 +141,7 @@ void TFormAdmin::CreateClick() {
 }
 
 void TFormAdmin::TestClick() {
-    const std::optional<int> day = DecodeDatedPassword(Utf8(tested_->text()));
+    const std::optional<int> day = decode_password(Utf8(tested_->text()));
     if (!day) {
         dialogs_.Information(this, QStringLiteral("Wrong Password !"));
         return;

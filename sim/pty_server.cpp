@@ -96,8 +96,8 @@ void PtyServer::Run(const std::atomic<bool>& stop) {
             const auto now = Clock::now();
             if (now < sendAt) continue;
             // As many bytes as the wire carried since the last send (a loop turn takes a
-            // millisecond or more), with at most 5 ms of credit after a pause.
-            sendAt = std::max(sendAt, now - std::chrono::milliseconds(5));
+            // millisecond or more); a pause earns no credit.
+            sendAt = std::max(sendAt, now);
             const auto owedUs =
                 std::chrono::duration_cast<std::chrono::microseconds>(now - sendAt).count();
             chunk = 1 + static_cast<std::size_t>(owedUs * baud_ / 10'000'000LL);

@@ -41,24 +41,24 @@ std::string Hex(const std::string& bytes) {
 
 TEST(DatedPassword, RoundTripsAndRefusesWhatIsNotOne) {
     for (const int day : {0, 9, 45000, 46000, 99999}) {
-        const auto text = EncodeDatedPassword(day);
+        const auto text = encode_password(day);
         ASSERT_TRUE(text.has_value()) << day;
         EXPECT_EQ(text->size(), 7u);
-        EXPECT_EQ(DecodeDatedPassword(*text), day) << *text;
+        EXPECT_EQ(decode_password(*text), day) << *text;
     }
-    EXPECT_FALSE(EncodeDatedPassword(100000).has_value());  // after the year 2173
-    EXPECT_FALSE(EncodeDatedPassword(-1).has_value());
-    const std::string good = *EncodeDatedPassword(46000);
+    EXPECT_FALSE(encode_password(100000).has_value());  // after the year 2173
+    EXPECT_FALSE(encode_password(-1).has_value());
+    const std::string good = *encode_password(46000);
     for (const std::string& bad :
          {std::string(), std::string("123456"), std::string("12345678"), good.substr(0, 6) + "a"}) {
-        EXPECT_FALSE(DecodeDatedPassword(bad).has_value()) << bad;
+        EXPECT_FALSE(decode_password(bad).has_value()) << bad;
     }
     // One digit of the day changed, the sum left as it was: refused (the sum no longer matches).
     int refused = 0;
     for (std::size_t i = 0; i < 7; ++i) {
         std::string changed = good;
         changed[i] = changed[i] == '9' ? '0' : static_cast<char>(changed[i] + 1);
-        refused += !DecodeDatedPassword(changed).has_value();
+        refused += !decode_password(changed).has_value();
     }
     EXPECT_EQ(refused, 7);
 }
@@ -127,12 +127,10 @@ TEST(CheckPassword, FixedAndDatedPasswords) {
     EXPECT_EQ(CheckPassword("PIVOXU63", settings, today), PasswordVerdict::Wrong);
     EXPECT_EQ(CheckPassword("", settings, today), PasswordVerdict::Wrong);
     // Valid up to and including its day.
-    EXPECT_EQ(CheckPassword(*EncodeDatedPassword(today), settings, today),
+    EXPECT_EQ(CheckPassword(*encode_password(today), settings, today), PasswordVerdict::Granted);
+    EXPECT_EQ(CheckPassword(*encode_password(today + 400), settings, today),
               PasswordVerdict::Granted);
-    EXPECT_EQ(CheckPassword(*EncodeDatedPassword(today + 400), settings, today),
-              PasswordVerdict::Granted);
-    EXPECT_EQ(CheckPassword(*EncodeDatedPassword(today - 1), settings, today),
-              PasswordVerdict::Wrong);
+    EXPECT_EQ(CheckPassword(*encode_password(today - 1), settings, today), PasswordVerdict::Wrong);
 }
 
 TEST_F(Settings, MissingOrMalformedEntriesTakeTheUsualPasswords) {

@@ -27,7 +27,7 @@ namespace {
 constexpr int kToday = 46370;
 
 QString Dated(int day) {
-    return QString::fromStdString(*EncodeDatedPassword(day));
+    return QString::fromStdString(*encode_password(day));
 }
 
 void ClearSettings() {
