@@ -30,13 +30,16 @@ class SteadyLinkClock : public LinkClock {
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
+    // At least `ms` milliseconds (the probe's pauses are minimums), pumping every 10 ms.
     void WaitMs(int ms) override {
-        const std::int64_t end = NowMs() + ms;
+        using namespace std::chrono;
+        const auto end = steady_clock::now() + milliseconds(ms);
         for (;;) {
             Pump();
-            const std::int64_t left = end - NowMs();
-            if (left <= 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(left < 10 ? left : 10));
+            const auto now = steady_clock::now();
+            if (now >= end) return;
+            std::this_thread::sleep_for(
+                std::min<steady_clock::duration>(end - now, milliseconds(10)));
         }
     }
     void Pump() override {

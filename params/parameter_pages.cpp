@@ -203,15 +203,19 @@ std::vector<PageControl> SensorPageControls(SensorPage page) {
         case SensorPage::Temperature:
             return {Field(" Calculation ", "Coefficient = ", D, 21, R),
                     Field(" Calibration ", "Offset (\u00b0C) = ", D, 22, R)};
-        case SensorPage::Humidity:
-            return {Field(" RH Calculation ", "Beta = ", D, 23, R),
-                    Field(" RH Calculation ", "Gamma = ", D, 24, R),
-                    Field(" RH Calculation ", "a0 = ", D, 25, R),
-                    Field(" RH Calculation ", "b0 = ", D, 26, R),
-                    Field(" RH Calculation ", "c0 = ", D, 27, R),
-                    Field(" RH Calculation ", "a1 = ", D, 28, R),
-                    Field(" RH Calculation ", "b1 = ", D, 29, R),
-                    Field(" Pluviometer ", "Coefficient = ", D, 20, R)};
+        case SensorPage::Humidity: {
+            // Three columns: Beta and Gamma; a0, b0, c0; a1, b1.
+            std::vector<PageControl> c = {Field(" RH Calculation ", "Beta = ", D, 23, R),
+                                          Field(" RH Calculation ", "Gamma = ", D, 24, R),
+                                          Field(" RH Calculation ", "a0 = ", D, 25, R),
+                                          Field(" RH Calculation ", "b0 = ", D, 26, R),
+                                          Field(" RH Calculation ", "c0 = ", D, 27, R),
+                                          Field(" RH Calculation ", "a1 = ", D, 28, R),
+                                          Field(" RH Calculation ", "b1 = ", D, 29, R),
+                                          Field(" Pluviometer ", "Coefficient = ", D, 20, R)};
+            for (std::size_t i = 2; i < 7; ++i) c[i].column = i < 5 ? 1 : 2;
+            return c;
+        }
         case SensorPage::Pressure: {
             std::vector<PageControl> c;
             for (const char column : {'a', 'b', 'c'}) {
@@ -220,6 +224,7 @@ std::vector<PageControl> SensorPageControls(SensorPage page) {
                     c.push_back(Field(" Calculation ",
                                       std::string(1, column) + std::to_string(row) + " = ", D,
                                       field, R));
+                    c.back().column = column - 'a';
                 }
             }
             c.push_back(Field(" Calibration ", "Pressure Offset (mBar)", ControlKind::Integer,

@@ -47,6 +47,7 @@ struct PageControl {
     EditClass editClass = EditClass::Restricted;
     int maxLength = 0;  // 0: no limit
     std::string hint;
+    int column = 0;  // side by side within its group (the coefficient tables)
     ProbeValue value = ProbeValue::None;
     // The shown text of the field (default: the text itself). May throw ConversionError.
     std::function<std::string(const ParameterBlock& block, int unit)> show;

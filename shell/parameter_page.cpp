@@ -58,22 +58,28 @@ QWidget* BitNames(const std::vector<std::string>& names, int from) {
 ParameterPage::ParameterPage(std::vector<PageControl> controls, bool masterRules, QWidget* parent)
     : QWidget(parent), model_(std::move(controls)), masterRules_(masterRules) {
     auto* outer = new QVBoxLayout(this);
-    std::map<std::string, QFormLayout*> forms;
+    std::map<std::string, QFormLayout*> forms;   // of a group and column
+    std::map<std::string, QHBoxLayout*> groups;  // the columns of a group
     QHBoxLayout* lastRow = nullptr;
     const auto& cs = model_.Controls();
     widgets_.resize(cs.size(), nullptr);
     for (std::size_t i = 0; i < cs.size(); ++i) {
         const PageControl& c = cs[i];
-        QFormLayout*& form = forms[c.group];
+        QFormLayout*& form = forms[c.group + '\n' + std::to_string(c.column)];
         if (!form) {
-            if (c.group.empty()) {
-                form = new QFormLayout;
-                outer->addLayout(form);
-            } else {
-                auto* box = new QGroupBox(Tr(c.group));
-                form = new QFormLayout(box);
-                outer->addWidget(box);
+            form = new QFormLayout;
+            QHBoxLayout*& columns = groups[c.group];
+            if (!columns) {
+                columns = new QHBoxLayout;
+                if (c.group.empty()) {
+                    outer->addLayout(columns);
+                } else {
+                    auto* box = new QGroupBox(Tr(c.group));
+                    box->setLayout(columns);
+                    outer->addWidget(box);
+                }
             }
+            columns->addLayout(form);
         }
         QWidget* w = nullptr;
         switch (c.kind) {

@@ -69,6 +69,7 @@ void PtyServer::Run(const std::atomic<bool>& stop) {
     using Clock = std::chrono::steady_clock;
     auto sendAt = Clock::now();
     auto receivedAt = Clock::now();
+    bool idle = true;  // nothing was waiting to be sent at the last turn
     while (!stop) {
         // Wait for the host, or for the moment our next byte is due.
         int timeout = 20;
@@ -89,15 +90,20 @@ void PtyServer::Run(const std::atomic<bool>& stop) {
                 frontEnd_->Receive(std::string_view(buf, static_cast<std::size_t>(n)));
             }
         }
-        if (!frontEnd_->HasOutput()) continue;
+        if (!frontEnd_->HasOutput()) {
+            idle = true;
+            continue;
+        }
         std::size_t chunk = 4096;
         if (baud_ > 0) {
-            // Bytes owed since the last send, at 10 bits a byte.
+            // A byte is handed over once it has crossed the wire (10 bits a byte): the first
+            // one a byte's time after there is something to send (a pause earns no credit),
+            // then as many as the wire carried since (a loop turn takes a millisecond or more).
+            const auto byteTime = std::chrono::microseconds(10'000'000LL / baud_);
             const auto now = Clock::now();
+            if (idle) sendAt = std::max(sendAt, now) + byteTime;
+            idle = false;
             if (now < sendAt) continue;
-            // As many bytes as the wire carried since the last send (a loop turn takes a
-            // millisecond or more); a pause earns no credit.
-            sendAt = std::max(sendAt, now);
             const auto owedUs =
                 std::chrono::duration_cast<std::chrono::microseconds>(now - sendAt).count();
             chunk = 1 + static_cast<std::size_t>(owedUs * baud_ / 10'000'000LL);
