@@ -40,6 +40,7 @@ class SilentDialogs : public kvo::UserDialogs {
     void Error(QWidget*, const QString&) override {}
     Answer AskYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
     bool AskYesNo(QWidget*, const QString&) override { return false; }
+    bool SetUpPrinter(QWidget*, QPrinter&) override { return false; }
     QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
         return {};
     }

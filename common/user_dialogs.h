@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
 class QWidget;
 
 namespace kvo {
@@ -25,6 +26,8 @@ class UserDialogs {
                              const QString& filter) = 0;
     virtual QString SaveFile(QWidget* parent, const QString& caption, const QString& proposed,
                              const QString& filter) = 0;
+    // The standard print dialog for `printer`; false when cancelled.
+    virtual bool SetUpPrinter(QWidget* parent, QPrinter& printer) = 0;
 };
 
 // The real dialogs.
@@ -39,6 +42,7 @@ class QtUserDialogs : public UserDialogs {
                      const QString& filter) override;
     QString SaveFile(QWidget* parent, const QString& caption, const QString& proposed,
                      const QString& filter) override;
+    bool SetUpPrinter(QWidget* parent, QPrinter& printer) override;
 };
 
 }  // namespace kvo

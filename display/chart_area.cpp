@@ -71,7 +71,8 @@ void ChartArea::BuildHeader() {
     connect(marks_, &QCheckBox::toggled, this, &ChartArea::SetMarks);
     h->addWidget(period_);
     h->addSpacing(12);
-    h->addWidget(new QLabel(tr("Cursor")));
+    cursorLabel_ = new QLabel(tr("Cursor"));
+    h->addWidget(cursorLabel_);
     h->addWidget(cursorTime_);
     h->addWidget(marks_);
     h->addStretch();
@@ -112,6 +113,7 @@ QFrame* ChartArea::BuildWindow(int w) {
     close->setText(QString::fromUtf8("×"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [this, w] { CloseWindow(w); });
+    windowCloses_[wi] = close;
     auto dateTicker = QSharedPointer<QCPAxisTickerDateTime>::create();
     dateTicker->setDateTimeFormat("dd/MM hh:mm");
     dateTicker->setDateTimeSpec(Qt::UTC);

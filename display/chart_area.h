@@ -69,6 +69,10 @@ class ChartArea : public QWidget {
     QLabel* PeriodText() const { return period_; }
     QGroupBox* Header() const { return header_; }
     QCheckBox* MarksBox() const { return marks_; }
+    // Before and after a picture of the charts is taken (print, screenshot): the value boxes,
+    // colour keys, close buttons, the cursor's time and the marks box go and come back.
+    void HideControls();
+    void ShowControls();
     double RangeStart() const { return rangeStart_; }
     double RangeEnd() const { return rangeEnd_; }
     double VisibleSpan() const { return span_; }
@@ -115,6 +119,9 @@ class ChartArea : public QWidget {
     QGroupBox* header_ = nullptr;
     QLabel* period_ = nullptr;
     QLineEdit* cursorTime_ = nullptr;
+    QLabel* cursorLabel_ = nullptr;
+    std::array<QToolButton*, kChartWindows> windowCloses_{};
+    std::vector<QWidget*> hiddenControls_;  // what HideControls hid
     QCheckBox* marks_ = nullptr;
     std::array<QLabel*, kUnitBoxes> legend_{};
     std::array<QWidget*, kChartWindows> windows_{};

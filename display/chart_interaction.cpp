@@ -140,6 +140,29 @@ void ChartArea::AxisClicked(int w) {
     ApplyScaleTexts(w, dialog.Texts());
 }
 
+void ChartArea::HideControls() {
+    std::vector<QWidget*> controls = {cursorLabel_, cursorTime_, marks_};
+    for (QToolButton* b : windowCloses_) controls.push_back(b);
+    for (std::size_t w = 0; w < kLineWindows; ++w) {
+        for (std::size_t u = 0; u < kUnitBoxes; ++u) {
+            controls.push_back(squares_[w][u]);
+            controls.push_back(readout_[w][u]);
+        }
+    }
+    hiddenControls_.clear();
+    for (QWidget* c : controls) {
+        if (!c->isHidden()) {
+            hiddenControls_.push_back(c);
+            c->hide();
+        }
+    }
+}
+
+void ChartArea::ShowControls() {
+    for (QWidget* c : hiddenControls_) c->show();
+    hiddenControls_.clear();
+}
+
 void ChartArea::CloseWindow(int w) {
     shown_[static_cast<std::size_t>(w)] = false;
     Display_Windows();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <cstdio>
@@ -43,8 +44,14 @@ class KvoApplication : public QApplication {
     }
 };
 
+const char kUsage[] =
+    "Usage: kvo [--demo] [FILE.kvo]\n"
+    "  --demo     run on the built-in simulated probe (its files in a folder of their own)\n"
+    "  FILE.kvo   open this data file at the start\n";
+
 struct CommandLine {
     bool demo = false;
+    bool help = false;
     std::string file;
 };
 
@@ -53,6 +60,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     for (const QString& a : arguments.mid(1)) {
         if (a == "--demo") {
             c.demo = true;
+        } else if (a == "--help" || a == "-h") {
+            c.help = true;
         } else if (c.file.empty() && !a.startsWith("--")) {
             // Only the first file argument counts; made absolute before the folder changes.
             c.file = QFileInfo(a).absoluteFilePath().toStdString();
@@ -125,10 +134,13 @@ void PlaceWindow(kvo::TFormMain& window, const QSize& screen) {
 int main(int argc, char** argv) {
     KvoApplication app(argc, argv);
     QApplication::setApplicationName("kvo");
-    QApplication::setApplicationDisplayName("KVO Supervisor");
     QApplication::setOrganizationName("Brisel");
 
     const CommandLine commandLine = ParseCommandLine(app.arguments());
+    if (commandLine.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     const std::filesystem::path workdir = ChooseWorkingDirectory(commandLine.demo);
     std::error_code ec;
     std::filesystem::current_path(workdir, ec);
@@ -158,6 +170,12 @@ int main(int argc, char** argv) {
     options.links = links.get();
     options.demo = commandLine.demo;
     options.commandLineFile = commandLine.file;
+    options.restart = [demo = commandLine.demo, workdir] {
+        // Our own program file, in the language just written (the demo stays a demo).
+        QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                demo ? QStringList{"--demo"} : QStringList{},
+                                QString::fromStdString(workdir.string()));
+    };
     kvo::TFormMain window(options);
     warnParent = &window;
     PlaceWindow(window, screen);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDialog>
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -21,6 +24,7 @@
 
 #include "common/cp1252.h"
 #include "common/errors.h"
+#include "common/safe_file.h"
 #include "data/data_file.h"
 #include "data/formulas.h"
 #include "display/chart_area.h"
@@ -29,11 +33,15 @@
 #include "flows/probe_commands.h"
 #include "flows/probe_setup.h"
 #include "flows/read_all_data.h"
+#include "shell/about_window.h"
 #include "shell/admin_window.h"
 #include "shell/clock_window.h"
 #include "shell/communication_window.h"
+#include "shell/default_directory_window.h"
 #include "shell/parameters_window.h"
 #include "shell/password_dialog.h"
+#include "shell/print_dialog.h"
+#include "shell/print_layout.h"
 #include "shell/read_window.h"
 
 namespace kvo {
@@ -154,6 +162,10 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
     clockWindow_->proceed = [this] {
         configWindow_->OpenInMode(ParametersMode::Initialization, maintenanceAccess_);
     };
+    printWindow_ = new TFormPrint(this);
+    aboutWindow_ = new TFormAbout(this);
+    dirWindow_ = new TFormDir(this);
+    connect(dirWindow_, &QDialog::accepted, this, &TFormMain::DefaultDirectoryChosen);
     passwordWindow_ = new TFormPassword(dialogs_, this);
     adminWindow_ = new TFormAdmin(dialogs_, "KVO", this);
     connect(passwordWindow_, &TFormPassword::accessGranted, this,
@@ -211,7 +223,8 @@ void TFormMain::BuildMenus() {
         return a;
     };
     QMenu* file = menuBar()->addMenu(tr("  File  "));
-    add(file, "MenuDefaultDirectory", tr("Default Directory"))->setEnabled(false);
+    add(file, "MenuDefaultDirectory", tr("Default Directory"),
+        &TFormMain::MenuDefaultDirectoryClick);
     QMenu* language = file->addMenu(tr("Language"));
     QAction* english = add(language, "MenuEnglish", tr("English"));
     QAction* french = add(language, "MenuFrancais", tr("Francais"));
@@ -219,15 +232,16 @@ void TFormMain::BuildMenus() {
     french->setCheckable(true);
     english->setChecked(settings_.English());
     french->setChecked(!settings_.English());
-    english->setEnabled(false);
-    french->setEnabled(false);
+    connect(english, &QAction::triggered, this, [this] { RestartInLanguage("English"); });
+    connect(french, &QAction::triggered, this, [this] { RestartInLanguage("Francais"); });
     file->addSeparator();
     add(file, "MenuOpen", tr("Open"), &TFormMain::MenuOpenClick);
     add(file, "MenuClose", tr("Close"), &TFormMain::MenuCloseClick);
     add(file, "MenuSaveAs", tr("Save As"), &TFormMain::MenuSaveAsClick);
     add(file, "MenuImport", tr("Import"), &TFormMain::MenuImportClick);
-    add(file, "MenuPrint", tr("Print"));
-    add(file, "MenuExport", tr("Screenshot"));
+    add(file, "MenuPrint", tr("Print"), &TFormMain::MenuPrintClick)
+        ->setShortcut(QKeySequence::Print);
+    add(file, "MenuExport", tr("Screenshot"), &TFormMain::MenuExportClick);
     file->addSeparator();
     add(file, "Merge1", tr("Merge"))->setEnabled(false);
     add(file, "MenuConvert", tr("Conversion"))->setEnabled(false);
@@ -302,12 +316,130 @@ bool TFormMain::ChartsShown() const {
 
 void TFormMain::UpdateMenus() {
     const bool hasData = session_->State() != SessionState::NoData;
-    for (const char* name : {"MenuParameters", "MenuDisplay", "MenuSaveAs", "MenuClose"}) {
+    for (const char* name :
+         {"MenuParameters", "MenuDisplay", "MenuSaveAs", "MenuClose", "MenuPrint", "MenuExport"}) {
         Action(name)->setEnabled(hasData);
     }
-    // Printing and screenshots come with their windows; until then they are not offered.
-    Action("MenuPrint")->setEnabled(false);
-    Action("MenuExport")->setEnabled(false);
+}
+
+namespace {
+
+// The chart overlay controls leave the picture, and come back on every way out.
+class ControlsHidden {
+  public:
+    explicit ControlsHidden(ChartArea* charts) : charts_(charts) {
+        charts_->DeleteCursors();
+        charts_->HideControls();
+    }
+    ~ControlsHidden() {
+        charts_->ShowControls();
+        charts_->DeleteCursors();
+    }
+    ControlsHidden(const ControlsHidden&) = delete;
+    ControlsHidden& operator=(const ControlsHidden&) = delete;
+
+  private:
+    ChartArea* charts_;
+};
+
+}  // namespace
+
+void TFormMain::MenuPrintClick() {
+    if (busy_ || session_->State() == SessionState::NoData) return;
+    Guarded([this] {
+        if (printWindow_->exec() != QDialog::Accepted) return;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        if (!dialogs_.SetUpPrinter(this, printer)) return;
+        ControlsHidden hidden(charts_);
+        printer.setDocName("KVO Supervisor ");
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QPageLayout::Orientation before = printer.pageLayout().orientation();
+        printer.setPageOrientation(QPageLayout::Landscape);
+        struct Restore {
+            QPrinter& p;
+            QPageLayout::Orientation o;
+            ~Restore() {
+                p.setPageOrientation(o);
+                QApplication::restoreOverrideCursor();
+            }
+        } restore{printer, before};
+        const QPixmap picture = central_->grab();
+        QPainter painter;
+        if (!painter.begin(&printer)) {
+            throw IoError("The printer could not start the page" +
+                          (printer.outputFileName().isEmpty()
+                               ? std::string()
+                               : " (" + ToCp1252(printer.outputFileName()) + ")"));
+        }
+        const QRect page(QPoint(0, 0),
+                         printer.pageLayout().paintRectPixels(printer.resolution()).size());
+        const PrintPlacement at =
+            PlaceOnPage(picture.width(), picture.height(), page.width(), page.height());
+        painter.drawPixmap(QRect(at.picture.x, at.picture.y, at.picture.width, at.picture.height),
+                           picture);
+        const int line = painter.fontMetrics().height();
+        painter.drawText(QRect(0, at.titleY, page.width(), line), Qt::AlignHCenter | Qt::AlignTop,
+                         printWindow_->Title());
+        painter.drawText(QPoint(at.captionX, at.captionY + painter.fontMetrics().ascent()),
+                         windowTitle());
+        painter.end();
+    });
+    update();
+}
+
+void TFormMain::MenuExportClick() {
+    if (busy_ || session_->State() == SessionState::NoData) return;
+    Guarded([this] {
+        const QString proposed = FromCp1252(ProposedResultsName(
+            ToCp1252(saveDialogFileName), block_.Field(0, master_field::kProbeNumber), ".bmp"));
+        QString f = dialogs_.SaveFile(this, tr("Screenshot"), proposed,
+                                      tr("Bitmap Image File (*.bmp);;PNG Image (*.png)"));
+        if (f.isEmpty()) return;
+        if (QFileInfo(f).suffix().isEmpty()) f += ".bmp";
+        const char* format =
+            QFileInfo(f).suffix().compare("png", Qt::CaseInsensitive) == 0 ? "PNG" : "BMP";
+        QByteArray bytes;
+        {
+            ControlsHidden hidden(charts_);
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            if (!central_->grab().toImage().save(&buffer, format))
+                throw IoError("The picture could not be made");
+        }
+        SafeFileWriter out(ToPath(f), Durability::Synced);
+        out.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        out.Commit();
+    });
+    update();
+}
+
+void TFormMain::MenuDefaultDirectoryClick() {
+    if (busy_) return;
+    dirWindow_->ShowFolder(DefaultFolder(settings_.defaultDirectory, options_.workingDirectory));
+}
+
+void TFormMain::DefaultDirectoryChosen() {
+    Guarded([this] {
+        const std::filesystem::path folder = dirWindow_->Folder();
+        if (folder.empty()) return;
+        settings_.defaultDirectory = folder.string();
+        std::error_code ec;
+        std::filesystem::current_path(folder, ec);
+        SaveDefaultDirectory(IniPath(), settings_.defaultDirectory);
+    });
+}
+
+void TFormMain::RestartInLanguage(const std::string& language) {
+    if (busy_) return;
+    Guarded([&] {
+        SaveLanguage(IniPath(), language);
+        // Anew, at once: no question about unsaved data (the working copy keeps it), no
+        // geometry or parameters saved.
+        restarting_ = true;
+        if (options_.restart) options_.restart();
+        close();
+    });
 }
 
 void TFormMain::GrantMaintenanceAccess() {
@@ -406,8 +538,11 @@ void TFormMain::MenuImportClick() {
 void TFormMain::OpenCommand(const QString& caption, bool controle) {
     if (busy_) return;
     Guarded([&] {
-        const QString f = dialogs_.OpenFile(this, caption, FromCp1252(settings_.defaultDirectory),
-                                            tr("KVO File (*.kvo)"));
+        const QString f = dialogs_.OpenFile(
+            this, caption,
+            QString::fromStdString(
+                DefaultFolder(settings_.defaultDirectory, options_.workingDirectory).string()),
+            tr("KVO File (*.kvo)"));
         if (f.isEmpty()) return;
         FermerSession();
         OuvrirSession(ToPath(f), controle);
@@ -629,8 +764,7 @@ void TFormMain::MenuCommunicationsClick() {
 }
 
 void TFormMain::MenuWhatClick() {
-    dialogs_.Information(this,
-                         tr("KVO Supervisor Version 1.2.6\nSoftware for the QPX204 radon probe."));
+    if (!busy_) aboutWindow_->open();
 }
 
 void TFormMain::showEvent(QShowEvent* event) {
@@ -654,6 +788,10 @@ void TFormMain::changeEvent(QEvent* event) {
 void TFormMain::closeEvent(QCloseEvent* event) {
     if (busy_) {
         event->ignore();
+        return;
+    }
+    if (restarting_) {
+        event->accept();
         return;
     }
     bool close = true;
@@ -689,8 +827,9 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         return;
     }
     try {
-        const QRect g = frameGeometry();
-        SaveGeometry(IniPath(), g.x(), g.y(), g.width(), g.height());
+        // The frame's position and the inside's size, as they are given back at the start.
+        const QRect frame = frameGeometry();
+        SaveGeometry(IniPath(), frame.x(), frame.y(), width(), height());
     } catch (const std::exception&) {
         // The geometry is a convenience; a read-only folder must not keep the program open.
     }

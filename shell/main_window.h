@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QMainWindow>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ class TFormConfig;
 class TFormClock;
 class TFormPassword;
 class TFormAdmin;
+class TFormPrint;
+class TFormAbout;
+class TFormDir;
 class ChartArea;
 
 struct MainWindowOptions {
@@ -43,6 +47,8 @@ struct MainWindowOptions {
     ProbeLinks* links = nullptr;     // required
     bool demo = false;
     std::string commandLineFile;  // opened at the first activation
+    // Starts the program anew (after the language changed); the window then closes at once.
+    std::function<void()> restart;
 };
 
 class TFormMain : public QMainWindow {
@@ -74,6 +80,9 @@ class TFormMain : public QMainWindow {
     TFormClock* ClockWindow() const { return clockWindow_; }
     TFormPassword* PasswordWindow() const { return passwordWindow_; }
     TFormAdmin* AdminWindow() const { return adminWindow_; }
+    TFormPrint* PrintWindow() const { return printWindow_; }
+    TFormAbout* AboutWindow() const { return aboutWindow_; }
+    TFormDir* DirectoryWindow() const { return dirWindow_; }
     QAction* Action(const QString& objectName) const;
     bool ChartsShown() const;
     // The dialog's current name that Save As proposes from.
@@ -95,6 +104,11 @@ class TFormMain : public QMainWindow {
     void MenuParametersClick();
     void MenuMaintenanceClick();
     void MenuTestClick();
+    void MenuPrintClick();
+    void MenuExportClick();
+    void MenuDefaultDirectoryClick();
+    // Writes the language and starts the program anew in it.
+    void RestartInLanguage(const std::string& language);
     void MenuWhatClick();
     // Opens the files of a drop: the first one only, and only a ".kvo".
     void DropFiles(const QStringList& paths);
@@ -118,6 +132,7 @@ class TFormMain : public QMainWindow {
     void SetCaption();
     void OpenCommand(const QString& caption, bool controle);
     void ApplyCommMode(CommMode mode);
+    void DefaultDirectoryChosen();
     // Runs a command; an error that escapes it is shown and the program goes on.
     template <typename F>
     void Guarded(F&& command);
@@ -138,6 +153,10 @@ class TFormMain : public QMainWindow {
     TFormClock* clockWindow_ = nullptr;
     TFormPassword* passwordWindow_ = nullptr;
     TFormAdmin* adminWindow_ = nullptr;
+    TFormPrint* printWindow_ = nullptr;
+    TFormAbout* aboutWindow_ = nullptr;
+    TFormDir* dirWindow_ = nullptr;
+    bool restarting_ = false;
     bool maintenanceAccess_ = false;
     QLabel* statusComm_ = nullptr;
     QLabel* logo_ = nullptr;

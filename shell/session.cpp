@@ -6,6 +6,7 @@
 #include "common/safe_file.h"
 #include "data/data_file.h"
 #include "data/load_data_file.h"
+#include "shell/print_layout.h"
 #include "shell/startup.h"
 
 namespace kvo {
@@ -76,10 +77,7 @@ void Session::ReadLoaded(std::size_t /*count*/) {
 }
 
 std::string Session::ProposedSaveName(const std::string& dialogFileName) const {
-    std::string folder;
-    const auto slash = dialogFileName.find_last_of("/\\");
-    if (slash != std::string::npos) folder = dialogFileName.substr(0, slash + 1);
-    return folder + "results_" + block_.Field(0, master_field::kProbeNumber) + ".kvo";
+    return ProposedResultsName(dialogFileName, block_.Field(0, master_field::kProbeNumber), ".kvo");
 }
 
 void Session::CopyWorkingCopyTo(const std::filesystem::path& dest) const {

@@ -31,6 +31,20 @@ void SaveLanguage(const std::filesystem::path& iniPath, const std::string& langu
     ini.Save(iniPath);
 }
 
+void SaveDefaultDirectory(const std::filesystem::path& iniPath, const std::string& folder) {
+    IniDocument ini = IniDocument::LoadForUpdate(iniPath);
+    ini.WriteString("DIRECTORY", "Default", folder);
+    ini.Save(iniPath);
+}
+
+std::filesystem::path DefaultFolder(const std::string& stored,
+                                    const std::filesystem::path& workingDirectory) {
+    std::error_code ec;
+    const std::filesystem::path p(stored);
+    if (!stored.empty() && p.is_absolute() && std::filesystem::is_directory(p, ec)) return p;
+    return workingDirectory;
+}
+
 bool ScreenLargeEnough(int screenWidth, int screenHeight) {
     return screenWidth >= kMinScreenWidth && screenHeight >= kMinScreenHeight;
 }

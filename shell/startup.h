@@ -27,6 +27,12 @@ struct ShellSettings {
 // Writes SETTINGS/Width, Heigth, X, Y.
 void SaveGeometry(const std::filesystem::path& iniPath, int x, int y, int width, int height);
 void SaveLanguage(const std::filesystem::path& iniPath, const std::string& language);
+void SaveDefaultDirectory(const std::filesystem::path& iniPath, const std::string& folder);
+
+// The folder the Open and Save dialogs start in: the stored default directory when it is a
+// folder here, else the working folder (a fresh installation stores "C:").
+std::filesystem::path DefaultFolder(const std::string& stored,
+                                    const std::filesystem::path& workingDirectory);
 
 bool ScreenLargeEnough(int screenWidth, int screenHeight);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The dialog seam for window tests: records what the windows say, answers as scripted.
 
+#include <QPrinter>
 #include <deque>
 
 #include "common/user_dialogs.h"
@@ -30,6 +31,16 @@ class ScriptedDialogs : public UserDialogs {
     QString SaveFile(QWidget*, const QString&, const QString& p, const QString&) override {
         proposed << p;
         return Next();
+    }
+
+    // The print dialog: prints into this PDF file; cancelled when empty.
+    QString printTo;
+    bool SetUpPrinter(QWidget*, QPrinter& printer) override {
+        shown << "print dialog";
+        if (printTo.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printTo);
+        return true;
     }
 
   private:

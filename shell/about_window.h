@@ -1,0 +1,23 @@
+#pragma once
+// TFormAbout: the program, its version and where to find us.
+
+#include <QDialog>
+
+class QLabel;
+
+namespace kvo {
+
+class TFormAbout : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TFormAbout(QWidget* parent = nullptr);
+    QLabel* VersionLabel() const { return version_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    QLabel* version_;
+};
+
+}  // namespace kvo

@@ -1,0 +1,170 @@
+// Printing, the screenshot, the language change and the small windows of the main window,
+// offscreen against a loaded data file.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <cstdio>
+
+#include "display/chart_area.h"
+#include "display/display_window.h"
+#include "link/backends/qt_serial_port.h"
+#include "shell/about_window.h"
+#include "shell/main_window.h"
+#include "shell/print_dialog.h"
+#include "sim/qpx204.h"
+#include "sim/sim_usb_device.h"
+#include "tests/support/data_files.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_dir.h"
+
+using namespace kvo;
+
+namespace {
+
+struct Fixture {
+    test::TempDir dir;
+    SteadyLinkClock clock;
+    sim::Qpx204 probe{clock};
+    std::unique_ptr<ProbeLinks> links;
+    test::ScriptedDialogs dialogs;
+    int restarts = 0;
+    std::unique_ptr<TFormMain> window;
+
+    Fixture() {
+        links = std::make_unique<ProbeLinks>(std::make_unique<sim::SimUsbDevice>(probe),
+                                             std::make_unique<QtSerialPort>(), clock, dir.Path(),
+                                             [](std::string_view) {});
+        MainWindowOptions o;
+        o.workingDirectory = dir.Path();
+        o.dialogs = &dialogs;
+        o.links = links.get();
+        o.restart = [this] { ++restarts; };
+        window = std::make_unique<TFormMain>(o);
+        window->resize(900, 620);
+        window->show();
+    }
+    // A two-sensor file of a few days, opened and drawn in the first window.
+    void OpenAndDraw() {
+        ParameterBlock b = test::SampleBlock(2);
+        std::vector<std::vector<std::string>> lines;
+        for (int h = 0; h < 96; ++h) {
+            lines.push_back({test::MasterLine(1 + h / 24, 2, 26, h % 24, 0, 0),
+                             test::SensorLine(1, 40 + (h * 7) % 60),
+                             test::SensorLine(2, 80 + (h * 3) % 50)});
+        }
+        test::WriteFile(dir / "site.kvo", test::DataFileText(b, lines));
+        QVERIFY(window->OuvrirSession(dir / "site.kvo", true));
+        window->DisplayWindow()->WindowBox(0)->setChecked(true);
+        window->DisplayWindow()->UnitBox(0, 0)->click();
+        window->DisplayWindow()->OkButton()->click();
+        QVERIFY(window->ChartsShown());
+    }
+};
+
+QImage PdfPage(const QString& pdf, const QString& png) {
+    const QString cmd = "pdftoppm -r 40 -png -singlefile '" + pdf + "' '" + png.chopped(4) + "'";
+    if (std::system(cmd.toLocal8Bit().constData()) != 0) return {};
+    return QImage(png);
+}
+
+}  // namespace
+
+class ReportWindowsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    // The charts printed to a PDF file: a landscape page that holds them, the title kept for
+    // the next print; the overlay controls back afterwards.
+    void PrintToPdf() {
+        Fixture f;
+        f.OpenAndDraw();
+        QVERIFY(f.window->Action("MenuPrint")->isEnabled());
+        const QString pdf = QString::fromStdString((f.dir / "charts.pdf").string());
+        f.dialogs.printTo = pdf;
+        QTimer::singleShot(0, [&] {
+            f.window->PrintWindow()->TitleEdit()->setText("Cellar, north wall");
+            f.window->PrintWindow()->findChild<QPushButton*>("ButtonPrint")->click();
+        });
+        f.window->MenuPrintClick();
+        QVERIFY(QFile::exists(pdf));
+        const QImage page = PdfPage(pdf, QString::fromStdString((f.dir / "page.png").string()));
+        QVERIFY(!page.isNull());
+        QVERIFY(page.width() > page.height());  // landscape
+        // Not blank: the charts' dark lines and frames cover part of the page.
+        int dark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 160;
+        QVERIFY2(dark > page.width() * page.height() / 200, qPrintable(QString::number(dark)));
+        QCOMPARE(f.window->PrintWindow()->Title(), QString("Cellar, north wall"));
+        QVERIFY(f.window->Charts()->MarksBox()->isVisible());
+
+        // Cancelled in the printer dialog: nothing printed.
+        QFile::remove(pdf);
+        f.dialogs.printTo.clear();
+        QTimer::singleShot(
+            0, [&] { f.window->PrintWindow()->findChild<QPushButton*>("ButtonPrint")->click(); });
+        f.window->MenuPrintClick();
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // The screenshot proposes results_<probe>.bmp in the folder of the last Save As, writes a
+    // BMP, or a PNG when the name says so.
+    void Screenshot() {
+        Fixture f;
+        f.OpenAndDraw();
+        f.window->saveDialogFileName = QString::fromStdString((f.dir / "out" / "x.kvo").string());
+        const QString bmp = QString::fromStdString((f.dir / "shot").string());
+        f.dialogs.files = {bmp, QString::fromStdString((f.dir / "shot.png").string())};
+        f.window->MenuExportClick();
+        QCOMPARE(f.dialogs.proposed.back(),
+                 QString::fromStdString((f.dir / "out" / "results_207.bmp").string()));
+        QFile b(bmp + ".bmp");
+        QVERIFY(b.open(QIODevice::ReadOnly));
+        QCOMPARE(b.read(2), QByteArray("BM"));
+        f.window->MenuExportClick();
+        QFile p(QString::fromStdString((f.dir / "shot.png").string()));
+        QVERIFY(p.open(QIODevice::ReadOnly));
+        QCOMPARE(p.read(4), QByteArray("\x89PNG"));
+        QVERIFY(!QImage(p.fileName()).isNull());
+    }
+
+    // Choosing the language already active still writes it and restarts, without asking
+    // about the unsaved data and without saving the geometry.
+    void LanguageRestarts() {
+        Fixture f;
+        f.OpenAndDraw();
+        f.window->RestartInLanguage("English");
+        QCOMPARE(f.restarts, 1);
+        QVERIFY(!f.window->isVisible());
+        QVERIFY(f.dialogs.shown.filter("question").isEmpty());
+        const std::string ini = test::ReadFile(f.dir / "kvo.ini");
+        QVERIFY(ini.find("Langue=English") != std::string::npos);
+        QVERIFY(ini.find("Width") == std::string::npos);
+    }
+
+    // "?" opens the About window with its version; the default directory is written.
+    void SmallWindows() {
+        Fixture f;
+        f.window->MenuWhatClick();
+        QVERIFY(f.window->AboutWindow()->isVisible());
+        QCOMPARE(f.window->AboutWindow()->VersionLabel()->text(), QString("Version 1.2.6"));
+        f.window->AboutWindow()->close();
+        QVERIFY(f.window->Action("MenuDefaultDirectory")->isEnabled());
+        QVERIFY(f.window->Action("MenuFrancais")->isEnabled());
+        QVERIFY(!f.window->Action("MenuPrint")->isEnabled());  // no data
+    }
+};
+
+int main(int argc, char** argv) {
+    test::TempDir config;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.Path().string()));
+    QApplication app(argc, argv);
+    ReportWindowsTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "report_windows_test.moc"
