@@ -15,6 +15,7 @@ int RunRead(const std::vector<std::string>& args);
 int RunProbe(const std::vector<std::string>& args);
 int RunReadInterval(const std::vector<std::string>& args);
 int RunSeries(const std::vector<std::string>& args);
+int RunPlot(const std::vector<std::string>& args);
 int RunAdmin(const std::vector<std::string>& args);
 
 }  // namespace kvo::cli

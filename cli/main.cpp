@@ -1,9 +1,11 @@
 // kvo-cli: the headless tool for data files, dumps, probes and maintenance access.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,11 @@ const char kHelp[] =
     "      Let this user enter the maintenance functions without a password, or not.\n"
     "      Each admin task first reads the administrator password from standard input (one\n"
     "      line; not echoed on a terminal); a wrong one ends with \"Wrong Password !\".\n"
+    "  plot [--window-config kvo.ini] [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--size WxH]\n"
+    "       --out FILE.png|FILE.pdf|FILE.svg FILE.kvo\n"
+    "      Draw the charts of a data file as the Display window would (the DISPLAY section of\n"
+    "      the given settings file; without one radon, temperature and pressure of every\n"
+    "      sensor and both status strips), without a screen. Default size 1200x800.\n"
     "\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
 
@@ -87,6 +94,7 @@ const Command kCommands[] = {
     {"probe", kvo::cli::RunProbe},
     {"read-interval", kvo::cli::RunReadInterval},
     {"series", kvo::cli::RunSeries},
+    {"plot", kvo::cli::RunPlot},
     {"admin", kvo::cli::RunAdmin},
 };
 
@@ -94,8 +102,14 @@ const Command kCommands[] = {
 
 int main(int argc, char** argv) {
     using namespace kvo::cli;
-    // The serial port code needs an application object; it stays without an event loop.
-    QCoreApplication app(argc, argv);
+    // The serial port code needs an application object; it stays without an event loop. The
+    // charts need widgets, drawn without a screen.
+    const bool plot = argc > 1 && std::strcmp(argv[1], "plot") == 0;
+    if (plot && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        plot ? std::make_unique<QApplication>(argc, argv)
+             : std::make_unique<QCoreApplication>(argc, argv);
     if (argc < 2) {
         std::fputs(kHelp, stderr);
         return kExitUsage;

@@ -161,4 +161,24 @@ TimeRange DisplayRange(const DisplayConfig& config, const MeasurementStore& stor
     return r;
 }
 
+void DisplayConfig::SetWholeRange(const MeasurementStore& store) {
+    const auto first = store.FirstTimestamp(), last = store.LastTimestamp();
+    allFrom = first ? FormatDateTime(FromSeconds(*first), DateTimeFormat::Date) : "";
+    allTo = last ? FormatDateTime(FromSeconds(*last), DateTimeFormat::Date) : "";
+    selectionFrom = allFrom;
+    selectionTo = allTo;
+    displayAll = true;
+}
+
+DisplayConfig DisplayConfig::FirstLook(int sensors) {
+    DisplayConfig c;
+    c.windows.fill(true);
+    c.positions = {1, 3, 4, 0, 1};  // Bq/m3, temperature, pressure; the strips' first choices
+    for (std::size_t w = 0; w < 4; ++w) {
+        for (std::size_t u = 0; u < static_cast<std::size_t>(std::clamp(sensors, 0, 4)); ++u)
+            c.checked[w][u] = c.remembered[w][u] = true;
+    }
+    return c;
+}
+
 }  // namespace kvo

@@ -59,6 +59,12 @@ struct DisplayConfig {
 
     // Window w (0..4) gets a chart: its box checked and, but for the master's strip, a unit.
     bool Shown(int window) const;
+
+    // The whole file as range ("All" from its first to its last day), as the window opens.
+    void SetWholeRange(const MeasurementStore& store);
+    // Radon (Bq/m3), temperature and pressure of sensors 1..`sensors` (at most four) in the
+    // line windows, and both strips: a first look at a file.
+    static DisplayConfig FirstLook(int sensors);
 };
 
 // Does unit box u (0..3 sensor 1..4, 4 master) of the loaded file offer channel c?

@@ -181,12 +181,7 @@ void TFormDisplay::SetColor(int i, std::uint32_t bgr) {
 void TFormDisplay::FormShow() {
     config_ = DisplayConfig::Load(iniPath_);
     config_.CheckAll(store_);
-    const auto first = store_.FirstTimestamp(), last = store_.LastTimestamp();
-    config_.allFrom = first ? FormatDateTime(FromSeconds(*first), DateTimeFormat::Date) : "";
-    config_.allTo = last ? FormatDateTime(FromSeconds(*last), DateTimeFormat::Date) : "";
-    config_.selectionFrom = config_.allFrom;
-    config_.selectionTo = config_.allTo;
-    config_.displayAll = true;
+    config_.SetWholeRange(store_);
     ToControls();
     ok_->setFocus();
 }
