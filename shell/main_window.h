@@ -35,6 +35,7 @@ class TFormConfig;
 class TFormClock;
 class TFormPassword;
 class TFormAdmin;
+class TFormCheck;
 class ChartArea;
 
 struct MainWindowOptions {
@@ -138,6 +139,7 @@ class TFormMain : public QMainWindow {
     TFormClock* clockWindow_ = nullptr;
     TFormPassword* passwordWindow_ = nullptr;
     TFormAdmin* adminWindow_ = nullptr;
+    TFormCheck* checkWindow_ = nullptr;  // made at the first "Test"
     bool maintenanceAccess_ = false;
     QLabel* statusComm_ = nullptr;
     QLabel* logo_ = nullptr;
