@@ -1,9 +1,11 @@
 // kvo: the supervisor of the QPX204 radon probes.
 //
 //   kvo [--demo] [FILE.kvo]
+//   kvo [--demo] --usb-test-panel
 //
 // --demo runs the program on its built-in simulated probe (a three-week campaign of three
 // sensors), in a folder of its own, so that Read All Data works without hardware.
+// --usb-test-panel opens the USB test panel alone, a diagnosis tool for the USB link.
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include "common/working_directory.h"
 #include "flows/probe_link_factory.h"
 #include "shell/main_window.h"
+#include "shell/usb_test_panel.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ class KvoApplication : public QApplication {
 
 struct CommandLine {
     bool demo = false;
+    bool usbTestPanel = false;
     std::string file;
 };
 
@@ -53,6 +57,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     for (const QString& a : arguments.mid(1)) {
         if (a == "--demo") {
             c.demo = true;
+        } else if (a == "--usb-test-panel") {
+            c.usbTestPanel = true;
         } else if (c.file.empty() && !a.startsWith("--")) {
             // Only the first file argument counts; made absolute before the folder changes.
             c.file = QFileInfo(a).absoluteFilePath().toStdString();
@@ -151,6 +157,13 @@ int main(int argc, char** argv) {
     };
     const std::unique_ptr<kvo::ProbeLinks> links =
         OpenLinks(commandLine.demo, workdir, clock, dialogs, warn);
+
+    if (commandLine.usbTestPanel) {
+        kvo::TFormUSBIO panel(*links, dialogs);
+        warnParent = &panel;
+        panel.show();
+        return app.exec();
+    }
 
     kvo::MainWindowOptions options;
     options.workingDirectory = workdir;
