@@ -33,11 +33,11 @@ QString Q(std::string_view text) {
     return FromCp1252(std::string(text));
 }
 
-QPushButton* Button(const QString& text, const char* name, QWidget* receiver,
+QPushButton* Button(const QString& text, const char* name, TFormUSBIO* receiver,
                     void (TFormUSBIO::*slot)()) {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
-    QObject::connect(b, &QPushButton::clicked, static_cast<TFormUSBIO*>(receiver), slot);
+    QObject::connect(b, &QPushButton::clicked, receiver, slot);
     return b;
 }
 
@@ -375,7 +375,8 @@ void TFormUSBIO::SendRequestClick() {
         if (!value) return;
         const auto index = number("EditIndex", 0xFFFF, tr("Index"));
         if (!index) return;
-        const auto size = number("EditBufferSize", kMaxBuffer, tr("Buffer Size"));
+        const auto size =
+            number("EditBufferSize", static_cast<std::uint32_t>(kMaxBuffer), tr("Buffer Size"));
         if (!size) return;
 
         UsbControlSetup setup;
@@ -386,21 +387,21 @@ void TFormUSBIO::SendRequestClick() {
         setup.request = static_cast<std::uint8_t>(*request);
         setup.value = static_cast<std::uint16_t>(*value);
         setup.index = static_cast<std::uint16_t>(*index);
-        std::vector<std::uint8_t> data;
+        std::vector<std::uint8_t> bytes;
         if (!setup.in) {
             std::string problem;
             const auto buffer = ParseDollarBytes(ToCp1252(Control<QLineEdit>("EditBuffer")->text()),
                                                  *size, &problem);
             if (!buffer) return ShowErrorText(tr("Buffer: %1").arg(Q(problem)));
-            data = *buffer;
+            bytes = *buffer;
         }
-        if (!ShowError(links_.Usb().Device().ControlRequest(setup, *size, data))) return;
+        if (!ShowError(links_.Usb().Device().ControlRequest(setup, *size, bytes))) return;
         if (setup.in) {
-            PrintDump(tr("Vendor in request"), data, kRequestDumpWidth);
+            PrintDump(tr("Vendor in request"), bytes, kRequestDumpWidth);
         } else {
             Print(tr("Vendor out request 0x%1: %2 bytes sent")
                       .arg(*request, 2, 16, QLatin1Char('0'))
-                      .arg(data.size()));
+                      .arg(bytes.size()));
         }
     });
 }
