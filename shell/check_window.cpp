@@ -57,9 +57,13 @@ TFormCheck::TFormCheck(ProbeLinks& links, UserDialogs& dialogs, QWidget* parent)
     QFont fixed("Monospace");
     fixed.setStyleHint(QFont::TypeWriter);
     memo_->setFont(fixed);
-    // Sixteen byte values of up to three digits after the unit number, one column each.
-    memo_->setTabStopDistance(QFontMetricsF(fixed).horizontalAdvance(QLatin1Char('0')) * 4.5);
-    memo_->setMinimumHeight(110);
+    // The unit number and sixteen byte values of up to three digits, a column each: the four
+    // lines of a report fit without scrolling, with room for the next report's first lines.
+    const QFontMetricsF metrics(fixed);
+    memo_->setTabStopDistance(metrics.horizontalAdvance(QLatin1Char('0')) * 4);
+    memo_->setMinimumWidth(static_cast<int>(metrics.horizontalAdvance(QLatin1Char('0')) * 4 * 17) +
+                           30);
+    memo_->setFixedHeight(static_cast<int>(metrics.lineSpacing() * 7) + 12);
 
     sensors_ = new QLineEdit("3");
     sensors_->setObjectName("EditSensors");
@@ -67,6 +71,7 @@ TFormCheck::TFormCheck(ProbeLinks& links, UserDialogs& dialogs, QWidget* parent)
     sensors_->setFixedWidth(40);
     results_ = new QListWidget;
     results_->setObjectName("ListResult");
+    results_->setFixedHeight(results_->fontMetrics().lineSpacing() * 4 + 12);  // three verdicts
     checkSensors_ = Button(tr("Check Sensors"), "ButtonCheckSensors");
     checkFtp_ = Button(tr("Check FTP"), "ButtonCheckFTP");
     close_ = Button(tr("Close"), "ButtonClose");
@@ -84,7 +89,8 @@ TFormCheck::TFormCheck(ProbeLinks& links, UserDialogs& dialogs, QWidget* parent)
     count->addStretch();
     sensorLayout->addLayout(count);
     sensorLayout->addWidget(new QLabel(tr("Result :")));
-    sensorLayout->addWidget(results_, 1);
+    sensorLayout->addWidget(results_);
+    sensorLayout->addStretch();
     sensorLayout->addWidget(checkSensors_, 0, Qt::AlignRight);
 
     auto* ftpGroup = new QGroupBox(tr(" FTP Check "));
@@ -104,9 +110,9 @@ TFormCheck::TFormCheck(ProbeLinks& links, UserDialogs& dialogs, QWidget* parent)
     bottom->addWidget(close_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(memo_);
-    layout->addLayout(groups, 1);
+    layout->addLayout(groups);
     layout->addLayout(bottom);
-    resize(640, 480);
+    resize(sizeHint());
 
     monitor_ = new TFormSerialMonitor(links_.Serial().Port(), this);
     // However the window goes (Close or its close box), the port and the monitor go with it.
