@@ -23,9 +23,26 @@ inline constexpr UsbStatus kUsbErrorTimeout = 0xE0001003;
 inline constexpr UsbStatus kUsbErrorAccess = 0xE0001004;
 inline constexpr UsbStatus kUsbErrorBusy = 0xE0001005;
 inline constexpr UsbStatus kUsbErrorNotOpen = 0xE0001006;
+inline constexpr UsbStatus kUsbErrorNotSupported = 0xE0001007;
 
 inline constexpr std::uint8_t kHeaderEndpoint = 0x82;
 inline constexpr std::uint8_t kMemoryEndpoint = 0x81;
+
+// Any control request, as the USB test panel composes it (the probe's commands need only the
+// vendor requests below).
+enum class UsbRequestType : std::uint8_t { Standard = 0, Class = 1, Vendor = 2 };
+enum class UsbRecipient : std::uint8_t { Device = 0, Interface = 1, Endpoint = 2, Other = 3 };
+struct UsbControlSetup {
+    bool in = true;  // device to host
+    UsbRequestType type = UsbRequestType::Vendor;
+    UsbRecipient recipient = UsbRecipient::Device;
+    std::uint8_t request = 0;
+    std::uint16_t value = 0;
+    std::uint16_t index = 0;
+};
+inline constexpr std::uint8_t kDescriptorDevice = 1;
+inline constexpr std::uint8_t kDescriptorConfiguration = 2;
+inline constexpr std::uint8_t kDescriptorString = 3;
 
 class UsbDevice {
   public:
@@ -58,6 +75,20 @@ class UsbDevice {
     virtual void HandleEvents(LinkClock& clock, int maxWaitMs) = 0;
 
     virtual std::string ErrorText(UsbStatus status) = 0;
+
+    // For the USB test panel; a stack that cannot carry them says kUsbErrorNotSupported.
+    // A standard descriptor of the open device (GET_DESCRIPTOR), at most `length` bytes.
+    virtual UsbStatus GetDescriptor(std::uint8_t /*type*/, std::uint8_t /*index*/,
+                                    std::uint16_t /*languageId*/, std::size_t /*length*/,
+                                    std::vector<std::uint8_t>& descriptor) {
+        descriptor.clear();
+        return kUsbErrorNotSupported;
+    }
+    // IN: `data` receives at most `length` bytes. OUT: `data` is the data stage.
+    virtual UsbStatus ControlRequest(const UsbControlSetup& /*setup*/, std::size_t /*length*/,
+                                     std::vector<std::uint8_t>& /*data*/) {
+        return kUsbErrorNotSupported;
+    }
 };
 
 }  // namespace kvo

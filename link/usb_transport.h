@@ -73,6 +73,8 @@ class UsbLink {
     bool Reading() const { return reading_; }
     bool IsOpen() const { return open_; }
     LinkClock& Clock() { return clock_; }
+    // The stack underneath, for the USB test panel's requests outside the probe's commands.
+    UsbDevice& Device() { return device_; }
     const std::filesystem::path& WorkingDirectory() const { return workingDirectory_; }
     std::filesystem::path ReadStreamPath() const { return workingDirectory_ / kReadStreamFileName; }
 

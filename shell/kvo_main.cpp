@@ -1,9 +1,11 @@
 // kvo: the supervisor of the QPX204 radon probes.
 //
 //   kvo [--demo] [FILE.kvo]
+//   kvo [--demo] --usb-test-panel
 //
 // --demo runs the program on its built-in simulated probe (a three-week campaign of three
 // sensors), in a folder of its own, so that Read All Data works without hardware.
+// --usb-test-panel opens the USB test panel alone, a diagnosis tool for the USB link.
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +25,7 @@
 #include "common/working_directory.h"
 #include "flows/probe_link_factory.h"
 #include "shell/main_window.h"
+#include "shell/usb_test_panel.h"
 
 namespace {
 
@@ -45,13 +48,15 @@ class KvoApplication : public QApplication {
 };
 
 const char kUsage[] =
-    "Usage: kvo [--demo] [FILE.kvo]\n"
-    "  --demo     run on the built-in simulated probe (its files in a folder of their own)\n"
-    "  FILE.kvo   open this data file at the start\n";
+    "Usage: kvo [--demo] [--usb-test-panel] [FILE.kvo]\n"
+    "  --demo            run on the built-in simulated probe (its files in a folder of their own)\n"
+    "  --usb-test-panel  open the USB test panel alone (diagnosis)\n"
+    "  FILE.kvo          open this data file at the start\n";
 
 struct CommandLine {
     bool demo = false;
     bool help = false;
+    bool usbTestPanel = false;
     std::string file;
 };
 
@@ -62,6 +67,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             c.demo = true;
         } else if (a == "--help" || a == "-h") {
             c.help = true;
+        } else if (a == "--usb-test-panel") {
+            c.usbTestPanel = true;
         } else if (c.file.empty() && !a.startsWith("--")) {
             // Only the first file argument counts; made absolute before the folder changes.
             c.file = QFileInfo(a).absoluteFilePath().toStdString();
@@ -163,6 +170,13 @@ int main(int argc, char** argv) {
     };
     const std::unique_ptr<kvo::ProbeLinks> links =
         OpenLinks(commandLine.demo, workdir, clock, dialogs, warn);
+
+    if (commandLine.usbTestPanel) {
+        kvo::TFormUSBIO panel(*links, dialogs);
+        warnParent = &panel;
+        panel.show();
+        return app.exec();
+    }
 
     kvo::MainWindowOptions options;
     options.workingDirectory = workdir;

@@ -35,6 +35,7 @@
 #include "flows/read_all_data.h"
 #include "shell/about_window.h"
 #include "shell/admin_window.h"
+#include "shell/check_window.h"
 #include "shell/clock_window.h"
 #include "shell/communication_window.h"
 #include "shell/default_directory_window.h"
@@ -479,7 +480,8 @@ void TFormMain::MenuMaintenanceClick() {
 
 void TFormMain::MenuTestClick() {
     if (busy_ || !maintenanceAccess_) return;
-    dialogs_.Information(this, tr("The test functions are not available in this version."));
+    if (!checkWindow_) checkWindow_ = new TFormCheck(links_, dialogs_, this);
+    checkWindow_->OpenTests();
 }
 
 void TFormMain::InitMainScreen(bool disp) {

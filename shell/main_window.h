@@ -39,6 +39,7 @@ class TFormAdmin;
 class TFormPrint;
 class TFormAbout;
 class TFormDir;
+class TFormCheck;
 class ChartArea;
 
 struct MainWindowOptions {
@@ -157,6 +158,7 @@ class TFormMain : public QMainWindow {
     TFormAbout* aboutWindow_ = nullptr;
     TFormDir* dirWindow_ = nullptr;
     bool restarting_ = false;
+    TFormCheck* checkWindow_ = nullptr;  // made at the first "Test"
     bool maintenanceAccess_ = false;
     QLabel* statusComm_ = nullptr;
     QLabel* logo_ = nullptr;

@@ -128,6 +128,81 @@ void SimUsbDevice::HandleEvents(LinkClock& clock, int maxWaitMs) {
     if (pacingMs > 0) clock.WaitMs(pacingMs);
 }
 
+UsbStatus SimUsbDevice::GetDescriptor(std::uint8_t type, std::uint8_t index,
+                                      std::uint16_t languageId, std::size_t length,
+                                      std::vector<std::uint8_t>& descriptor) {
+    descriptor.clear();
+    if (!open_ || unplugged_) return kUsbErrorNoDevice;
+    auto low = [](std::uint16_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
+    auto high = [](std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); };
+    switch (type) {
+        case kDescriptorDevice:
+            if (index != 0) return kUsbErrorIo;
+            // USB 2.0, vendor-specific class, 64-byte control pipe, product string 1, one
+            // configuration.
+            descriptor = {18,
+                          kDescriptorDevice,
+                          0x00,
+                          0x02,
+                          0xFF,
+                          0x00,
+                          0x00,
+                          64,
+                          low(kVendorId),
+                          high(kVendorId),
+                          low(kProductId),
+                          high(kProductId),
+                          0x00,
+                          0x01,
+                          0,
+                          1,
+                          0,
+                          1};
+            break;
+        case kDescriptorConfiguration:
+            if (index != 0) return kUsbErrorIo;
+            descriptor = {9, kDescriptorConfiguration, 32, 0, 1, 1, 0, 0x80, 50,
+                          // interface 0: two endpoints, vendor-specific
+                          9, 4, 0, 0, 2, 0xFF, 0, 0, 0,
+                          // the two bulk IN pipes
+                          7, 5, kMemoryEndpoint, 2, 64, 0, 0, 7, 5, kHeaderEndpoint, 2, 64, 0, 0};
+            break;
+        case kDescriptorString:
+            if (index == 0) {
+                descriptor = {4, kDescriptorString, 0x09, 0x04};  // English (United States)
+            } else if (const UsbStatus s = GetStringDescriptor(index, languageId, descriptor);
+                       s != kUsbOk) {
+                return s;
+            }
+            break;
+        default:
+            return kUsbErrorIo;
+    }
+    if (descriptor.size() > length) descriptor.resize(length);
+    return kUsbOk;
+}
+
+UsbStatus SimUsbDevice::ControlRequest(const UsbControlSetup& setup, std::size_t length,
+                                       std::vector<std::uint8_t>& data) {
+    if (!open_ || unplugged_) return kUsbErrorNoDevice;
+    constexpr std::uint8_t kGetDescriptor = 6;
+    if (setup.in && setup.type == UsbRequestType::Standard &&
+        setup.recipient == UsbRecipient::Device && setup.request == kGetDescriptor) {
+        return GetDescriptor(static_cast<std::uint8_t>(setup.value >> 8),
+                             static_cast<std::uint8_t>(setup.value & 0xFF), setup.index, length,
+                             data);
+    }
+    const bool probeRequest = setup.type == UsbRequestType::Vendor &&
+                              setup.recipient == UsbRecipient::Device && setup.value == 0 &&
+                              setup.index == 0;
+    if (!probeRequest) {
+        if (setup.in) data.clear();
+        return kUsbErrorIo;  // stalled
+    }
+    if (setup.in) return VendorIn(setup.request, length, data);
+    return VendorOut(setup.request, data);
+}
+
 std::string SimUsbDevice::ErrorText(UsbStatus status) {
     switch (status) {
         case kUsbErrorNoDevice:
@@ -138,6 +213,8 @@ std::string SimUsbDevice::ErrorText(UsbStatus status) {
             return "The device did not answer in time";
         case kUsbErrorNotOpen:
             return "The device is not open";
+        case kUsbErrorNotSupported:
+            return "Not supported by this USB stack";
         default:
             return "USB error 0x" + [&] {
                 char buf[16];

@@ -49,6 +49,16 @@ class SimUsbDevice : public UsbDevice {
     void StopReading() override;
     void HandleEvents(LinkClock& clock, int maxWaitMs) override;
     std::string ErrorText(UsbStatus status) override;
+    // The device, configuration (one interface, the two IN pipes) and string descriptors.
+    UsbStatus GetDescriptor(std::uint8_t type, std::uint8_t index, std::uint16_t languageId,
+                            std::size_t length, std::vector<std::uint8_t>& descriptor) override;
+    // Vendor requests to the device with value 0 and index 0 reach the probe; standard
+    // GET_DESCRIPTOR is answered; anything else stalls.
+    UsbStatus ControlRequest(const UsbControlSetup& setup, std::size_t length,
+                             std::vector<std::uint8_t>& data) override;
+
+    static constexpr std::uint16_t kVendorId = 0x04D8;
+    static constexpr std::uint16_t kProductId = 0x0204;
 
     bool IsOpen() const { return open_; }
     int OpenCount() const { return opens_; }

@@ -301,6 +301,45 @@ void LibusbDevice::HandleEvents(LinkClock& /*clock*/, int maxWaitMs) {
     }
 }
 
+UsbStatus LibusbDevice::GetDescriptor(std::uint8_t type, std::uint8_t index,
+                                      std::uint16_t languageId, std::size_t length,
+                                      std::vector<std::uint8_t>& descriptor) {
+    descriptor.clear();
+    if (handle_ == nullptr) return kUsbErrorNotOpen;
+    std::vector<unsigned char> buf(std::clamp<std::size_t>(length, 1, 0xFFFF));
+    const int r = libusb_control_transfer(
+        handle_, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_DESCRIPTOR,
+        static_cast<std::uint16_t>((type << 8) | index), languageId, buf.data(),
+        static_cast<std::uint16_t>(std::min<std::size_t>(length, 0xFFFF)), kControlTimeoutMs);
+    if (r < 0) return LibusbStatus(r);
+    descriptor.assign(buf.begin(), buf.begin() + r);
+    return kUsbOk;
+}
+
+UsbStatus LibusbDevice::ControlRequest(const UsbControlSetup& setup, std::size_t length,
+                                       std::vector<std::uint8_t>& data) {
+    if (handle_ == nullptr) return kUsbErrorNotOpen;
+    const auto requestType = static_cast<std::uint8_t>(
+        (setup.in ? static_cast<unsigned>(LIBUSB_ENDPOINT_IN) : 0u) |
+        (static_cast<unsigned>(setup.type) << 5) | static_cast<unsigned>(setup.recipient));
+    if (setup.in) {
+        std::vector<unsigned char> buf(std::clamp<std::size_t>(length, 1, 0xFFFF));
+        data.clear();
+        const int r = libusb_control_transfer(
+            handle_, requestType, setup.request, setup.value, setup.index, buf.data(),
+            static_cast<std::uint16_t>(std::min<std::size_t>(length, 0xFFFF)), kControlTimeoutMs);
+        if (r < 0) return LibusbStatus(r);
+        data.assign(buf.begin(), buf.begin() + r);
+        return kUsbOk;
+    }
+    if (data.size() > 0xFFFF) return kUsbErrorIo;
+    const int r =
+        libusb_control_transfer(handle_, requestType, setup.request, setup.value, setup.index,
+                                data.empty() ? nullptr : data.data(),
+                                static_cast<std::uint16_t>(data.size()), kControlTimeoutMs);
+    return r < 0 ? LibusbStatus(r) : kUsbOk;
+}
+
 std::string LibusbDevice::ErrorText(UsbStatus status) {
     if ((status & 0xFFFFF000u) == kLibusbBase) {
         return libusb_strerror(-static_cast<int>(status & 0xFFFu));
@@ -310,6 +349,8 @@ std::string LibusbDevice::ErrorText(UsbStatus status) {
             return "The device is not connected";
         case kUsbErrorNotOpen:
             return "The device is not open";
+        case kUsbErrorNotSupported:
+            return "Not supported by this USB stack";
         default:
             return "USB error";
     }

@@ -49,6 +49,10 @@ class LibusbDevice : public UsbDevice {
     void StopReading() override;
     void HandleEvents(LinkClock& clock, int maxWaitMs) override;
     std::string ErrorText(UsbStatus status) override;
+    UsbStatus GetDescriptor(std::uint8_t type, std::uint8_t index, std::uint16_t languageId,
+                            std::size_t length, std::vector<std::uint8_t>& descriptor) override;
+    UsbStatus ControlRequest(const UsbControlSetup& setup, std::size_t length,
+                             std::vector<std::uint8_t>& data) override;
 
     // Control transfers wait this long at most.
     static constexpr unsigned kControlTimeoutMs = 2000;

@@ -31,6 +31,9 @@ std::string HeaderRecordValue(std::span<const std::uint8_t> record);
 // IoError for a short stream and ConversionError/Error for a bad N_SLAVES.
 void ParseHeaderStream(std::span<const std::uint8_t> stream, ParameterBlock& block);
 
+// The sensors the 64-byte sensor reply has room for, after the master.
+inline constexpr int kSensorReportMaxSensors = 3;
+
 struct SensorReport {
     std::string memo;                   // one line per unit: number and 16 bytes
     std::vector<std::string> verdicts;  // "Sensor #1 : OK"
