@@ -6,11 +6,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QSvgRenderer>
 #include <QtTest>
 #include <cstdio>
 
 #include "display/chart_area.h"
+#include "display/display_config.h"
 #include "display/display_window.h"
 #include "link/backends/qt_serial_port.h"
 #include "shell/about_window.h"
@@ -66,6 +69,14 @@ struct Fixture {
     }
 };
 
+// Pixels of `image` darker than paper.
+int DarkPixels(const QImage& image) {
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 160;
+    return dark;
+}
+
 QImage PdfPage(const QString& pdf, const QString& png) {
     const QString cmd = "pdftoppm -r 40 -png -singlefile '" + pdf + "' '" + png.chopped(4) + "'";
     if (std::system(cmd.toLocal8Bit().constData()) != 0) return {};
@@ -95,10 +106,7 @@ class ReportWindowsTest : public QObject {
         QVERIFY(!page.isNull());
         QVERIFY(page.width() > page.height());  // landscape
         // Not blank: the charts' dark lines and frames cover part of the page.
-        int dark = 0;
-        for (int y = 0; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 160;
-        QVERIFY2(dark > page.width() * page.height() / 200, qPrintable(QString::number(dark)));
+        QVERIFY(DarkPixels(page) > page.width() * page.height() / 200);
         QCOMPARE(f.window->PrintWindow()->Title(), QString("Cellar, north wall"));
         QVERIFY(f.window->Charts()->MarksBox()->isVisible());
 
@@ -144,6 +152,62 @@ class ReportWindowsTest : public QObject {
         const std::string ini = test::ReadFile(f.dir / "kvo.ini");
         QVERIFY(ini.find("Langue=English") != std::string::npos);
         QVERIFY(ini.find("Width") == std::string::npos);
+    }
+
+    // kvo-cli plot draws what the window draws: the same pixels for the same settings and
+    // size; its PDF and SVG hold the charts too.
+    void PlotAsTheWindowDrawsIt() {
+        Fixture f;
+        DisplayConfig::FirstLook(2).Save(f.dir / "kvo.ini");
+        ParameterBlock b = test::SampleBlock(2);
+        std::vector<std::vector<std::string>> lines;
+        for (int i = 0; i < 1000; ++i) {
+            const int h = i % 24, d = 1 + (i / 24) % 28, m = 1 + i / (24 * 28);
+            lines.push_back({test::MasterLine(d, m, 26, h, 0, 0),
+                             test::SensorLine(1, 40 + (i * 7) % 60, 0, 500 + i % 80, 900 + i % 50),
+                             test::SensorLine(2, 80 + (i * 3) % 50, 0, 520 + i % 60, 910)});
+        }
+        test::WriteFile(f.dir / "site.kvo", test::DataFileText(b, lines));
+        QVERIFY(f.window->OuvrirSession(f.dir / "site.kvo", true));
+        f.window->DisplayWindow()->OkButton()->click();
+        QVERIFY(f.window->ChartsShown());
+        ChartArea* area = f.window->Charts();
+        area->HideControls();
+        const QImage window = area->grab().toImage();
+        area->ShowControls();
+
+        const std::string size =
+            std::to_string(area->width()) + "x" + std::to_string(area->height());
+        for (const char* ext : {"png", "pdf", "svg"}) {
+            const auto out = f.dir / (std::string("plot.") + ext);
+            const std::string cmd = std::string(KVO_CLI_PATH) + " plot --window-config '" +
+                                    (f.dir / "kvo.ini").string() + "' --size " + size + " --out '" +
+                                    out.string() + "' '" + (f.dir / "site.kvo").string() +
+                                    "' >/dev/null 2>&1";
+            QCOMPARE(std::system(cmd.c_str()), 0);
+            QImage image;
+            const QString path = QString::fromStdString(out.string());
+            if (std::string(ext) == "png") {
+                image = QImage(path);
+                QCOMPARE(image.size(), window.size());
+                int differ = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        differ += image.pixel(x, y) != window.pixel(x, y);
+                QVERIFY2(differ < image.width() * image.height() / 100,
+                         qPrintable(QString::number(differ)));
+            } else if (std::string(ext) == "pdf") {
+                image = PdfPage(path, QString::fromStdString((f.dir / "plot-pdf.png").string()));
+            } else {
+                QSvgRenderer svg(path);
+                QVERIFY(svg.isValid());
+                image = QImage(window.size(), QImage::Format_RGB32);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                svg.render(&painter);
+            }
+            QVERIFY2(DarkPixels(image) > image.width() * image.height() / 200, ext);
+        }
     }
 
     // "?" opens the About window with its version; the default directory is written.
