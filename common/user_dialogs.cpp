@@ -53,4 +53,14 @@ QString QtUserDialogs::SaveFile(QWidget* parent, const QString& caption, const Q
     return dialog.selectedFiles().front();
 }
 
+QStringList QtUserDialogs::OpenFiles(QWidget* parent, const QString& caption, const QString& folder,
+                                     const QString& filter) {
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+}
+
+QString QtUserDialogs::ChooseDirectory(QWidget* parent, const QString& caption,
+                                       const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
 }  // namespace kvo

@@ -25,6 +25,12 @@ class UserDialogs {
                              const QString& filter) = 0;
     virtual QString SaveFile(QWidget* parent, const QString& caption, const QString& proposed,
                              const QString& filter) = 0;
+    // Several existing files, in the order the dialog gives them; empty when cancelled.
+    virtual QStringList OpenFiles(QWidget* parent, const QString& caption, const QString& folder,
+                                  const QString& filter) = 0;
+    // A folder; empty when cancelled.
+    virtual QString ChooseDirectory(QWidget* parent, const QString& caption,
+                                    const QString& folder) = 0;
 };
 
 // The real dialogs.
@@ -39,6 +45,10 @@ class QtUserDialogs : public UserDialogs {
                      const QString& filter) override;
     QString SaveFile(QWidget* parent, const QString& caption, const QString& proposed,
                      const QString& filter) override;
+    QStringList OpenFiles(QWidget* parent, const QString& caption, const QString& folder,
+                          const QString& filter) override;
+    QString ChooseDirectory(QWidget* parent, const QString& caption,
+                            const QString& folder) override;
 };
 
 }  // namespace kvo
