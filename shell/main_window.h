@@ -35,6 +35,9 @@ class TFormConfig;
 class TFormClock;
 class TFormPassword;
 class TFormAdmin;
+class TFormConversion;
+class TFormMerge;
+class TFormInterval;
 class ChartArea;
 
 struct MainWindowOptions {
@@ -74,6 +77,9 @@ class TFormMain : public QMainWindow {
     TFormClock* ClockWindow() const { return clockWindow_; }
     TFormPassword* PasswordWindow() const { return passwordWindow_; }
     TFormAdmin* AdminWindow() const { return adminWindow_; }
+    TFormConversion* ConversionWindow() const { return conversionWindow_; }
+    TFormMerge* MergeWindow() const { return mergeWindow_; }
+    TFormInterval* IntervalWindow() const { return intervalWindow_; }
     QAction* Action(const QString& objectName) const;
     bool ChartsShown() const;
     // The dialog's current name that Save As proposes from.
@@ -96,6 +102,8 @@ class TFormMain : public QMainWindow {
     void MenuMaintenanceClick();
     void MenuTestClick();
     void MenuWhatClick();
+    void MenuMergeClick();
+    void MenuConvertClick();
     // Opens the files of a drop: the first one only, and only a ".kvo".
     void DropFiles(const QStringList& paths);
 
@@ -110,8 +118,8 @@ class TFormMain : public QMainWindow {
     void BuildMenus();
     void ReadAllDataFlow(Memory memory);
     void ReadIntervalFlow(Memory memory);
-    // The dates of the interval window; empty when the user cancels.
-    std::optional<std::pair<QDate, QDate>> AskIntervalDates(int counter);
+    // The dates of the interval window ("dd/mm/yyyy" as typed); empty when the user cancels.
+    std::optional<std::pair<std::string, std::string>> AskIntervalDates(int counter);
     // The message of a probe flow's ending, and after a read that loaded, the new session.
     void ShowOutcome(FlowOutcome outcome);
     void ShowDisplay();
@@ -138,6 +146,9 @@ class TFormMain : public QMainWindow {
     TFormClock* clockWindow_ = nullptr;
     TFormPassword* passwordWindow_ = nullptr;
     TFormAdmin* adminWindow_ = nullptr;
+    TFormConversion* conversionWindow_ = nullptr;
+    TFormMerge* mergeWindow_ = nullptr;
+    TFormInterval* intervalWindow_ = nullptr;
     bool maintenanceAccess_ = false;
     QLabel* statusComm_ = nullptr;
     QLabel* logo_ = nullptr;
