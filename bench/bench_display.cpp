@@ -41,6 +41,10 @@ class SilentDialogs : public kvo::UserDialogs {
     Answer AskYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
     bool AskYesNo(QWidget*, const QString&) override { return false; }
     bool SetUpPrinter(QWidget*, QPrinter&) override { return false; }
+    QStringList OpenFiles(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString ChooseDirectory(QWidget*, const QString&, const QString&) override { return {}; }
     QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
         return {};
     }

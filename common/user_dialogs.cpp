@@ -60,4 +60,14 @@ bool QtUserDialogs::SetUpPrinter(QWidget* parent, QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
+QStringList QtUserDialogs::OpenFiles(QWidget* parent, const QString& caption, const QString& folder,
+                                     const QString& filter) {
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+}
+
+QString QtUserDialogs::ChooseDirectory(QWidget* parent, const QString& caption,
+                                       const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
 }  // namespace kvo

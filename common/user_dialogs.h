@@ -28,6 +28,12 @@ class UserDialogs {
                              const QString& filter) = 0;
     // The standard print dialog for `printer`; false when cancelled.
     virtual bool SetUpPrinter(QWidget* parent, QPrinter& printer) = 0;
+    // Several existing files, in the order the dialog gives them; empty when cancelled.
+    virtual QStringList OpenFiles(QWidget* parent, const QString& caption, const QString& folder,
+                                  const QString& filter) = 0;
+    // A folder; empty when cancelled.
+    virtual QString ChooseDirectory(QWidget* parent, const QString& caption,
+                                    const QString& folder) = 0;
 };
 
 // The real dialogs.
@@ -43,6 +49,10 @@ class QtUserDialogs : public UserDialogs {
     QString SaveFile(QWidget* parent, const QString& caption, const QString& proposed,
                      const QString& filter) override;
     bool SetUpPrinter(QWidget* parent, QPrinter& printer) override;
+    QStringList OpenFiles(QWidget* parent, const QString& caption, const QString& folder,
+                          const QString& filter) override;
+    QString ChooseDirectory(QWidget* parent, const QString& caption,
+                            const QString& folder) override;
 };
 
 }  // namespace kvo

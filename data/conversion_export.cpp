@@ -347,6 +347,18 @@ int ConvertProgressAfterEntry(std::size_t i, std::size_t count) {
         RoundHalfEven(static_cast<double>(i * 100 + 100) / static_cast<double>(count)));
 }
 
+bool ConversionPossible(std::size_t sources, bool raw, bool calculated) {
+    return sources > 0 && (raw || calculated);
+}
+
+void CheckDestinationFolder(const std::filesystem::path& folder) {
+    if (folder.empty()) throw IoError("No destination folder was given");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        throw IoError("Destination folder " + folder.string() + " does not exist");
+    }
+}
+
 namespace {
 
 // An output that would land on one of the sources (the same file, whatever its name) would

@@ -38,6 +38,14 @@ std::filesystem::path ExportDestination(const std::filesystem::path& destDir,
 int ConvertProgressAfterRaw(std::size_t i, std::size_t count);
 int ConvertProgressAfterEntry(std::size_t i, std::size_t count);
 
+// "Convert" is offered with at least one source and at least one of the two outputs.
+bool ConversionPossible(std::size_t sources, bool raw, bool calculated);
+
+// The destination folder the user typed or chose, before anything is written into it: throws
+// IoError when it is empty or names no existing folder (an empty one would write beside the
+// program).
+void CheckDestinationFolder(const std::filesystem::path& folder);
+
 struct ConversionRequest {
     std::vector<std::filesystem::path> sources;
     std::filesystem::path destDir;

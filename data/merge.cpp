@@ -11,6 +11,7 @@
 #include "common/parts.h"
 #include "common/rounding.h"
 #include "common/safe_file.h"
+#include "data/data_file.h"
 #include "data/line_reader.h"
 #include "data/load_data_file.h"
 #include "data/measurement_store.h"
@@ -294,6 +295,18 @@ void SortMergeList(std::vector<std::filesystem::path>& sources) {
 std::filesystem::path MergeDestinationName(const std::filesystem::path& destDir,
                                            const std::filesystem::path& lastSource) {
     return destDir / (lastSource.stem().string() + "_all.kvo");
+}
+
+MergePicks CheckMergePicks(const std::vector<std::filesystem::path>& picked) {
+    MergePicks picks;
+    for (const auto& p : picked) {
+        if (!HasEndMarker(p)) {
+            picks.invalid = p;
+            break;
+        }
+        picks.taken.push_back(p);
+    }
+    return picks;
 }
 
 bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,

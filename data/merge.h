@@ -17,6 +17,15 @@ void SortMergeList(std::vector<std::filesystem::path>& sources);
 std::filesystem::path MergeDestinationName(const std::filesystem::path& destDir,
                                            const std::filesystem::path& lastSource);
 
+// The files picked for a merge, taken in the order picked up to the first one without an END
+// line (`invalid`, empty when every one has it); the files after that one are not looked at.
+// Throws IoError when a file cannot be read.
+struct MergePicks {
+    std::vector<std::filesystem::path> taken;
+    std::filesystem::path invalid;
+};
+MergePicks CheckMergePicks(const std::vector<std::filesystem::path>& picked);
+
 enum class ExistingDestination { Replace, Keep };
 
 // Writes the merged file `dest` from `sources` in the given order. False, and nothing written,

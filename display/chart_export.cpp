@@ -32,6 +32,10 @@ class NoDialogs : public UserDialogs {
         return {};
     }
     bool SetUpPrinter(QWidget*, QPrinter&) override { return false; }
+    QStringList OpenFiles(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString ChooseDirectory(QWidget*, const QString&, const QString&) override { return {}; }
 };
 
 std::string Lower(std::string s) {

@@ -1,11 +1,26 @@
 #include "flows/interval_read.h"
 
+#include "common/date_time.h"
 #include "common/errors.h"
 #include "flows/probe_bracket.h"
 #include "link/qpx204/protocol.h"
 #include "link/qpx204/serial_interval.h"
 
 namespace kvo {
+
+std::string IntervalStartText(std::string_view launchDate) {
+    std::string text(launchDate);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    // Two-digit years are those of the probe's clock: 2000-2099.
+    const auto lastSlash = text.rfind('/');
+    if (lastSlash != std::string::npos && text.size() - lastSlash - 1 == 2) {
+        text.insert(lastSlash + 1, "20");
+    }
+    const auto date = ParseDate(text);
+    if (!date || date->year < 1000) return {};
+    return FormatDateTime(*date, DateTimeFormat::Date);
+}
 
 IntervalStart PrepareIntervalRead(ProbeLink& link, Memory memory, bool readParameters,
                                   ParameterBlock& block) {

@@ -4,6 +4,7 @@
 // once the user has chosen the dates, the interval itself.
 
 #include <string>
+#include <string_view>
 
 #include "common/progress.h"
 #include "data/measurement_store.h"
@@ -29,6 +30,11 @@ struct IntervalStart {
 // IoError when the parameter block does not arrive.
 IntervalStart PrepareIntervalRead(ProbeLink& link, Memory memory, bool readParameters,
                                   ParameterBlock& block);
+
+// The interval window's first date: the probe's launch date (master field LAUNCH_DATE,
+// "dd/mm/yy" as the probe keeps it, or "dd/mm/yyyy") as "dd/mm/yyyy"; empty when the field
+// holds no date.
+std::string IntervalStartText(std::string_view launchDate);
 
 struct IntervalRequest {
     CommMode mode = CommMode::Serial;

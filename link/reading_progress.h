@@ -19,6 +19,8 @@ class ReadingSink {
     virtual void ShowTimeLeft(bool /*visible*/) {}
     virtual void SetNextMaintenance(std::string_view /*text*/) {}
     virtual void EnableCancel(bool /*enabled*/) {}
+    // While the probe has been asked for data but has not sent its first byte yet.
+    virtual void ShowWaiting(bool /*waiting*/) {}
 };
 
 // Progress of a memory read: `read` of `total` records, rounded halves to even.

@@ -38,7 +38,10 @@
 #include "shell/check_window.h"
 #include "shell/clock_window.h"
 #include "shell/communication_window.h"
+#include "shell/conversion_window.h"
 #include "shell/default_directory_window.h"
+#include "shell/interval_window.h"
+#include "shell/merge_window.h"
 #include "shell/parameters_window.h"
 #include "shell/password_dialog.h"
 #include "shell/print_dialog.h"
@@ -91,6 +94,7 @@ class ShowingSink : public ReadingSink {
     void ShowTimeLeft(bool v) override { w_->ShowTimeLeft(v); }
     void SetNextMaintenance(std::string_view t) override { Show(), w_->SetNextMaintenance(t); }
     void EnableCancel(bool e) override { w_->EnableCancel(e); }
+    void ShowWaiting(bool w) override { Show(), w_->ShowWaiting(w); }
 
   private:
     void Show() {
@@ -172,6 +176,9 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
     connect(passwordWindow_, &TFormPassword::accessGranted, this,
             &TFormMain::GrantMaintenanceAccess);
     connect(passwordWindow_, &TFormPassword::adminRequested, adminWindow_, &QDialog::open);
+    conversionWindow_ = new TFormConversion(dialogs_, this);
+    mergeWindow_ = new TFormMerge(dialogs_, this);
+    intervalWindow_ = new TFormInterval(this);
     commWindow_ = new TFormCommunication(IniPath(), links_.Usb(), this);
     commWindow_->applied = [this](const CommSettings& s) {
         comm_ = s;
@@ -244,8 +251,8 @@ void TFormMain::BuildMenus() {
         ->setShortcut(QKeySequence::Print);
     add(file, "MenuExport", tr("Screenshot"), &TFormMain::MenuExportClick);
     file->addSeparator();
-    add(file, "Merge1", tr("Merge"))->setEnabled(false);
-    add(file, "MenuConvert", tr("Conversion"))->setEnabled(false);
+    add(file, "Merge1", tr("Merge"), &TFormMain::MenuMergeClick);
+    add(file, "MenuConvert", tr("Conversion"), &TFormMain::MenuConvertClick);
     file->addSeparator();
     QAction* exit = add(file, "MenuExit", tr("Exit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -681,28 +688,11 @@ void TFormMain::MenuIntervalExtClick() {
     ReadIntervalFlow(Memory::External);
 }
 
-std::optional<std::pair<QDate, QDate>> TFormMain::AskIntervalDates(int counter) {
-    QDialog dialog(this);
-    dialog.setWindowTitle(tr("Interval Read..."));
-    auto* form = new QFormLayout(&dialog);
-    form->addRow(new QLabel(tr("Interval Read")));
-    form->addRow(tr("The probe was launched on "),
-                 new QLabel(FromCp1252(block_.Field(0, master_field::kLaunchDate))));
-    form->addRow(tr("Number of measurements : "), new QLabel(QString::number(counter)));
-    auto* from = new QDateEdit(QDate::currentDate().addDays(-7));
-    auto* to = new QDateEdit(QDate::currentDate());
-    from->setDisplayFormat("dd/MM/yyyy");
-    to->setDisplayFormat("dd/MM/yyyy");
-    form->addRow(tr("Read measurements from "), from);
-    form->addRow(tr("to"), to);
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(tr("Read"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return std::make_pair(from->date(), to->date());
+std::optional<std::pair<std::string, std::string>> TFormMain::AskIntervalDates(int counter) {
+    intervalWindow_->Prepare(block_.Field(0, master_field::kLaunchDate), counter,
+                             QDate::currentDate().toString("dd/MM/yyyy").toStdString());
+    if (intervalWindow_->exec() != QDialog::Accepted) return std::nullopt;
+    return std::make_pair(intervalWindow_->StartText(), intervalWindow_->EndText());
 }
 
 void TFormMain::ReadIntervalFlow(Memory memory) {
@@ -727,8 +717,8 @@ void TFormMain::ReadIntervalFlow(Memory memory) {
             IntervalRequest request;
             request.mode = comm_.mode;
             request.memory = memory;
-            request.start = dates->first.toString("dd/MM/yyyy").toStdString();
-            request.end = dates->second.toString("dd/MM/yyyy").toStdString();
+            request.start = dates->first;
+            request.end = dates->second;
             outcome = ReadInterval(link, &links_.Serial(), session_->Working(), request, block_,
                                    store_, sink, [this] { return readWindow_->AbortRequested(); });
         }
@@ -767,6 +757,18 @@ void TFormMain::MenuCommunicationsClick() {
 
 void TFormMain::MenuWhatClick() {
     if (!busy_) aboutWindow_->open();
+}
+
+void TFormMain::MenuMergeClick() {
+    if (busy_) return;
+    mergeWindow_->FormShow(FromCp1252(settings_.defaultDirectory));
+    mergeWindow_->open();
+}
+
+void TFormMain::MenuConvertClick() {
+    if (busy_) return;
+    conversionWindow_->FormShow(FromCp1252(settings_.defaultDirectory));
+    conversionWindow_->open();
 }
 
 void TFormMain::showEvent(QShowEvent* event) {

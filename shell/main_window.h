@@ -40,6 +40,9 @@ class TFormPrint;
 class TFormAbout;
 class TFormDir;
 class TFormCheck;
+class TFormConversion;
+class TFormMerge;
+class TFormInterval;
 class ChartArea;
 
 struct MainWindowOptions {
@@ -84,6 +87,9 @@ class TFormMain : public QMainWindow {
     TFormPrint* PrintWindow() const { return printWindow_; }
     TFormAbout* AboutWindow() const { return aboutWindow_; }
     TFormDir* DirectoryWindow() const { return dirWindow_; }
+    TFormConversion* ConversionWindow() const { return conversionWindow_; }
+    TFormMerge* MergeWindow() const { return mergeWindow_; }
+    TFormInterval* IntervalWindow() const { return intervalWindow_; }
     QAction* Action(const QString& objectName) const;
     bool ChartsShown() const;
     // The dialog's current name that Save As proposes from.
@@ -111,6 +117,8 @@ class TFormMain : public QMainWindow {
     // Writes the language and starts the program anew in it.
     void RestartInLanguage(const std::string& language);
     void MenuWhatClick();
+    void MenuMergeClick();
+    void MenuConvertClick();
     // Opens the files of a drop: the first one only, and only a ".kvo".
     void DropFiles(const QStringList& paths);
 
@@ -125,8 +133,8 @@ class TFormMain : public QMainWindow {
     void BuildMenus();
     void ReadAllDataFlow(Memory memory);
     void ReadIntervalFlow(Memory memory);
-    // The dates of the interval window; empty when the user cancels.
-    std::optional<std::pair<QDate, QDate>> AskIntervalDates(int counter);
+    // The dates of the interval window ("dd/mm/yyyy" as typed); empty when the user cancels.
+    std::optional<std::pair<std::string, std::string>> AskIntervalDates(int counter);
     // The message of a probe flow's ending, and after a read that loaded, the new session.
     void ShowOutcome(FlowOutcome outcome);
     void ShowDisplay();
@@ -159,6 +167,9 @@ class TFormMain : public QMainWindow {
     TFormDir* dirWindow_ = nullptr;
     bool restarting_ = false;
     TFormCheck* checkWindow_ = nullptr;  // made at the first "Test"
+    TFormConversion* conversionWindow_ = nullptr;
+    TFormMerge* mergeWindow_ = nullptr;
+    TFormInterval* intervalWindow_ = nullptr;
     bool maintenanceAccess_ = false;
     QLabel* statusComm_ = nullptr;
     QLabel* logo_ = nullptr;

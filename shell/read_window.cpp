@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,6 +14,30 @@
 #include "common/cp1252.h"
 
 namespace kvo {
+
+namespace {
+
+// An hourglass: the probe has been asked and has not answered yet.
+QPixmap HourglassPicture() {
+    QPixmap pixmap(32, 40);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x2b, 0x5d, 0x8a), 2));
+    p.drawLine(4, 2, 28, 2);
+    p.drawLine(4, 38, 28, 38);
+    const QPointF glass[] = {{7, 3}, {25, 3}, {16, 20}, {25, 37}, {7, 37}, {16, 20}};
+    p.drawPolygon(glass, 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xd9, 0xa4, 0x41));
+    const QPointF top[] = {{10, 8}, {22, 8}, {16, 18}};
+    const QPointF bottom[] = {{16, 27}, {23, 36}, {9, 36}};
+    p.drawPolygon(top, 3);
+    p.drawPolygon(bottom, 3);
+    return pixmap;
+}
+
+}  // namespace
 
 TFormRead::TFormRead(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Reading Probe..."));
@@ -25,6 +51,11 @@ TFormRead::TFormRead(QWidget* parent) : QDialog(parent) {
     busy_->setRange(0, 0);
     busy_->setTextVisible(false);
     busy_->setMaximumHeight(8);
+    waiting_ = new QLabel;
+    waiting_->setObjectName("WaitingPicture");
+    waiting_->setPixmap(HourglassPicture());
+    waiting_->setAlignment(Qt::AlignCenter);
+    waiting_->hide();
     progress_ = new QProgressBar;
     progress_->setRange(0, 100);
     maintenance_ = new QLabel;
@@ -51,6 +82,7 @@ TFormRead::TFormRead(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(operation_);
     layout->addWidget(busy_);
+    layout->addWidget(waiting_);
     layout->addWidget(progress_);
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -67,6 +99,7 @@ void TFormRead::FormShow() {
     cancel_->setEnabled(false);
     cancel_->unsetCursor();
     ShowTimeLeft(false);
+    ShowWaiting(false);
     abort_ = false;
 }
 
@@ -118,6 +151,12 @@ void TFormRead::ShowTimeLeft(bool visible) {
 
 void TFormRead::SetNextMaintenance(std::string_view text) {
     maintenance_->setText(FromCp1252(text));
+}
+
+void TFormRead::ShowWaiting(bool waiting) {
+    waiting_->setVisible(waiting);
+    operation_->setVisible(!waiting);
+    busy_->setVisible(!waiting);
 }
 
 void TFormRead::EnableCancel(bool enabled) {

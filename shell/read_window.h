@@ -32,6 +32,8 @@ class TFormRead : public QDialog, public ReadingSink {
     void ShowTimeLeft(bool visible) override;
     void SetNextMaintenance(std::string_view text) override;
     void EnableCancel(bool enabled) override;
+    // The second picture in place of the operation and the busy bar.
+    void ShowWaiting(bool waiting) override;
 
     QLabel* OperationLabel() const { return operation_; }
     QPushButton* CancelButton() const { return cancel_; }
@@ -40,6 +42,8 @@ class TFormRead : public QDialog, public ReadingSink {
     QLabel* ReadLabel() const { return read_; }
     QLabel* TimeLabel() const { return time_; }
     QProgressBar* Progress() const { return progress_; }
+    QLabel* WaitingPicture() const { return waiting_; }
+    QProgressBar* BusyBar() const { return busy_; }
 
   public slots:
     void ButtonCancelClick();
@@ -53,6 +57,7 @@ class TFormRead : public QDialog, public ReadingSink {
   private:
     QLabel* operation_;
     QProgressBar* busy_;
+    QLabel* waiting_;
     QProgressBar* progress_;
     QLabel* maintenance_;
     QLabel* total_;

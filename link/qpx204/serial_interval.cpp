@@ -55,6 +55,7 @@ int RS_ProbeReadInterval(SerialLink& link, int memory, std::string_view startTex
     // Wait for the probe to start sending.
     const std::int64_t waitStart = link.Clock().NowMs();
     bool cancelled = false;
+    sink.ShowWaiting(true);
     while (link.Port().BytesWaiting(50) == 0) {
         link.Clock().Pump();
         if (abort && abort()) {
@@ -62,9 +63,11 @@ int RS_ProbeReadInterval(SerialLink& link, int memory, std::string_view startTex
             break;
         }
         if (link.Clock().NowMs() - waitStart > kIntervalFirstByteBoundMs) {
+            sink.ShowWaiting(false);
             throw IoError("The probe did not start sending the interval");
         }
     }
+    sink.ShowWaiting(false);
     std::string buffer;
     int count = 0;
     while (!cancelled) {

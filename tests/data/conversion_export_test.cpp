@@ -282,5 +282,25 @@ TEST(Conversion, NeverReplacesItsOwnSource) {
     EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
 }
 
+TEST(Conversion, OfferedWithASourceAndAnOutputIntoAnExistingFolder) {
+    struct Case {
+        std::size_t sources;
+        bool raw, calculated, possible;
+    };
+    for (const Case& c : {Case{0, true, true, false}, Case{1, false, false, false},
+                          Case{1, true, false, true}, Case{2, false, true, true}}) {
+        EXPECT_EQ(ConversionPossible(c.sources, c.raw, c.calculated), c.possible)
+            << c.sources << c.raw << c.calculated;
+    }
+    TempDir dir;
+    WriteFile(dir / "file.kvo", "x");
+    EXPECT_NO_THROW(CheckDestinationFolder(dir.Path()));
+    EXPECT_NO_THROW(CheckDestinationFolder(dir.Path().string() + "/"));
+    for (const std::filesystem::path& bad :
+         {std::filesystem::path(), dir / "missing", dir / "file.kvo"}) {
+        EXPECT_THROW(CheckDestinationFolder(bad), IoError) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace kvo

@@ -163,5 +163,24 @@ TEST(Merge, ASourceThatCannotBeReadLeavesNothingBehind) {
     EXPECT_EQ(files, 2u);  // no temporary file left
 }
 
+// Files are taken in the order picked up to the first without END; those after it are not
+// even read.
+TEST(Merge, PicksStopAtTheFirstFileWithoutEnd) {
+    TempDir dir;
+    WriteFile(dir / "a.kvo", DataFileText(SampleBlock(1), Blocks(1, 1)));
+    WriteFile(dir / "b.kvo", DataFileText(SampleBlock(1), Blocks(1, 2), /*withEnd=*/false));
+    WriteFile(dir / "c.kvo", DataFileText(SampleBlock(1), Blocks(1, 3)));
+    MergePicks picks = CheckMergePicks({dir / "c.kvo", dir / "b.kvo", dir / "a.kvo"});
+    EXPECT_EQ(picks.taken, std::vector<std::filesystem::path>{dir / "c.kvo"});
+    EXPECT_EQ(picks.invalid, dir / "b.kvo");
+    picks = CheckMergePicks({dir / "b.kvo", dir / "missing.kvo"});
+    EXPECT_TRUE(picks.taken.empty());
+    EXPECT_EQ(picks.invalid, dir / "b.kvo");
+    picks = CheckMergePicks({dir / "a.kvo", dir / "a.kvo", dir / "c.kvo"});
+    EXPECT_EQ(picks.taken.size(), 3u);
+    EXPECT_TRUE(picks.invalid.empty());
+    EXPECT_THROW(CheckMergePicks({dir / "missing.kvo"}), IoError);
+}
+
 }  // namespace
 }  // namespace kvo

@@ -142,5 +142,17 @@ TEST(ProbeInfo, ClockVersionAndBothCounters) {
     EXPECT_EQ(OutcomeMessage(FlowOutcome::MemoryReader), "Memory Reader Detected. Cannot Proceed.");
 }
 
+TEST(IntervalRead, StartDateFromTheLaunchDate) {
+    struct Case {
+        const char* launch;
+        const char* start;
+    };
+    for (const Case& c : {Case{"14/12/26", "14/12/2026"}, Case{"01/03/2024", "01/03/2024"},
+                          Case{" 5/1/26 ", "05/01/2026"}, Case{"29/02/25", ""}, Case{"", ""},
+                          Case{"14-12-26", ""}, Case{"14/12/6", ""}}) {
+        EXPECT_EQ(IntervalStartText(c.launch), c.start) << c.launch;
+    }
+}
+
 }  // namespace
 }  // namespace kvo

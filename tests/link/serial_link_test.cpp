@@ -262,7 +262,9 @@ TEST(IntervalRead, ExpectedCountEndMarkAndTwoRecords) {
 
     struct Sink : ReadingSink {
         std::string total;
+        std::string waiting;
         void SetTotal(std::string_view t) override { total = t; }
+        void ShowWaiting(bool w) override { waiting += w ? "on " : "off "; }
     };
     for (int records : {0, 2}) {
         Rig r;
@@ -289,6 +291,7 @@ TEST(IntervalRead, ExpectedCountEndMarkAndTwoRecords) {
             ReadInterval(probeLink, &r.link, workingCopy, req, block, store, sink, {}, &got);
         EXPECT_EQ(got, records);
         EXPECT_EQ(sink.total, "<96");
+        EXPECT_EQ(sink.waiting, "on off ");  // the second picture, until the first byte
         if (records == 0) {
             EXPECT_EQ(outcome, FlowOutcome::IntervalEmpty);
             EXPECT_EQ(ReadFile(r.dir / "meas.tmp"), "");

@@ -10,9 +10,12 @@ namespace kvo::test {
 
 class ScriptedDialogs : public UserDialogs {
   public:
-    QStringList shown;          // "information: text", "warning: text", ...
-    std::deque<QString> files;  // answers of the file dialogs, in order ("" = cancelled)
-    QStringList proposed;       // names the save dialog proposed
+    QStringList shown;                  // "information: text", "warning: text", ...
+    std::deque<QString> files;          // answers of the file dialogs, in order ("" = cancelled)
+    QStringList proposed;               // names the save dialog proposed
+    std::deque<QStringList> fileLists;  // answers of the multi-file dialogs ({} = cancelled)
+    std::deque<QString> folders;        // answers of the folder dialogs ("" = cancelled)
+    QStringList offered;                // "folder | filter" of every open and folder dialog
     Answer answer = Answer::No;
     void Information(QWidget*, const QString& t) override { shown << "information: " + t; }
     void Warning(QWidget*, const QString& t) override { shown << "warning: " + t; }
@@ -25,8 +28,25 @@ class ScriptedDialogs : public UserDialogs {
         shown << "question: " + t;
         return answer == Answer::Yes;
     }
-    QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
+    QString OpenFile(QWidget*, const QString&, const QString& folder,
+                     const QString& filter) override {
+        offered << folder + " | " + filter;
         return Next();
+    }
+    QStringList OpenFiles(QWidget*, const QString&, const QString& folder,
+                          const QString& filter) override {
+        offered << folder + " | " + filter;
+        if (fileLists.empty()) return {};
+        QStringList l = fileLists.front();
+        fileLists.pop_front();
+        return l;
+    }
+    QString ChooseDirectory(QWidget*, const QString&, const QString& folder) override {
+        offered << folder;
+        if (folders.empty()) return {};
+        QString f = folders.front();
+        folders.pop_front();
+        return f;
     }
     QString SaveFile(QWidget*, const QString&, const QString& p, const QString&) override {
         proposed << p;
