@@ -114,10 +114,7 @@ QFrame* ChartArea::BuildWindow(int w) {
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [this, w] { CloseWindow(w); });
     windowCloses_[wi] = close;
-    auto dateTicker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    dateTicker->setDateTimeFormat("dd/MM hh:mm");
-    dateTicker->setDateTimeSpec(Qt::UTC);
-    chart->xAxis->setTicker(dateTicker);
+    chart->xAxis->setTicker(QSharedPointer<ChartTimeTicker>::create());
     if (w < kLineWindows) {
         BuildLineWindow(w, frame, close);
     } else {
@@ -156,9 +153,13 @@ void ChartArea::BuildLineWindow(int w, QFrame* frame, QToolButton* close) {
     chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     chart->axisRect()->setRangeDrag(Qt::Horizontal);
     chart->axisRect()->setRangeZoom(Qt::Horizontal);
-    chart->setSelectionRectMode(QCP::srmNone);
-    chart->yAxis->setNumberFormat("g");
-    chart->yAxis->setNumberPrecision(7);
+    chart->setSelectionRectMode(QCP::srmCustom);
+    connect(chart->selectionRect(), &QCPSelectionRect::accepted, this,
+            [this, w](const QRect& rect, QMouseEvent*) { ZoomToRect(w, rect); });
+    chart->setToolTip(
+        tr("Drag a rectangle to zoom, double-click to undo the zoom.\nWheel: zoom the time "
+           "axis; Shift and drag: move along it.\nClick an axis to type its limits."));
+    chart->yAxis->setTicker(QSharedPointer<ChartValueTicker>::create());
     ConnectLineChart(w);
 }
 
@@ -340,7 +341,12 @@ void ChartArea::Display_Windows() {
             windows_[w]->layout()->activate();  // the chart's width now
         shownCharts.push_back(static_cast<int>(w));
     }
-    // What each chart shows depends on its width: filled once laid out.
+    // What each chart shows depends on its width: filled once laid out. A short chart carries
+    // fewer value labels, so that they never run into each other.
+    for (int w = 0; w < kLineWindows; ++w) {
+        Chart(w)->yAxis->ticker()->setTickCount(
+            AxisTickCount(l.height[static_cast<std::size_t>(w)] - 60));
+    }
     Refill(shownCharts);
     for (ChartPlot* chart : charts_) chart->holdReplots = false;
     if (rescale_) {

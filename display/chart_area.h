@@ -15,6 +15,7 @@
 #include "display/series_builder.h"
 
 class QCheckBox;
+class QTimer;
 class QCustomPlot;
 class QFrame;
 class QGroupBox;
@@ -51,6 +52,9 @@ class ChartArea : public QWidget {
     void Zoomed(int w, double min, double max);
     void Scrolled(int w, double min, double max);
     void UndoZoom();
+    // A rectangle dragged on line chart `w` (pixels of the chart): both its axes zoom to it,
+    // in 16 steps when `animate`, and every chart follows its time span.
+    void ZoomToRect(int w, const QRect& rect, bool animate = true);
     // The Scale window's values applied to chart w; false with the message when refused.
     bool ApplyScale(int w, double vmin, double vmax, double hmin, double hmax);
     // The Scale window's texts read and applied to chart w; false with the message when one
@@ -112,7 +116,12 @@ class ChartArea : public QWidget {
     std::array<bool, kChartWindows> shown_{};
     std::array<int, kLineWindows> decimals_{};
     double rangeStart_ = 0, rangeEnd_ = 0, span_ = 0;
+    static constexpr int kZoomSteps = 16;
+    void ZoomStep();
     bool syncing_ = false;
+    QTimer* zoomTimer_ = nullptr;
+    int zoomChart_ = 0, zoomStep_ = 0;
+    std::array<double, 4> zoomFrom_{}, zoomTo_{};  // x min, x max, y min, y max
     bool cursorEnabled_ = true;
     bool rescale_ = false;  // the line charts' value axes follow new data at the next layout
 

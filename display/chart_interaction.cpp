@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
+#include <algorithm>
 
 #include "common/user_dialogs.h"
 #include "display/chart_area.h"
@@ -27,6 +29,9 @@ bool ChartArea::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::MouseButtonPress) {
             DeleteCursors();
             cursorEnabled_ = false;
+            // A drag draws the zoom rectangle; with Shift it moves the time span instead.
+            const bool pan = static_cast<QMouseEvent*>(event)->modifiers() & Qt::ShiftModifier;
+            Chart(w)->setSelectionRectMode(pan ? QCP::srmNone : QCP::srmCustom);
         } else if (event->type() == QEvent::MouseButtonRelease) {
             cursorEnabled_ = true;
         }
@@ -76,6 +81,45 @@ void ChartArea::Scrolled(int w, double min, double max) {
     if (!(rangeEnd_ > rangeStart_)) return;
     const AxisSpan s = ClampScroll({min, max}, rangeStart_, rangeEnd_, span_);
     Sync(w, s.min, s.max);
+}
+
+void ChartArea::ZoomToRect(int w, const QRect& rect, bool animate) {
+    cursorEnabled_ = true;
+    if (rect.width() < 3 || rect.height() < 3) return;  // a click, not a rectangle
+    QCustomPlot* chart = Chart(w);
+    const QRect r = rect.normalized();
+    double x0 = chart->xAxis->pixelToCoord(r.left()), x1 = chart->xAxis->pixelToCoord(r.right());
+    double y0 = chart->yAxis->pixelToCoord(r.bottom()), y1 = chart->yAxis->pixelToCoord(r.top());
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    zoomChart_ = w;
+    zoomFrom_ = {chart->xAxis->range().lower, chart->xAxis->range().upper,
+                 chart->yAxis->range().lower, chart->yAxis->range().upper};
+    zoomTo_ = {x0, x1, y0, y1};
+    zoomStep_ = animate ? 0 : kZoomSteps - 1;
+    if (!zoomTimer_) {
+        zoomTimer_ = new QTimer(this);
+        zoomTimer_->setInterval(15);
+        connect(zoomTimer_, &QTimer::timeout, this, &ChartArea::ZoomStep);
+    }
+    ZoomStep();
+    if (zoomStep_ < kZoomSteps) zoomTimer_->start();
+}
+
+void ChartArea::ZoomStep() {
+    ++zoomStep_;
+    const double t = static_cast<double>(std::min(zoomStep_, kZoomSteps)) / kZoomSteps;
+    std::array<double, 4> now{};
+    for (std::size_t i = 0; i < 4; ++i) now[i] = zoomFrom_[i] + (zoomTo_[i] - zoomFrom_[i]) * t;
+    QCustomPlot* chart = Chart(zoomChart_);
+    chart->yAxis->setRange(now[2], now[3]);
+    if (zoomStep_ >= kZoomSteps) {
+        if (zoomTimer_) zoomTimer_->stop();
+        Zoomed(zoomChart_, zoomTo_[0], zoomTo_[1]);  // the rule of a zoom: clamped, all in step
+        chart->replot();
+        return;
+    }
+    Sync(zoomChart_, now[0], now[1]);
 }
 
 void ChartArea::UndoZoom() {

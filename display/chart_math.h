@@ -32,6 +32,15 @@ inline double ChartKey(std::int64_t storeSeconds) {
 // A chart key as "dd/mm/yyyy hh:nn", to the nearest second.
 std::string ChartKeyText(double key);
 
+// A value of a left axis as "# ### ##0.###": thousands apart by a space, at most three
+// decimals, no trailing zeros ("1 200", "12.5", "-0.001").
+std::string AxisNumberText(double value);
+// Whether the time axis from `minKey` to `maxKey` spans more than one year (its labels then
+// show the year).
+bool SpansYears(double minKey, double maxKey);
+// How many ticks a left axis of `pixels` height can carry without its labels touching.
+int AxisTickCount(int pixels);
+
 struct ChartPoint {
     std::int64_t t;  // seconds since 30/12/1899
     double v;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/chart_math.h"
+
 namespace kvo {
 
 void ChartPlot::resizeEvent(QResizeEvent* event) {
@@ -27,6 +29,23 @@ void ChartStepAreas::draw(QCPPainter* painter) {
                 a.color);
         }
     }
+}
+
+QString ChartValueTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
+    return QString::fromStdString(AxisNumberText(tick));
+}
+
+ChartTimeTicker::ChartTimeTicker() {
+    setDateTimeSpec(Qt::UTC);
+    setDateTimeFormat("dd/MM hh:mm");
+}
+
+void ChartTimeTicker::generate(const QCPRange& range, const QLocale& locale, QChar formatChar,
+                               int precision, QVector<double>& ticks, QVector<double>* subTicks,
+                               QVector<QString>* tickLabels) {
+    setDateTimeFormat(SpansYears(range.lower, range.upper) ? "dd/MM/yy hh:mm" : "dd/MM hh:mm");
+    QCPAxisTickerDateTime::generate(range, locale, formatChar, precision, ticks, subTicks,
+                                    tickLabels);
 }
 
 }  // namespace kvo

@@ -22,6 +22,22 @@ class ChartPlot : public QCustomPlot {
     void resizeEvent(QResizeEvent* event) override;
 };
 
+// Left axis labels as "# ### ##0.###" ("1 200").
+class ChartValueTicker : public QCPAxisTicker {
+  protected:
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                         int precision) override;
+};
+
+// The time axis: day, month and time, and the year too when the range spans more than one.
+class ChartTimeTicker : public QCPAxisTickerDateTime {
+  public:
+    ChartTimeTicker();
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks,
+                  QVector<QString>* tickLabels) override;
+};
+
 // The filled areas under the step lines of a strip: a rectangle from 0 to the value of each
 // step, under the lines. A private drawing path for speed: in the chart-drawing benchmark
 // (bench_display) QCustomPlot's own fill of the sensors' four step graphs takes about 160 ms,

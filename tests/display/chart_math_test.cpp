@@ -532,5 +532,26 @@ TEST(SeriesSummary, MinMaxWithTilesIsMinMaxOfTheRecords) {
     }
 }
 
+TEST(ChartMath, AxisLabels) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{0, "0"},
+                 {1200, "1 200"},
+                 {12.5, "12.5"},
+                 {-0.001, "-0.001"},
+                 {1234567.891, "1 234 567.891"},
+                 {999.9996, "1 000"},
+                 {0.0004, "0"},
+                 {-1500.25, "-1 500.25"}};
+    for (const auto& c : cases) EXPECT_EQ(AxisNumberText(c.value), c.text) << c.value;
+    const double day = 86400, jan1 = ChartKey(46023LL * 86400);  // 01/01/2026
+    EXPECT_FALSE(SpansYears(jan1, jan1 + 300 * day));
+    EXPECT_TRUE(SpansYears(jan1 - day, jan1 + day));
+    EXPECT_EQ(AxisTickCount(60), 2);
+    EXPECT_EQ(AxisTickCount(200), 4);
+    EXPECT_EQ(AxisTickCount(2000), 8);
+}
+
 }  // namespace
 }  // namespace kvo

@@ -195,6 +195,21 @@ class DisplayWindowTest : public QObject {
         QCOMPARE(f.charts->XRange(0)[0], start);  // clamped to the range
         f.charts->UndoZoom();
         QCOMPARE(f.charts->VisibleSpan(), end - start);
+
+        // A rectangle zooms both axes of its chart; the others follow its time span only. Its
+        // 16 steps end where the rectangle said.
+        const QRect plot = chart->axisRect()->rect();
+        const QRect rect(plot.left() + plot.width() / 4, plot.top() + 10, plot.width() / 2,
+                         plot.height() / 2);
+        const double x0 = chart->xAxis->pixelToCoord(rect.left()),
+                     y1 = chart->yAxis->pixelToCoord(rect.top());
+        f.charts->ZoomToRect(0, rect);
+        QTRY_COMPARE(f.charts->XRange(0)[0], x0);
+        QCOMPARE(f.charts->YRange(0)[1], y1);
+        QCOMPARE(f.charts->XRange(4)[0], x0);
+        QCOMPARE(f.charts->VisibleSpan(), f.charts->XRange(0)[1] - x0);
+        f.charts->ZoomToRect(0, QRect(rect.topLeft(), QSize(2, 2)), false);  // a click
+        QCOMPARE(f.charts->XRange(0)[0], x0);
     }
 
     // The Scale window shows the chart's limits in its boxes, reads back what they hold, and
