@@ -116,10 +116,13 @@ QGroupBox* TFormDisplay::BuildLegend() {
     for (int i = 4; i >= 0; --i) {
         color_[static_cast<std::size_t>(i)] = new QPushButton;
         color_[static_cast<std::size_t>(i)]->setFixedSize(22, 22);
+        // Enter stays with OK, also after a colour was chosen.
+        color_[static_cast<std::size_t>(i)]->setAutoDefault(false);
         connect(color_[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] {
             const QColor c = QColorDialog::getColor(
                 ColorFromBgr(config_.colors[static_cast<std::size_t>(i)]), this);
             if (c.isValid()) SetColor(i, BgrFromColor(c));
+            ok_->setFocus();
         });
         legendRow->addWidget(color_[static_cast<std::size_t>(i)]);
         legendRow->addWidget(new QLabel(tr(legendCaptions[i])));
@@ -162,6 +165,7 @@ QGroupBox* TFormDisplay::BuildRange() {
 
 QHBoxLayout* TFormDisplay::BuildButtons() {
     ok_ = new QPushButton(tr("OK"));
+    ok_->setDefault(true);
     auto* cancel = new QPushButton(tr("Cancel"));
     connect(ok_, &QPushButton::clicked, this, &TFormDisplay::ButtonOKClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

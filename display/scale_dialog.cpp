@@ -11,8 +11,11 @@ namespace kvo {
 namespace {
 
 QLineEdit* TimeBox(double key) {
-    auto* box = new QLineEdit(QString::fromStdString(ChartKeyText(key)) + ":00");
-    box->setInputMask("00/00/0000 00:00:00");
+    auto* box = new QLineEdit;
+    box->setInputMask("99/99/9999 99:99:99");
+    box->setText(QString::fromStdString(ChartKeyText(key)) + ":00");
+    // The whole date and time in view, with room for the cursor.
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance("00/00/0000 00:00:00") + 24);
     return box;
 }
 
@@ -43,6 +46,7 @@ TFormEchelle::TFormEchelle(AxisSpan value, AxisSpan time, QWidget* parent) : QDi
     layout->addWidget(Group(tr(" Vertical Scale "), valueMin_, valueMax_));
     layout->addWidget(Group(tr(" Horizontal Scale "), timeMin_, timeMax_));
     layout->addWidget(buttons);
+    setMinimumWidth(320);  // the caption in full
 }
 
 ScaleTexts TFormEchelle::Texts() const {

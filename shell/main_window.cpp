@@ -160,8 +160,13 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
         charts_->show();
         charts_->DisplayCharts(c, n, r, block_.Field(0, master_field::kProbeNumber),
                                block_.Field(0, master_field::kPeriod), settings_.English());
+        chartsCurrent_ = true;
         UpdateMenus();
     };
+    // Cancelled before the new data were ever drawn: they are shown as last configured.
+    connect(displayWindow_, &QDialog::rejected, this, [this] {
+        if (!chartsCurrent_ && session_->State() != SessionState::NoData) DrawLastConfiguration();
+    });
     configWindow_ = new TFormConfig(block_, session_->probe, links_, dialogs_, this);
     clockWindow_ = new TFormClock(block_, session_->probe, links_, dialogs_, this);
     clockWindow_->proceed = [this] {
@@ -491,6 +496,22 @@ void TFormMain::MenuTestClick() {
     checkWindow_->OpenTests();
 }
 
+void TFormMain::DrawLastConfiguration() {
+    Guarded([this] {
+        DisplayConfig config = DisplayConfig::Load(IniPath());
+        config.SetWholeRange(store_);
+        config.CheckAll(store_);
+        bool any = false;
+        for (int w = 0; w < kChartWindows; ++w) any = any || config.Shown(w);
+        if (!any) {
+            InitMainScreen(true);  // nothing configured to show: the logo, not an empty area
+            return;
+        }
+        const AppliedNumbers numbers = ApplyOkNumbers(config, store_.Count());
+        displayWindow_->draw(config, numbers, DisplayRange(config, store_));
+    });
+}
+
 void TFormMain::InitMainScreen(bool disp) {
     logo_->setVisible(disp);
     link_->setVisible(disp);
@@ -528,6 +549,7 @@ bool TFormMain::OuvrirSession(const std::filesystem::path& fichier, bool control
 }
 
 void TFormMain::ShowDisplay() {
+    if (session_->State() != SessionState::NoData && !charts_->isVisible()) chartsCurrent_ = false;
     // The charts' summaries of the measurements are made while the user chooses what to see.
     summaries_.Start();
     charts_->DeleteCursors();

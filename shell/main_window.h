@@ -142,6 +142,9 @@ class TFormMain : public QMainWindow {
     void OpenCommand(const QString& caption, bool controle);
     void ApplyCommMode(CommMode mode);
     void DefaultDirectoryChosen();
+    // The charts of the loaded data as the Display window last saved them; the logo when that
+    // shows nothing.
+    void DrawLastConfiguration();
     // Runs a command; an error that escapes it is shown and the program goes on.
     template <typename F>
     void Guarded(F&& command);
@@ -166,6 +169,7 @@ class TFormMain : public QMainWindow {
     TFormAbout* aboutWindow_ = nullptr;
     TFormDir* dirWindow_ = nullptr;
     bool restarting_ = false;
+    bool chartsCurrent_ = false;         // the charts show the loaded data
     TFormCheck* checkWindow_ = nullptr;  // made at the first "Test"
     TFormConversion* conversionWindow_ = nullptr;
     TFormMerge* mergeWindow_ = nullptr;

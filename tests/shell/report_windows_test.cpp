@@ -210,6 +210,26 @@ class ReportWindowsTest : public QObject {
         }
     }
 
+    // The first Display window cancelled: the logo when nothing was ever configured, the last
+    // configuration's charts otherwise; never an empty window.
+    void CancelledDisplayShowsTheLastConfiguration() {
+        for (const bool configured : {false, true}) {
+            Fixture f;
+            if (configured) DisplayConfig::FirstLook(2).Save(f.dir / "kvo.ini");
+            test::WriteFile(
+                f.dir / "site.kvo",
+                test::DataFileText(test::SampleBlock(2),
+                                   {{test::MasterLine(1, 2, 26, 8, 0, 0), test::SensorLine(1, 60),
+                                     test::SensorLine(2, 61)},
+                                    {test::MasterLine(1, 2, 26, 9, 0, 0), test::SensorLine(1, 70),
+                                     test::SensorLine(2, 71)}}));
+            QVERIFY(f.window->OuvrirSession(f.dir / "site.kvo", true));
+            f.window->DisplayWindow()->reject();
+            QCOMPARE(f.window->ChartsShown(), configured);
+            QCOMPARE(f.window->findChild<QLabel*>("Logo")->isVisible(), !configured);
+        }
+    }
+
     // "?" opens the About window with its version; the default directory is written.
     void SmallWindows() {
         Fixture f;
