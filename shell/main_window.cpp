@@ -61,14 +61,16 @@ std::filesystem::path ToPath(const QString& s) {
 // the menus are off and every command slot checks the flag.
 class BusyScope {
   public:
-    BusyScope(QMainWindow* main, TFormRead* window, bool& busy)
+    BusyScope(TFormMain* main, TFormRead* window, bool& busy)
         : main_(main), window_(window), busy_(busy) {
         busy_ = true;
         main_->menuBar()->setEnabled(false);
         main_->setAcceptDrops(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        main_->ShowLinkWork(true);
     }
     ~BusyScope() {
+        main_->ShowLinkWork(false);
         window_->hide();
         QApplication::restoreOverrideCursor();
         main_->menuBar()->setEnabled(true);
@@ -77,7 +79,7 @@ class BusyScope {
     }
 
   private:
-    QMainWindow* main_;
+    TFormMain* main_;
     TFormRead* window_;
     bool& busy_;
 };
@@ -149,7 +151,9 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
     statusComm_ = new QLabel;
     statusComm_->setObjectName("StatusComm");
     statusBar()->addWidget(statusComm_, 1);
-    statusBar()->addWidget(new QLabel, 1);
+    statusWork_ = new QLabel;
+    statusWork_->setObjectName("StatusWork");
+    statusBar()->addWidget(statusWork_, 1);
     statusBar()->addWidget(new QLabel, 1);
 
     readWindow_ = new TFormRead(this);
@@ -297,6 +301,10 @@ void TFormMain::BuildMenus() {
             &TFormMain::MenuMaintenanceClick);
     QAction* what = top("MenuWhat", tr("   ?   "));
     connect(what, &QAction::triggered, this, &TFormMain::MenuWhatClick);
+}
+
+QString TFormMain::WorkStatusText() const {
+    return statusWork_->text();
 }
 
 QString TFormMain::StatusText() const {
@@ -494,6 +502,18 @@ void TFormMain::MenuTestClick() {
     if (busy_ || !maintenanceAccess_) return;
     if (!checkWindow_) checkWindow_ = new TFormCheck(links_, dialogs_, this);
     checkWindow_->OpenTests();
+}
+
+void TFormMain::ShowLinkWork(bool on) {
+    if (!on) {
+        statusWork_->clear();
+        return;
+    }
+    // A port that does not answer takes seconds: the user sees what is being tried.
+    const QString link =
+        links_.mode == CommMode::Serial ? FromCp1252(links_.Serial().PortName()) : tr("USB");
+    statusWork_->setText(tr("Connecting to the probe (%1)...").arg(link));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TFormMain::DrawLastConfiguration() {

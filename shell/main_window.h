@@ -79,6 +79,9 @@ class TFormMain : public QMainWindow {
     // Maintenance access: granted by a password or by the user's "Access" setting, for as
     // long as the program runs.
     void GrantMaintenanceAccess();
+    // The status bar names the link while a probe command runs.
+    void ShowLinkWork(bool on);
+    QString WorkStatusText() const;
     bool MaintenanceAccess() const { return maintenanceAccess_; }
     TFormConfig* ConfigWindow() const { return configWindow_; }
     TFormClock* ClockWindow() const { return clockWindow_; }
@@ -176,6 +179,7 @@ class TFormMain : public QMainWindow {
     TFormInterval* intervalWindow_ = nullptr;
     bool maintenanceAccess_ = false;
     QLabel* statusComm_ = nullptr;
+    QLabel* statusWork_ = nullptr;
     QLabel* logo_ = nullptr;
     QLabel* link_ = nullptr;
     ChartArea* charts_ = nullptr;
