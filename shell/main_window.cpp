@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
@@ -385,26 +384,7 @@ void TFormMain::MenuPrintClick() {
                 QApplication::restoreOverrideCursor();
             }
         } restore{printer, before};
-        const QPixmap picture = central_->grab();
-        QPainter painter;
-        if (!painter.begin(&printer)) {
-            throw IoError("The printer could not start the page" +
-                          (printer.outputFileName().isEmpty()
-                               ? std::string()
-                               : " (" + ToCp1252(printer.outputFileName()) + ")"));
-        }
-        const QRect page(QPoint(0, 0),
-                         printer.pageLayout().paintRectPixels(printer.resolution()).size());
-        const PrintPlacement at =
-            PlaceOnPage(picture.width(), picture.height(), page.width(), page.height());
-        painter.drawPixmap(QRect(at.picture.x, at.picture.y, at.picture.width, at.picture.height),
-                           picture);
-        const int line = painter.fontMetrics().height();
-        painter.drawText(QRect(0, at.titleY, page.width(), line), Qt::AlignHCenter | Qt::AlignTop,
-                         printWindow_->Title());
-        painter.drawText(QPoint(at.captionX, at.captionY + painter.fontMetrics().ascent()),
-                         windowTitle());
-        painter.end();
+        PrintPage(printer, central_->grab(), printWindow_->Title(), windowTitle());
     });
     update();
 }

@@ -4,10 +4,37 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/cp1252.h"
+#include "common/errors.h"
+#include "shell/print_layout.h"
+
 namespace kvo {
+
+void PrintPage(QPrinter& printer, const QPixmap& picture, const QString& title,
+               const QString& caption) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw IoError("The printer could not start the page" +
+                      (printer.outputFileName().isEmpty()
+                           ? std::string()
+                           : " (" + ToCp1252(printer.outputFileName()) + ")"));
+    }
+    const QSize page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    const PrintPlacement at =
+        PlaceOnPage(picture.width(), picture.height(), page.width(), page.height());
+    painter.drawPixmap(QRect(at.picture.x, at.picture.y, at.picture.width, at.picture.height),
+                       picture);
+    const int line = painter.fontMetrics().height();
+    painter.drawText(QRect(0, at.titleY, page.width(), line), Qt::AlignHCenter | Qt::AlignTop,
+                     title);
+    painter.drawText(QPoint(at.captionX, at.captionY + painter.fontMetrics().ascent()), caption);
+    painter.end();
+}
 
 TFormPrint::TFormPrint(QWidget* parent) : QDialog(parent) {
     setObjectName("FormPrint");

@@ -4,6 +4,8 @@
 #include <QDialog>
 
 class QLineEdit;
+class QPixmap;
+class QPrinter;
 
 namespace kvo {
 
@@ -22,5 +24,10 @@ class TFormPrint : public QDialog {
     QLineEdit* edit_;
     QString title_;
 };
+
+// One page: `picture` fitted at 90 % and centred, `title` at the top, `caption` near the
+// bottom left. Throws IoError when the printer cannot start the page.
+void PrintPage(QPrinter& printer, const QPixmap& picture, const QString& title,
+               const QString& caption);
 
 }  // namespace kvo
