@@ -103,9 +103,10 @@ int main(int argc, char** argv) {
     std::printf("load, again (median)       %.3f s\n", load);
     std::printf("print to PDF               %.3f s   ratio print/load %.2f (target 1)\n", print,
                 print / load);
-    std::printf("kvo-cli plot (process)     %.3f s   ratio plot/first load %.2f, plot/load again "
-                "%.2f (target 2)\n",
-                p, p / first, p / load);
+    std::printf(
+        "kvo-cli plot (process)     %.3f s   ratio plot/first load %.2f, plot/load again "
+        "%.2f (target 2)\n",
+        p, p / first, p / load);
     std::printf("kvo-cli info (process)     %.3f s   ratio plot/info %.2f\n", in, p / in);
     return 0;
 }
