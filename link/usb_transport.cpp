@@ -30,7 +30,7 @@ bool UsbLink::USB_Enumerate() {
     int count = 0;
     status_ = device_.EnumerateDevices(count);
     if (status_ == kUsbOk && count > 0) return true;
-    if (warn_) warn_(kUsbNotFoundText);
+    if (warn_) warn_(profile_.notFoundText);
     return false;
 }
 
@@ -38,7 +38,7 @@ bool UsbLink::USB_Init() {
     status_ = device_.OpenDevice(0);
     if (status_ != kUsbOk && status_ != kUsbOpenAccepted) {
         ShowError(status_);
-        if (warn_) warn_(kUsbCannotOpenText);
+        if (warn_) warn_(profile_.cannotOpenText);
         return false;
     }
     open_ = true;
@@ -73,14 +73,14 @@ bool UsbLink::USB_ProbeConnect() {
 
 bool UsbLink::USB_ProbeRequestID() {
     std::vector<std::uint8_t> reply;
-    status_ = device_.VendorIn(kRequestIdentification, kIdentificationString.size(), reply);
+    status_ = device_.VendorIn(profile_.identification, kIdentificationString.size(), reply);
     ShowError(status_);
     if (status_ != kUsbOk) return false;
     return std::string(reply.begin(), reply.end()) == kIdentificationString;
 }
 
 bool UsbLink::USB_ProbeDisconnect() {
-    status_ = device_.VendorOut(kRequestDisconnect, {});
+    status_ = device_.VendorOut(profile_.disconnect, {});
     const bool ok = status_ == kUsbOk;
     USB_Free();
     return ok;

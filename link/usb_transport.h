@@ -31,6 +31,16 @@ inline constexpr std::string_view kReadStreamFileName = "read.tmp";
 inline constexpr std::string_view kUsbNotFoundText = "USB Peripheral Not Found.";
 inline constexpr std::string_view kUsbCannotOpenText = "Cannot Open USB Driver.";
 
+// What differs between the probes that share this transport: the codes of the identification
+// and disconnect requests, and the texts of the transport's own warnings. The defaults are the
+// QPX204's.
+struct UsbLinkProfile {
+    std::uint8_t identification = kRequestIdentification;
+    std::uint8_t disconnect = kRequestDisconnect;
+    std::string_view notFoundText = kUsbNotFoundText;
+    std::string_view cannotOpenText = kUsbCannotOpenText;
+};
+
 class UsbLink {
   public:
     // `warn` shows a warning message (after a beep); it may be empty.
@@ -38,6 +48,9 @@ class UsbLink {
             std::function<void(std::string_view)> warn = {});
     ~UsbLink();
     UsbLink(const UsbLink&) = delete;
+    // The requests and texts of another probe of the family (set before connecting).
+    void UseProfile(const UsbLinkProfile& profile) { profile_ = profile; }
+    const UsbLinkProfile& Profile() const { return profile_; }
     UsbLink& operator=(const UsbLink&) = delete;
 
     bool USB_Enumerate();
@@ -85,6 +98,7 @@ class UsbLink {
     LinkClock& clock_;
     std::filesystem::path workingDirectory_;
     std::function<void(std::string_view)> warn_;
+    UsbLinkProfile profile_;
     UsbStatus status_ = kUsbOk;
     std::string lastError_;
     bool open_ = false;
