@@ -342,4 +342,20 @@ std::uint8_t Qpx204::TakeStreamRequest(int& memory) {
     return e;
 }
 
+SimStream Qpx204::TakeStream() {
+    SimStream s;
+    int memory = 0;
+    s.endpoint = TakeStreamRequest(memory);
+    if (s.endpoint == kHeaderEndpoint) s.bytes = HeaderStream();
+    if (s.endpoint == kMemoryEndpoint) {
+        s.bytes = MemoryStream(memory);
+        if (Count(memory) > 0) s.lastRecordBytes = RecordStride(Sensors());
+    }
+    return s;
+}
+
+std::uint8_t Qpx204::IdentificationRequest() const {
+    return kRequestIdentification;
+}
+
 }  // namespace kvo::sim

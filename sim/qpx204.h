@@ -15,10 +15,11 @@
 #include "link/link_clock.h"
 #include "link/usb_device.h"
 #include "params/parameter_block.h"
+#include "sim/sim_usb_probe.h"
 
 namespace kvo::sim {
 
-class Qpx204 {
+class Qpx204 : public SimUsbProbe {
   public:
     explicit Qpx204(LinkClock& clock);
 
@@ -53,10 +54,15 @@ class Qpx204 {
     std::vector<std::uint8_t> MemoryStream(int memory) const;
 
     // USB requests (vendor, value 0, index 0). A request while erasing fails.
-    UsbStatus VendorIn(std::uint8_t request, std::size_t length, std::vector<std::uint8_t>& reply);
-    UsbStatus VendorOut(std::uint8_t request, std::span<const std::uint8_t> payload);
+    UsbStatus VendorIn(std::uint8_t request, std::size_t length,
+                       std::vector<std::uint8_t>& reply) override;
+    UsbStatus VendorOut(std::uint8_t request, std::span<const std::uint8_t> payload) override;
     // Which stream the last read request started: 0 none, else the endpoint.
     std::uint8_t TakeStreamRequest(int& memory);
+    SimStream TakeStream() override;
+    std::string ProductName() const override { return "QPX204 Radon Probe"; }
+    std::uint16_t ProductId() const override { return 0x0204; }
+    std::uint8_t IdentificationRequest() const override;
 
     // The texts the probe keeps per field ("KEY;value;" for the master, "KEYj;value;" for
     // sensor j).

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "link/probe_constants.h"
-#include "link/qpx204/usb_commands.h"
 #include "link/usb_transport.h"
 
 namespace kvo::sim {
@@ -30,9 +29,8 @@ UsbStatus SimUsbDevice::GetStringDescriptor(int index, int /*languageId*/,
                                             std::vector<std::uint8_t>& descriptor) {
     if (!open_) return kUsbErrorNotOpen;
     if (index != 1) return kUsbErrorIo;
-    const std::string name = Has(UsbFault::WrongMakerWord)
-                                 ? "QPX204 Radon Probe BRISEL"
-                                 : "QPX204 Radon Probe " + std::string(kMakerWord);
+    const std::string name = probe_.ProductName() + " " +
+                             (Has(UsbFault::WrongMakerWord) ? "BRISEL" : std::string(kMakerWord));
     descriptor = {static_cast<std::uint8_t>(2 + name.size() * 2), 3};
     for (char c : name) {
         descriptor.push_back(static_cast<std::uint8_t>(c));
@@ -52,7 +50,8 @@ UsbStatus SimUsbDevice::VendorIn(std::uint8_t request, std::size_t length,
     if (!open_ || unplugged_) return kUsbErrorNoDevice;
     if (Has(UsbFault::FailingRequests)) return kUsbErrorIo;
     const UsbStatus s = probe_.VendorIn(request, length, reply);
-    if (s == kUsbOk && request == kRequestIdentification && Has(UsbFault::WrongIdentification)) {
+    if (s == kUsbOk && request == probe_.IdentificationRequest() &&
+        Has(UsbFault::WrongIdentification)) {
         reply.back() = '2';
     }
     return s;
@@ -69,13 +68,12 @@ UsbStatus SimUsbDevice::VendorOut(std::uint8_t request, std::span<const std::uin
 }
 
 void SimUsbDevice::TakeStream() {
-    int memory = 0;
-    const std::uint8_t endpoint = probe_.TakeStreamRequest(memory);
-    if (endpoint == 0) return;
-    streamEndpoint_ = endpoint;
-    stream_ = endpoint == kHeaderEndpoint ? probe_.HeaderStream() : probe_.MemoryStream(memory);
-    if (endpoint == kMemoryEndpoint && Has(UsbFault::ShortStream) && probe_.Count(memory) > 0) {
-        stream_.resize(stream_.size() - RecordStride(probe_.Sensors()));
+    SimStream s = probe_.TakeStream();
+    if (s.endpoint == 0) return;
+    streamEndpoint_ = s.endpoint;
+    stream_ = std::move(s.bytes);
+    if (s.endpoint == kMemoryEndpoint && Has(UsbFault::ShortStream)) {
+        stream_.resize(stream_.size() - std::min(s.lastRecordBytes, stream_.size()));
     }
     streamPos_ = 0;
     streamStop_ = stream_.size();
@@ -150,8 +148,8 @@ UsbStatus SimUsbDevice::GetDescriptor(std::uint8_t type, std::uint8_t index,
                           64,
                           low(kVendorId),
                           high(kVendorId),
-                          low(kProductId),
-                          high(kProductId),
+                          low(probe_.ProductId()),
+                          high(probe_.ProductId()),
                           0x00,
                           0x01,
                           0,

@@ -1,6 +1,6 @@
 #pragma once
-// The simulated probe behind the UsbDevice seam: streams the header and the memory on the two
-// IN pipes in 64-byte buffers, then goes silent. Faults can be injected.
+// A simulated probe (the QPX204, the TERN3) behind the UsbDevice seam: streams the header and
+// the memory on the two IN pipes in 64-byte buffers, then goes silent. Faults can be injected.
 
 #include <cstdint>
 #include <set>
@@ -9,6 +9,7 @@
 
 #include "link/usb_device.h"
 #include "sim/qpx204.h"
+#include "sim/sim_usb_probe.h"
 
 namespace kvo::sim {
 
@@ -27,7 +28,7 @@ enum class UsbFault {
 
 class SimUsbDevice : public UsbDevice {
   public:
-    explicit SimUsbDevice(Qpx204& probe) : probe_(probe) {}
+    explicit SimUsbDevice(SimUsbProbe& probe) : probe_(probe) {}
     std::set<UsbFault> faults;
     // Buffers delivered per HandleEvents call at full speed.
     int buffersPerPoll = 256;
@@ -58,7 +59,6 @@ class SimUsbDevice : public UsbDevice {
                              std::vector<std::uint8_t>& data) override;
 
     static constexpr std::uint16_t kVendorId = 0x04D8;
-    static constexpr std::uint16_t kProductId = 0x0204;
 
     bool IsOpen() const { return open_; }
     int OpenCount() const { return opens_; }
@@ -73,7 +73,7 @@ class SimUsbDevice : public UsbDevice {
     bool Has(UsbFault f) const { return faults.count(f) != 0; }
     void TakeStream();
 
-    Qpx204& probe_;
+    SimUsbProbe& probe_;
     bool open_ = false;
     bool unplugged_ = false;
     int opens_ = 0;
