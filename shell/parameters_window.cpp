@@ -57,9 +57,11 @@ TFormConfig::TFormConfig(ParameterBlock& block, ProbeParameters& probe, ProbeLin
         auto* list = new QListWidget;
         list->setObjectName(QString("List%1").arg(t));
         if (t == 0) {
-            for (const char* name : kMasterPageNames) list->addItem("  " + tr(name));
+            for (const char* name : kMasterPageNames)
+                list->addItem("  " + QCoreApplication::translate("kvo::ParameterPage", name));
         } else {
-            for (const char* name : kSensorPageNames) list->addItem("  " + tr(name));
+            for (const char* name : kSensorPageNames)
+                list->addItem("  " + QCoreApplication::translate("kvo::ParameterPage", name));
         }
         list->installEventFilter(this);
         connect(list, &QListWidget::itemClicked, this,

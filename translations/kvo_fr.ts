@@ -13,6 +13,57 @@
     </message>
 </context>
 <context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Oui</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Non</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Appliquer</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Abandonner</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Ignorer</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+</context>
+<context>
     <name>kvo::Channels</name>
     <message>
         <source>Radon (Pulses/h)</source>
@@ -105,6 +156,10 @@
     <message>
         <source>FTP Error</source>
         <translation>Erreur FTP</translation>
+    </message>
+    <message>
+        <source>Temperature (°C)</source>
+        <translation>Température (°C)</translation>
     </message>
 </context>
 <context>
@@ -525,6 +580,14 @@
     <message>
         <source>Sensor Soft Version</source>
         <translation>Version logicielle du capteur</translation>
+    </message>
+    <message>
+        <source>Heating Temperature (°C)</source>
+        <translation>Température de chauffage (°C)</translation>
+    </message>
+    <message>
+        <source>Temperature Offset (°C)</source>
+        <translation>Décalage de température (°C)</translation>
     </message>
 </context>
 <context>
@@ -966,7 +1029,7 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
     </message>
     <message>
         <source>KVO Supervisor</source>
-        <translation>Superviseur KVO</translation>
+        <translation>KVO Supervisor</translation>
     </message>
     <message>
         <source>Reads, shows and exports the measurements of QPX204 radon probes, and sets the probes up for their next campaign.</source>
@@ -1116,7 +1179,7 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
     </message>
     <message>
         <source>* Initialize the probe on a </source>
-        <translation>* Initialisez la sonde sur une</translation>
+        <translation>* Initialisez la sonde sur une </translation>
     </message>
     <message>
         <source>   1 minute period.</source>
@@ -1547,7 +1610,7 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
     <name>kvo::TFormMain</name>
     <message>
         <source>KVO Supervisor</source>
-        <translation>Superviseur KVO</translation>
+        <translation>KVO Supervisor</translation>
     </message>
     <message>
         <source>QPX204 radon probes: read, view, export</source>
