@@ -157,10 +157,6 @@
         <source>FTP Error</source>
         <translation>Erreur FTP</translation>
     </message>
-    <message>
-        <source>Temperature (°C)</source>
-        <translation>Température (°C)</translation>
-    </message>
 </context>
 <context>
     <name>kvo::ChartArea</name>
@@ -580,14 +576,6 @@
     <message>
         <source>Sensor Soft Version</source>
         <translation>Version logicielle du capteur</translation>
-    </message>
-    <message>
-        <source>Heating Temperature (°C)</source>
-        <translation>Température de chauffage (°C)</translation>
-    </message>
-    <message>
-        <source>Temperature Offset (°C)</source>
-        <translation>Décalage de température (°C)</translation>
     </message>
 </context>
 <context>
