@@ -415,7 +415,8 @@ ConversionReport RunConversion(const ConversionRequest& request,
             const LoadOutcome outcome = LoadDataFile(source, /*checkEnd=*/true, store, block);
             if (outcome.result == LoadResult::Loaded) {
                 const auto dest = ExportDestination(request.destDir, source, ".xls");
-                ExportCalculated(dest, store, block, request.decimalSeparator, request.labels);
+                ExportCalculated(dest, store, block, request.decimalSeparator, request.labels,
+                                 request.channelNames);
                 report.written.push_back(dest);
             } else {
                 report.skipped.push_back(source);

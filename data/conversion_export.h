@@ -53,6 +53,7 @@ struct ConversionRequest {
     bool calculated = true;
     char decimalSeparator = '.';
     FieldLabels labels;
+    std::array<std::string, kChannelCount> channelNames = DefaultChannelNames();
 };
 
 struct ConversionCallbacks {

@@ -10,6 +10,7 @@
 
 #include "common/progress.h"
 #include "common/text_fields.h"
+#include "common/translatable.h"
 #include "params/parameter_block.h"
 
 namespace kvo {
@@ -19,7 +20,8 @@ inline constexpr int kUnitLineBytes = 16;
 
 inline constexpr std::string_view kDumpFileName = "meas.tmp";
 inline constexpr std::string_view kWorkingCopyName = "meas.kvo";
-inline constexpr std::string_view kProcessingDataText = "Processing Data... Please Wait !";
+inline constexpr std::string_view kProcessingDataText =
+    KVO_TR_NOOP("kvo::Reading", "Processing Data... Please Wait !");
 
 struct DumpConversionResult {
     std::uint64_t records = 0;       // measurement blocks written

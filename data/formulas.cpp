@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
+#include "common/translatable.h"
 
 namespace kvo {
 
@@ -16,30 +17,31 @@ const double kA = std::bit_cast<double>(std::uint64_t{0x3F7001DB21794C72});
 const double kB = std::bit_cast<double>(std::uint64_t{0xBEA377D6BD4BC87F});
 
 std::array<std::string, kChannelCount> BuildChannelNames() {
-    return {"Radon (Pulses/h)",
-            "Radon (Bq/m3)",
-            "Pluviometer (mm H2O)",
-            "Temperature (\xB0"
-            "C)",
-            "Pressure (mBar)",
-            "Humidity (%)",
-            "Sensor Supply (V)",
-            "Battery Voltage (V)",
-            "Shocks",
-            "Connection",
-            "Pump",
-            "Heating",
-            "Alarm #1",
-            "Alarm #2",
-            "Alarm #3",
-            "Low Battery",
-            "External Memory",
-            "Sensor Time Out",
-            "Watch-Dog Error",
-            "Status",
-            "Clock Error",
-            "Reset",
-            "FTP Error"};
+    return {KVO_TR_NOOP("kvo::Channels", "Radon (Pulses/h)"),
+            KVO_TR_NOOP("kvo::Channels", "Radon (Bq/m3)"),
+            KVO_TR_NOOP("kvo::Channels", "Pluviometer (mm H2O)"),
+            KVO_TR_NOOP("kvo::Channels",
+                        "Temperature (\xB0"
+                        "C)"),
+            KVO_TR_NOOP("kvo::Channels", "Pressure (mBar)"),
+            KVO_TR_NOOP("kvo::Channels", "Humidity (%)"),
+            KVO_TR_NOOP("kvo::Channels", "Sensor Supply (V)"),
+            KVO_TR_NOOP("kvo::Channels", "Battery Voltage (V)"),
+            KVO_TR_NOOP("kvo::Channels", "Shocks"),
+            KVO_TR_NOOP("kvo::Channels", "Connection"),
+            KVO_TR_NOOP("kvo::Channels", "Pump"),
+            KVO_TR_NOOP("kvo::Channels", "Heating"),
+            KVO_TR_NOOP("kvo::Channels", "Alarm #1"),
+            KVO_TR_NOOP("kvo::Channels", "Alarm #2"),
+            KVO_TR_NOOP("kvo::Channels", "Alarm #3"),
+            KVO_TR_NOOP("kvo::Channels", "Low Battery"),
+            KVO_TR_NOOP("kvo::Channels", "External Memory"),
+            KVO_TR_NOOP("kvo::Channels", "Sensor Time Out"),
+            KVO_TR_NOOP("kvo::Channels", "Watch-Dog Error"),
+            KVO_TR_NOOP("kvo::Channels", "Status"),
+            KVO_TR_NOOP("kvo::Channels", "Clock Error"),
+            KVO_TR_NOOP("kvo::Channels", "Reset"),
+            KVO_TR_NOOP("kvo::Channels", "FTP Error")};
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "common/cp1252.h"
+#include "common/translated_text.h"
 #include "data/formulas.h"
 #include "display/chart_cursor.h"
 #include "display/chart_line_graph.h"
@@ -255,8 +256,8 @@ void ChartArea::PrepareCharts(const DisplayConfig& config) {
         QCustomPlot* chart = charts_[wi];
         for (int g = 0; g < chart->graphCount(); ++g) chart->graph(g)->data()->clear();
         const int c = config.Channel(w);
-        measurement_[wi]->setText(
-            FromCp1252(names[static_cast<std::size_t>(std::clamp(c, 1, kChannelCount) - 1)]));
+        measurement_[wi]->setText(Translated(
+            "kvo::Channels", names[static_cast<std::size_t>(std::clamp(c, 1, kChannelCount) - 1)]));
         measurement_[wi]->adjustSize();
         if (!shown_[wi]) continue;
         chart->xAxis->setRange(rangeStart_, rangeEnd_);

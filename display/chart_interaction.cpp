@@ -65,7 +65,7 @@ void ChartArea::ShowReadout(const CursorReadout& r) {
         for (std::size_t u = 0; u < kUnitBoxes; ++u) {
             const auto& value = r.values[w][u];
             readout_[w][u]->setText(value ? QString::number(*value, 'f', decimals_[w])
-                                          : QString("n.a."));
+                                          : tr("n.a."));
         }
     }
 }

@@ -565,8 +565,8 @@ ChartLayout LayoutCharts(const ChartLayoutInput& in) {
 }
 
 std::string PeriodLabel(std::string_view periodText, int summed, bool english) {
-    return "Period " + std::string(periodText) + " mn (" + (english ? "Sum" : "Somme") + "=" +
-           std::to_string(summed) + ")";
+    return (english ? "Period " : "P\xE9riode ") + std::string(periodText) + " mn (" +
+           (english ? "Sum" : "Somme") + "=" + std::to_string(summed) + ")";
 }
 
 int ChannelByName(std::string_view name) {

@@ -203,7 +203,7 @@ struct ChartLayout {
 };
 ChartLayout LayoutCharts(const ChartLayoutInput& in);
 
-// "Period 240 mn (Sum=4)", "Somme" in French.
+// "Period 240 mn (Sum=4)"; "P\xE9riode 240 mn (Somme=4)" in French (Windows-1252).
 std::string PeriodLabel(std::string_view periodText, int summed, bool english);
 
 // The channel (1..23) whose name is `name`, 0 when none.

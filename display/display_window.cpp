@@ -14,6 +14,7 @@
 
 #include "common/cp1252.h"
 #include "common/date_time.h"
+#include "common/translated_text.h"
 #include "common/user_dialogs.h"
 #include "data/formulas.h"
 
@@ -55,12 +56,12 @@ void TFormDisplay::BuildWindowRow(QGridLayout* grid, int w) {
     list_[wi] = new QComboBox;
     if (w < 3) {
         for (int c = 1; IsLineChannel(c); ++c)
-            list_[wi]->addItem(FromCp1252(names[static_cast<std::size_t>(c - 1)]));
+            list_[wi]->addItem(Translated("kvo::Channels", names[static_cast<std::size_t>(c - 1)]));
     } else if (w == 3) {
-        list_[wi]->addItem(FromCp1252(names[channel::kShocks - 1]));
+        list_[wi]->addItem(Translated("kvo::Channels", names[channel::kShocks - 1]));
     } else {
         for (int c = 10; c <= 21; ++c)
-            list_[wi]->addItem(FromCp1252(names[static_cast<std::size_t>(c - 1)]));
+            list_[wi]->addItem(Translated("kvo::Channels", names[static_cast<std::size_t>(c - 1)]));
     }
     grid->addWidget(windowBox_[wi], w, 0);
     grid->addWidget(list_[wi], w, 1);

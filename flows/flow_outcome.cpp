@@ -1,35 +1,43 @@
 #include "flows/flow_outcome.h"
 
+#include "common/translatable.h"
+
 namespace kvo {
 
 std::string_view OutcomeMessage(FlowOutcome outcome) {
     switch (outcome) {
         case FlowOutcome::ConnectionFailed:
-            return "Connexion Failed !";
+            return KVO_TR_NOOP("kvo::Outcome", "Connexion Failed !");
         case FlowOutcome::MemoryReader:
-            return "Memory Reader Detected. Cannot Proceed.";
+            return KVO_TR_NOOP("kvo::Outcome", "Memory Reader Detected. Cannot Proceed.");
         case FlowOutcome::NotEnoughMeasurements:
-            return "Not enough measurements !";
+            return KVO_TR_NOOP("kvo::Outcome", "Not enough measurements !");
         case FlowOutcome::MemoryEmpty:
-            return "The probe memory is empty !";
+            return KVO_TR_NOOP("kvo::Outcome", "The probe memory is empty !");
         case FlowOutcome::InvalidFile:
-            return "Fichier invalide";
+            return KVO_TR_NOOP("kvo::Outcome", "Fichier invalide");
         case FlowOutcome::ReadDamaged:
-            return "The data read are damaged: fewer than half of the measurements could be kept. "
-                   "Nothing was changed; read the probe again.";
+            return KVO_TR_NOOP(
+                "kvo::Outcome",
+                "The data read are damaged: fewer than half of the measurements could be kept. "
+                "Nothing was changed; read the probe again.");
         case FlowOutcome::IntervalNotEnough:
-            return "Not enough measurements in the selected interval.";
+            return KVO_TR_NOOP("kvo::Outcome", "Not enough measurements in the selected interval.");
         case FlowOutcome::IntervalEmpty:
-            return "There are no measurement in the selected interval.";
+            return KVO_TR_NOOP("kvo::Outcome",
+                               "There are no measurement in the selected interval.");
         case FlowOutcome::CommunicationFailure:
-            return "Communication failure";
+            return KVO_TR_NOOP("kvo::Outcome", "Communication failure");
         case FlowOutcome::Initialized:
-            return "Initialization successful.\n\rPlease disconnect the probe.";
+            return KVO_TR_NOOP("kvo::Outcome",
+                               "Initialization successful.\n\rPlease disconnect the probe.");
         case FlowOutcome::InitializationFailed:
-            return "Initialization failed.\n\rPlease try again.";
+            return KVO_TR_NOOP("kvo::Outcome", "Initialization failed.\n\rPlease try again.");
         case FlowOutcome::ModemCannotTransfer:
-            return "The modem link cannot transfer the probe parameters. Choose the USB or the "
-                   "RS232 link in Communications.";
+            return KVO_TR_NOOP(
+                "kvo::Outcome",
+                "The modem link cannot transfer the probe parameters. Choose the USB or the "
+                "RS232 link in Communications.");
         case FlowOutcome::Loaded:
         case FlowOutcome::Done:
         case FlowOutcome::Cancelled:

@@ -1,6 +1,7 @@
 #include "flows/probe_setup.h"
 
 #include "common/errors.h"
+#include "common/translatable.h"
 #include "flows/probe_bracket.h"
 
 namespace kvo {
@@ -34,9 +35,14 @@ std::string FieldName(int unit, int index) {
 
 }  // namespace
 
+std::string InitializationResult::DifferenceField() const {
+    return difference ? FieldName(difference->first, difference->second) : std::string();
+}
+
 std::string InitializationResult::DifferenceText() const {
     if (outcome != FlowOutcome::InitializationFailed) return {};
-    if (!difference) return "The parameters did not come back from the probe.";
+    if (!difference)
+        return KVO_TR_NOOP("kvo::ProbeSetup", "The parameters did not come back from the probe.");
     return FieldName(difference->first, difference->second) + ": sent \"" + sent +
            "\", read back \"" + readBack + "\"";
 }
@@ -46,7 +52,7 @@ FlowOutcome ReadProbeParameters(ProbeLink& link, ProbeParameters& info, Paramete
     ObserverScope scope(observer);
     ProbeBracket bracket(link, KindCheck::AcceptAny);
     if (!bracket.Ready()) return bracket.Status();
-    observer.Status("Reading Parameters...");
+    observer.Status(KVO_TR_NOOP("kvo::ProbeSetup", "Reading Parameters..."));
     ProbeParameters got = info;
     if (!link.ReadParameters(Memory::Internal, /*withVersion=*/true, got, block,
                              observer.progress)) {
@@ -63,9 +69,9 @@ FlowOutcome WriteProbeParameters(ProbeLink& link, const ParameterBlock& block,
     ObserverScope scope(observer);
     ProbeBracket bracket(link, KindCheck::AcceptAny);
     if (!bracket.Ready()) return bracket.Status();
-    observer.Status("Deleting Parameters...");
+    observer.Status(KVO_TR_NOOP("kvo::ProbeSetup", "Deleting Parameters..."));
     if (!link.DeleteHeader()) return FlowOutcome::CommunicationFailure;
-    observer.Status("Sending Parameters...");
+    observer.Status(KVO_TR_NOOP("kvo::ProbeSetup", "Sending Parameters..."));
     link.WriteHeader(block, observer.progress);
     return FlowOutcome::Done;
 }
@@ -82,15 +88,15 @@ InitializationResult InitializeProbe(ProbeLink& link, ParameterBlock& block, Pro
             return result;
         }
         link.Stop();
-        observer.Status("Deleting Parameters...");
+        observer.Status(KVO_TR_NOOP("kvo::ProbeSetup", "Deleting Parameters..."));
         if (!link.DeleteHeader()) {
             result.outcome = FlowOutcome::CommunicationFailure;
             return result;
         }
-        observer.Status("Sending Parameters...");
+        observer.Status(KVO_TR_NOOP("kvo::ProbeSetup", "Sending Parameters..."));
         link.WriteHeader(block, observer.progress);
         observer.Progress(0);
-        observer.Status("Checking Parameters...");
+        observer.Status(KVO_TR_NOOP("kvo::ProbeSetup", "Checking Parameters..."));
         ParameterSnapshot snapshot;
         snapshot.TakeSnapshot(block);
         // A header that did not come back leaves the block as it was sent: it must not pass
@@ -114,13 +120,14 @@ InitializationResult InitializeProbe(ProbeLink& link, ParameterBlock& block, Pro
         result.outcome = FlowOutcome::CommunicationFailure;
         return result;
     }
-    observer.Status(
-        "Deleting Data Memory... This operation can take up to 3 minutes. Please wait...");
+    observer.Status(KVO_TR_NOOP(
+        "kvo::ProbeSetup",
+        "Deleting Data Memory... This operation can take up to 3 minutes. Please wait..."));
     if (!link.DeleteMemory()) {
         result.outcome = FlowOutcome::CommunicationFailure;
         return result;
     }
-    observer.Status("Starting Acquisition ...");
+    observer.Status(KVO_TR_NOOP("kvo::ProbeSetup", "Starting Acquisition ..."));
     link.Start();
     bracket.Close();
     result.outcome = FlowOutcome::Initialized;

@@ -56,6 +56,9 @@ struct InitializationResult {
     std::string sent, readBack;
     // One line for the user: "PERIOD: sent "15", read back "16"".
     std::string DifferenceText() const;
+    // The name of the field that came back different ("PERIOD", "COEF_RADON2"); empty when
+    // there is none.
+    std::string DifferenceField() const;
 };
 
 // Initialize: stop the acquisition, delete the header, write `block`, read it back into `block`

@@ -4,6 +4,7 @@
 #include "common/file_system.h"
 #include "common/ini_file.h"
 #include "common/number_format.h"
+#include "common/translatable.h"
 
 namespace kvo {
 
@@ -37,11 +38,11 @@ void CommSettings::Save(const std::filesystem::path& iniPath) const {
 std::string_view CommStatusText(CommMode mode) {
     switch (mode) {
         case CommMode::Serial:
-            return " *** Communication : RS232 *** ";
+            return KVO_TR_NOOP("kvo::Link", " *** Communication : RS232 *** ");
         case CommMode::Modem:
-            return " *** Communication : Modem *** ";
+            return KVO_TR_NOOP("kvo::Link", " *** Communication : Modem *** ");
         case CommMode::Usb:
-            return " *** Communication : USB *** ";
+            return KVO_TR_NOOP("kvo::Link", " *** Communication : USB *** ");
     }
     return {};
 }

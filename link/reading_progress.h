@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/translatable.h"
+
 namespace kvo {
 
 class ReadingSink {
@@ -29,7 +31,9 @@ int MemoryReadPercent(std::int64_t read, std::int64_t total);
 // Empty when nothing was read yet.
 std::string TimeLeftText(std::int64_t read, std::int64_t total, std::int64_t elapsedMs);
 
-inline constexpr std::string_view kReadingProbeText = "Reading Probe... Please Wait !";
-inline constexpr std::string_view kAbortingText = "Aborting Operation... Please Wait !";
+inline constexpr std::string_view kReadingProbeText =
+    KVO_TR_NOOP("kvo::Reading", "Reading Probe... Please Wait !");
+inline constexpr std::string_view kAbortingText =
+    KVO_TR_NOOP("kvo::Reading", "Aborting Operation... Please Wait !");
 
 }  // namespace kvo

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/progress.h"
+#include "common/translatable.h"
 #include "link/link_clock.h"
 #include "link/usb_device.h"
 
@@ -28,8 +29,10 @@ inline constexpr int kPipeMaxErrors = 5;
 inline constexpr std::string_view kReadStreamFileName = "read.tmp";
 
 // Texts the transport shows itself (warnings with an OK button).
-inline constexpr std::string_view kUsbNotFoundText = "USB Peripheral Not Found.";
-inline constexpr std::string_view kUsbCannotOpenText = "Cannot Open USB Driver.";
+inline constexpr std::string_view kUsbNotFoundText =
+    KVO_TR_NOOP("kvo::Link", "USB Peripheral Not Found.");
+inline constexpr std::string_view kUsbCannotOpenText =
+    KVO_TR_NOOP("kvo::Link", "Cannot Open USB Driver.");
 
 // What differs between the probes that share this transport: the codes of the identification
 // and disconnect requests, and the texts of the transport's own warnings. The defaults are the

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/number_format.h"
+#include "common/translatable.h"
 
 namespace kvo {
 
@@ -72,51 +73,52 @@ KeyTable BuildSensorKeys() {
     return k;
 }
 
-// Label texts are Windows-1252 bytes ("\xB0" is the degree sign).
+// Label texts are Windows-1252 bytes ("\xB0" is the degree
+// sign).
 LabelTable BuildMasterLabels() {
     LabelTable l{};
-    l.fill("<Reserved>");
+    l.fill(KVO_TR_NOOP("kvo::ParameterLabels", "<Reserved>"));
     const std::pair<int, const char*> named[] = {
-        {0, "Probe Number"},
-        {1, "Probe Type"},
-        {2, "Probe Configuration"},
-        {3, "Number of Sensors"},
-        {4, "Measurement Period (mn)"},
-        {5, "Launch Date"},
-        {6, "Launch Hour"},
-        {7, "Latest Maintenance"},
-        {8, "Next Maintenance"},
-        {9, "Interval Between Maintenances (years)"},
-        {10, "Minimum Battery Voltage (V)"},
-        {11,
-         "Heating Temperature (\xB0"
-         "C)"},
-        {12, "Heating Temperature (Raw)"},
-        {13, "Radon Threshold #1 (Bq/m3)"},
-        {14, "Radon Threshold #2 (Bq/m3)"},
-        {15, "Radon Threshold #3 (Bq/m3)"},
-        {16, "Radon Threshold #1 (Raw)"},
-        {17, "Radon Threshold #2 (Raw)"},
-        {18, "Radon Threshold #3 (Raw)"},
-        {19, "GSM Activation Time"},
-        {20, "GSM Extinction Time"},
-        {21, "Battery Coefficient"},
-        {30, "FTP Escape character"},
-        {31, "GPRS Connexion APN"},
-        {32, "GPRS Connexion Login"},
-        {33, "GPRS Connexion Password"},
-        {34, "FTP IP Address"},
-        {35, "FTP Port Number"},
-        {36, "FTP Login"},
-        {37, "FTP Password"},
-        {38, "SMTP IP Address"},
-        {39, "SMTP Port Number"},
-        {40, "SMTP Login"},
-        {41, "SMTP Password"},
-        {42, "FTP Directory"},
-        {43, "Recipient E-Mail address"},
-        {44, "SIM Card PIN Code"},
-        {63, "Comments"},
+        {0, KVO_TR_NOOP("kvo::ParameterLabels", "Probe Number")},
+        {1, KVO_TR_NOOP("kvo::ParameterLabels", "Probe Type")},
+        {2, KVO_TR_NOOP("kvo::ParameterLabels", "Probe Configuration")},
+        {3, KVO_TR_NOOP("kvo::ParameterLabels", "Number of Sensors")},
+        {4, KVO_TR_NOOP("kvo::ParameterLabels", "Measurement Period (mn)")},
+        {5, KVO_TR_NOOP("kvo::ParameterLabels", "Launch Date")},
+        {6, KVO_TR_NOOP("kvo::ParameterLabels", "Launch Hour")},
+        {7, KVO_TR_NOOP("kvo::ParameterLabels", "Latest Maintenance")},
+        {8, KVO_TR_NOOP("kvo::ParameterLabels", "Next Maintenance")},
+        {9, KVO_TR_NOOP("kvo::ParameterLabels", "Interval Between Maintenances (years)")},
+        {10, KVO_TR_NOOP("kvo::ParameterLabels", "Minimum Battery Voltage (V)")},
+        {11, KVO_TR_NOOP("kvo::ParameterLabels",
+                         "Heating Temperature (\xB0"
+                         "C)")},
+        {12, KVO_TR_NOOP("kvo::ParameterLabels", "Heating Temperature (Raw)")},
+        {13, KVO_TR_NOOP("kvo::ParameterLabels", "Radon Threshold #1 (Bq/m3)")},
+        {14, KVO_TR_NOOP("kvo::ParameterLabels", "Radon Threshold #2 (Bq/m3)")},
+        {15, KVO_TR_NOOP("kvo::ParameterLabels", "Radon Threshold #3 (Bq/m3)")},
+        {16, KVO_TR_NOOP("kvo::ParameterLabels", "Radon Threshold #1 (Raw)")},
+        {17, KVO_TR_NOOP("kvo::ParameterLabels", "Radon Threshold #2 (Raw)")},
+        {18, KVO_TR_NOOP("kvo::ParameterLabels", "Radon Threshold #3 (Raw)")},
+        {19, KVO_TR_NOOP("kvo::ParameterLabels", "GSM Activation Time")},
+        {20, KVO_TR_NOOP("kvo::ParameterLabels", "GSM Extinction Time")},
+        {21, KVO_TR_NOOP("kvo::ParameterLabels", "Battery Coefficient")},
+        {30, KVO_TR_NOOP("kvo::ParameterLabels", "FTP Escape character")},
+        {31, KVO_TR_NOOP("kvo::ParameterLabels", "GPRS Connexion APN")},
+        {32, KVO_TR_NOOP("kvo::ParameterLabels", "GPRS Connexion Login")},
+        {33, KVO_TR_NOOP("kvo::ParameterLabels", "GPRS Connexion Password")},
+        {34, KVO_TR_NOOP("kvo::ParameterLabels", "FTP IP Address")},
+        {35, KVO_TR_NOOP("kvo::ParameterLabels", "FTP Port Number")},
+        {36, KVO_TR_NOOP("kvo::ParameterLabels", "FTP Login")},
+        {37, KVO_TR_NOOP("kvo::ParameterLabels", "FTP Password")},
+        {38, KVO_TR_NOOP("kvo::ParameterLabels", "SMTP IP Address")},
+        {39, KVO_TR_NOOP("kvo::ParameterLabels", "SMTP Port Number")},
+        {40, KVO_TR_NOOP("kvo::ParameterLabels", "SMTP Login")},
+        {41, KVO_TR_NOOP("kvo::ParameterLabels", "SMTP Password")},
+        {42, KVO_TR_NOOP("kvo::ParameterLabels", "FTP Directory")},
+        {43, KVO_TR_NOOP("kvo::ParameterLabels", "Recipient E-Mail address")},
+        {44, KVO_TR_NOOP("kvo::ParameterLabels", "SIM Card PIN Code")},
+        {63, KVO_TR_NOOP("kvo::ParameterLabels", "Comments")},
     };
     for (const auto& [i, text] : named) l[static_cast<std::size_t>(i)] = text;
     for (auto& label : l) label += '\t';
@@ -125,41 +127,41 @@ LabelTable BuildMasterLabels() {
 
 LabelTable BuildSensorLabels() {
     LabelTable l{};
-    l.fill("<Reserved>");
+    l.fill(KVO_TR_NOOP("kvo::ParameterLabels", "<Reserved>"));
     const std::pair<int, const char*> named[] = {
-        {0, "Sensor Number"},
-        {1, "Sensor Type"},
-        {2, "Sensor Configuration"},
-        {3, "Bus Address"},
-        {4, "Radon Coefficient"},
-        {5, "Background Noise"},
-        {6, "Background Noise Calculation Time"},
-        {7, "Pressure Offset (mBar)"},
-        {8, "Pressure Coefficient A0"},
-        {9, "Pressure Coefficient A1"},
-        {10, "Pressure Coefficient A2"},
-        {11, "Pressure Coefficient A3"},
-        {12, "Pressure Coefficient B0"},
-        {13, "Pressure Coefficient B1"},
-        {14, "Pressure Coefficient B2"},
-        {15, "Pressure Coefficient B3"},
-        {16, "Pressure Coefficient C0"},
-        {17, "Pressure Coefficient C1"},
-        {18, "Pressure Coefficient C2"},
-        {19, "Pressure Coefficient C3"},
-        {20, "Pluviometer Coefficient"},
-        {21, "Temperature Coefficient"},
-        {22,
-         "Temperature Offset (\xB0"
-         "C)"},
-        {23, "Humidity Coefficient Beta"},
-        {24, "Humidity Coefficient Gamma"},
-        {25, "Humidity Coefficient A0"},
-        {26, "Humidity Coefficient B0"},
-        {27, "Humidity Coefficient C0"},
-        {28, "Humidity Coefficient A1"},
-        {29, "Humidity Coefficient B1"},
-        {30, "Sensor Soft Version"},
+        {0, KVO_TR_NOOP("kvo::ParameterLabels", "Sensor Number")},
+        {1, KVO_TR_NOOP("kvo::ParameterLabels", "Sensor Type")},
+        {2, KVO_TR_NOOP("kvo::ParameterLabels", "Sensor Configuration")},
+        {3, KVO_TR_NOOP("kvo::ParameterLabels", "Bus Address")},
+        {4, KVO_TR_NOOP("kvo::ParameterLabels", "Radon Coefficient")},
+        {5, KVO_TR_NOOP("kvo::ParameterLabels", "Background Noise")},
+        {6, KVO_TR_NOOP("kvo::ParameterLabels", "Background Noise Calculation Time")},
+        {7, KVO_TR_NOOP("kvo::ParameterLabels", "Pressure Offset (mBar)")},
+        {8, KVO_TR_NOOP("kvo::ParameterLabels", "Pressure Coefficient A0")},
+        {9, KVO_TR_NOOP("kvo::ParameterLabels", "Pressure Coefficient A1")},
+        {10, KVO_TR_NOOP("kvo::ParameterLabels", "Pressure Coefficient A2")},
+        {11, KVO_TR_NOOP("kvo::ParameterLabels", "Pressure Coefficient A3")},
+        {12, KVO_TR_NOOP("kvo::ParameterLabels", "Pressure Coefficient B0")},
+        {13, KVO_TR_NOOP("kvo::ParameterLabels", "Pressure Coefficient B1")},
+        {14, KVO_TR_NOOP("kvo::ParameterLabels", "Pressure Coefficient B2")},
+        {15, KVO_TR_NOOP("kvo::ParameterLabels", "Pressure Coefficient B3")},
+        {16, KVO_TR_NOOP("kvo::ParameterLabels", "Pressure Coefficient C0")},
+        {17, KVO_TR_NOOP("kvo::ParameterLabels", "Pressure Coefficient C1")},
+        {18, KVO_TR_NOOP("kvo::ParameterLabels", "Pressure Coefficient C2")},
+        {19, KVO_TR_NOOP("kvo::ParameterLabels", "Pressure Coefficient C3")},
+        {20, KVO_TR_NOOP("kvo::ParameterLabels", "Pluviometer Coefficient")},
+        {21, KVO_TR_NOOP("kvo::ParameterLabels", "Temperature Coefficient")},
+        {22, KVO_TR_NOOP("kvo::ParameterLabels",
+                         "Temperature Offset (\xB0"
+                         "C)")},
+        {23, KVO_TR_NOOP("kvo::ParameterLabels", "Humidity Coefficient Beta")},
+        {24, KVO_TR_NOOP("kvo::ParameterLabels", "Humidity Coefficient Gamma")},
+        {25, KVO_TR_NOOP("kvo::ParameterLabels", "Humidity Coefficient A0")},
+        {26, KVO_TR_NOOP("kvo::ParameterLabels", "Humidity Coefficient B0")},
+        {27, KVO_TR_NOOP("kvo::ParameterLabels", "Humidity Coefficient C0")},
+        {28, KVO_TR_NOOP("kvo::ParameterLabels", "Humidity Coefficient A1")},
+        {29, KVO_TR_NOOP("kvo::ParameterLabels", "Humidity Coefficient B1")},
+        {30, KVO_TR_NOOP("kvo::ParameterLabels", "Sensor Soft Version")},
     };
     for (const auto& [i, text] : named) l[static_cast<std::size_t>(i)] = text;
     for (auto& label : l) label += '\t';

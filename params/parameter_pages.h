@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/translatable.h"
 #include "params/parameter_block.h"
 
 namespace kvo {
@@ -81,11 +82,20 @@ class PageModel {
 };
 
 enum class MasterPage { General, Measurements, Configuration, Network, Comments };
-// Page names in the order of the lists: "General", "Measurement", ... / "General", "Radon", ...
-inline constexpr const char* kMasterPageNames[] = {"General", "Measurement", "Configuration",
-                                                   "Network", "Comments"};
-inline constexpr const char* kSensorPageNames[] = {"General",  "Radon",    "Temperature",
-                                                   "Humidity", "Pressure", "Configuration"};
+// Page names in the order of the lists: KVO_TR_NOOP("kvo::ParameterPage", "General"),
+// KVO_TR_NOOP("kvo::ParameterPage", "Measurement"), ... / KVO_TR_NOOP("kvo::ParameterPage",
+// "General"), KVO_TR_NOOP("kvo::ParameterPage", "Radon"), ...
+inline constexpr const char* kMasterPageNames[] = {
+    KVO_TR_NOOP("kvo::ParameterPage", "General"), KVO_TR_NOOP("kvo::ParameterPage", "Measurement"),
+    KVO_TR_NOOP("kvo::ParameterPage", "Configuration"),
+    KVO_TR_NOOP("kvo::ParameterPage", "Network"), KVO_TR_NOOP("kvo::ParameterPage", "Comments")};
+inline constexpr const char* kSensorPageNames[] = {
+    KVO_TR_NOOP("kvo::ParameterPage", "General"),
+    KVO_TR_NOOP("kvo::ParameterPage", "Radon"),
+    KVO_TR_NOOP("kvo::ParameterPage", "Temperature"),
+    KVO_TR_NOOP("kvo::ParameterPage", "Humidity"),
+    KVO_TR_NOOP("kvo::ParameterPage", "Pressure"),
+    KVO_TR_NOOP("kvo::ParameterPage", "Configuration")};
 std::vector<PageControl> MasterPageControls(MasterPage page);
 
 // The six pages of a sensor tab: every control restricted; the configuration word has no

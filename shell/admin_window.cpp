@@ -143,7 +143,7 @@ void TFormAdmin::CreateClick() {
 void TFormAdmin::TestClick() {
     const std::optional<int> day = decode_password(Utf8(tested_->text()));
     if (!day) {
-        dialogs_.Information(this, QStringLiteral("Wrong Password !"));
+        dialogs_.Information(this, tr("Wrong Password !"));
         return;
     }
     validity_->setDate(ToQDate(DayDate(*day)));

@@ -48,8 +48,8 @@ TFormClock::TFormClock(ParameterBlock& block, ProbeParameters& probe, ProbeLinks
     systemHour_ = edit(true);
     probeDate_ = edit(false);
     probeHour_ = edit(false);
-    probeDate_->setPlaceholderText("dd/mm/yy");
-    probeHour_->setPlaceholderText("hh:nn");
+    probeDate_->setPlaceholderText(tr("dd/mm/yy"));
+    probeHour_->setPlaceholderText(tr("hh:nn"));
     probeHour_->setMaxLength(5);
     auto group = [](const QString& title, QLineEdit* date, QLineEdit* hour) {
         auto* g = new QGroupBox(title);

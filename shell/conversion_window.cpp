@@ -178,6 +178,7 @@ void TFormConversion::ConvertButtonClick() {
         request.calculated = calc_->isChecked();
         request.decimalSeparator = decimalSeparator;
         request.labels = labels;
+        request.channelNames = channelNames;
         CheckDestinationFolder(request.destDir);
         ConversionCallbacks callbacks;
         callbacks.progress = [this](int p) {

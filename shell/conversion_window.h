@@ -4,10 +4,12 @@
 
 #include <QDialog>
 #include <QString>
+#include <array>
 #include <filesystem>
 #include <vector>
 
 #include "common/user_dialogs.h"
+#include "data/formulas.h"
 #include "params/parameter_block.h"
 
 class QCheckBox;
@@ -27,6 +29,7 @@ class TFormConversion : public QDialog {
     char decimalSeparator = '.';
     // The header labels of the current language.
     FieldLabels labels;
+    std::array<std::string, kChannelCount> channelNames = DefaultChannelNames();
 
     // Empties the list, progress 0, "Convert" off, both boxes checked; the dialogs start in
     // `defaultDirectory` (the home folder when it names no folder here), which the destination

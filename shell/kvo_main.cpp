@@ -22,9 +22,12 @@
 #include "common/cp1252.h"
 #include "common/ini_file.h"
 #include "common/machine_settings.h"
+#include "common/translated_text.h"
 #include "common/working_directory.h"
 #include "flows/probe_link_factory.h"
+#include "shell/language.h"
 #include "shell/main_window.h"
+#include "shell/startup.h"
 #include "shell/usb_test_panel.h"
 
 namespace {
@@ -151,6 +154,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path workdir = ChooseWorkingDirectory(commandLine.demo);
     std::error_code ec;
     std::filesystem::current_path(workdir, ec);
+    // The language before any window: every text is taken when its window is built.
+    if (!kvo::ShellSettings::Load(workdir / "kvo.ini").English()) {
+        kvo::InstallFrenchTranslation(app);
+    }
 
     // Regional settings cannot be rewritten here: the program formats dates and numbers itself.
     const QSize screen = app.primaryScreen() ? app.primaryScreen()->size() : QSize(1024, 768);
@@ -166,7 +173,7 @@ int main(int argc, char** argv) {
     QWidget* warnParent = nullptr;
     auto warn = [&](std::string_view text) {
         QApplication::beep();
-        dialogs.Warning(warnParent, QObject::tr(std::string(text).c_str()));
+        dialogs.Warning(warnParent, kvo::Translated("kvo::Link", text));
     };
     const std::unique_ptr<kvo::ProbeLinks> links =
         OpenLinks(commandLine.demo, workdir, clock, dialogs, warn);

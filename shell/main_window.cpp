@@ -24,6 +24,7 @@
 #include "common/cp1252.h"
 #include "common/errors.h"
 #include "common/safe_file.h"
+#include "common/translated_text.h"
 #include "data/data_file.h"
 #include "data/formulas.h"
 #include "display/chart_area.h"
@@ -40,6 +41,7 @@
 #include "shell/conversion_window.h"
 #include "shell/default_directory_window.h"
 #include "shell/interval_window.h"
+#include "shell/language.h"
 #include "shell/merge_window.h"
 #include "shell/parameters_window.h"
 #include "shell/password_dialog.h"
@@ -185,6 +187,9 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
             &TFormMain::GrantMaintenanceAccess);
     connect(passwordWindow_, &TFormPassword::adminRequested, adminWindow_, &QDialog::open);
     conversionWindow_ = new TFormConversion(dialogs_, this);
+    // The exports' headings speak the language of the windows.
+    conversionWindow_->labels = TranslatedFieldLabels();
+    conversionWindow_->channelNames = TranslatedChannelNames();
     mergeWindow_ = new TFormMerge(dialogs_, this);
     intervalWindow_ = new TFormInterval(this);
     commWindow_ = new TFormCommunication(IniPath(), links_.Usb(), this);
@@ -238,12 +243,12 @@ void TFormMain::BuildMenus() {
         if (slot) connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    QMenu* file = menuBar()->addMenu(tr("  File  "));
-    add(file, "MenuDefaultDirectory", tr("Default Directory"),
+    QMenu* file = menuBar()->addMenu(tr("  &File  "));
+    add(file, "MenuDefaultDirectory", tr("&Default Directory"),
         &TFormMain::MenuDefaultDirectoryClick);
-    QMenu* language = file->addMenu(tr("Language"));
-    QAction* english = add(language, "MenuEnglish", tr("English"));
-    QAction* french = add(language, "MenuFrancais", tr("Francais"));
+    QMenu* language = file->addMenu(tr("&Language"));
+    QAction* english = add(language, "MenuEnglish", tr("&English"));
+    QAction* french = add(language, "MenuFrancais", tr("&Francais"));
     english->setCheckable(true);
     french->setCheckable(true);
     english->setChecked(settings_.English());
@@ -251,54 +256,56 @@ void TFormMain::BuildMenus() {
     connect(english, &QAction::triggered, this, [this] { RestartInLanguage("English"); });
     connect(french, &QAction::triggered, this, [this] { RestartInLanguage("Francais"); });
     file->addSeparator();
-    add(file, "MenuOpen", tr("Open"), &TFormMain::MenuOpenClick);
-    add(file, "MenuClose", tr("Close"), &TFormMain::MenuCloseClick);
-    add(file, "MenuSaveAs", tr("Save As"), &TFormMain::MenuSaveAsClick);
-    add(file, "MenuImport", tr("Import"), &TFormMain::MenuImportClick);
-    add(file, "MenuPrint", tr("Print"), &TFormMain::MenuPrintClick)
+    add(file, "MenuOpen", tr("&Open"), &TFormMain::MenuOpenClick)->setShortcut(QKeySequence::Open);
+    add(file, "MenuClose", tr("&Close"), &TFormMain::MenuCloseClick);
+    add(file, "MenuSaveAs", tr("Save &As"), &TFormMain::MenuSaveAsClick)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    add(file, "MenuImport", tr("&Import"), &TFormMain::MenuImportClick);
+    add(file, "MenuPrint", tr("&Print"), &TFormMain::MenuPrintClick)
         ->setShortcut(QKeySequence::Print);
-    add(file, "MenuExport", tr("Screenshot"), &TFormMain::MenuExportClick);
+    add(file, "MenuExport", tr("&Screenshot"), &TFormMain::MenuExportClick);
     file->addSeparator();
-    add(file, "Merge1", tr("Merge"), &TFormMain::MenuMergeClick);
-    add(file, "MenuConvert", tr("Conversion"), &TFormMain::MenuConvertClick);
+    add(file, "Merge1", tr("&Merge"), &TFormMain::MenuMergeClick);
+    add(file, "MenuConvert", tr("Co&nversion"), &TFormMain::MenuConvertClick);
     file->addSeparator();
-    QAction* exit = add(file, "MenuExit", tr("Exit"));
+    QAction* exit = add(file, "MenuExit", tr("E&xit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* probe = menuBar()->addMenu(tr(" Probe "));
-    add(probe, "MenuRead", tr("Read All Data"), &TFormMain::MenuReadClick);
-    add(probe, "MenuInterval", tr("Read Interval"), &TFormMain::MenuIntervalClick)
+    QMenu* probe = menuBar()->addMenu(tr(" &Probe "));
+    add(probe, "MenuRead", tr("&Read All Data"), &TFormMain::MenuReadClick);
+    add(probe, "MenuInterval", tr("Read &Interval"), &TFormMain::MenuIntervalClick)
         ->setVisible(false);
-    add(probe, "MenuInitialization", tr("Initialization"), &TFormMain::MenuInitializationClick);
+    add(probe, "MenuInitialization", tr("I&nitialization"), &TFormMain::MenuInitializationClick);
     // Offered with maintenance access only.
-    add(probe, "MenuConfiguration", tr("Configuration"), &TFormMain::MenuConfigurationClick)
+    add(probe, "MenuConfiguration", tr("&Configuration"), &TFormMain::MenuConfigurationClick)
         ->setEnabled(false);
-    add(probe, "MenuTest", tr("Test"), &TFormMain::MenuTestClick)->setEnabled(false);
-    add(probe, "MenuStop", tr("Stop"), &TFormMain::MenuStopClick);
+    add(probe, "MenuTest", tr("&Test"), &TFormMain::MenuTestClick)->setEnabled(false);
+    add(probe, "MenuStop", tr("&Stop"), &TFormMain::MenuStopClick);
     probe->addSeparator();
-    add(probe, "MenuCommunications", tr("Communications"), &TFormMain::MenuCommunicationsClick);
+    add(probe, "MenuCommunications", tr("Co&mmunications"), &TFormMain::MenuCommunicationsClick);
 
     // The memory reader's menu exists, hidden, as on the probes' own software.
-    QMenu* memory = menuBar()->addMenu(tr("  Memory  "));
+    QMenu* memory = menuBar()->addMenu(tr("  &Memory  "));
     memory->menuAction()->setVisible(false);
     memory->menuAction()->setObjectName("MenuMemory");
-    add(memory, "MenuReadExt", tr("Read All Data"), &TFormMain::MenuReadExtClick);
-    add(memory, "MenuIntervalExt", tr("Read Interval"), &TFormMain::MenuIntervalExtClick);
+    add(memory, "MenuReadExt", tr("&Read All Data"), &TFormMain::MenuReadExtClick);
+    add(memory, "MenuIntervalExt", tr("Read &Interval"), &TFormMain::MenuIntervalExtClick);
 
     auto top = [this](const char* name, const QString& caption) {
         QAction* a = menuBar()->addAction(caption);
         a->setObjectName(name);
         return a;
     };
-    QAction* display = top("MenuDisplay", tr(" Display "));
+    QAction* display = top("MenuDisplay", tr(" &Display "));
     connect(display, &QAction::triggered, this, [this] {
         if (!busy_) ShowDisplay();
     });
-    connect(top("MenuParameters", tr(" Parameters ")), &QAction::triggered, this,
+    connect(top("MenuParameters", tr(" P&arameters ")), &QAction::triggered, this,
             &TFormMain::MenuParametersClick);
-    connect(top("MenuMaintenance", tr(" Maintenance ")), &QAction::triggered, this,
+    connect(top("MenuMaintenance", tr(" Main&tenance ")), &QAction::triggered, this,
             &TFormMain::MenuMaintenanceClick);
-    QAction* what = top("MenuWhat", tr("   ?   "));
+    QAction* what = top("MenuWhat", tr("   &?   "));
     connect(what, &QAction::triggered, this, &TFormMain::MenuWhatClick);
 }
 
@@ -313,7 +320,7 @@ QString TFormMain::StatusText() const {
 void TFormMain::ApplyCommMode(CommMode mode) {
     links_.mode = mode;
     links_.Serial().SetPortName(ResolveSerialPort(comm_.serialPort));
-    QString text = FromCp1252(CommStatusText(mode));
+    QString text = Translated("kvo::Link", CommStatusText(mode));
     if (options_.demo) text += tr("(demo)");
     statusComm_->setText(text);
     Action("MenuInterval")->setEnabled(IntervalReadEnabled(mode));
@@ -674,7 +681,7 @@ void TFormMain::ShowOutcome(FlowOutcome outcome) {
         case FlowOutcome::Initialized:
         case FlowOutcome::InitializationFailed:
         case FlowOutcome::ModemCannotTransfer:
-            dialogs_.Information(this, tr(std::string(OutcomeMessage(outcome)).c_str()));
+            dialogs_.Information(this, Translated("kvo::Outcome", OutcomeMessage(outcome)));
             break;
         case FlowOutcome::Done:
         case FlowOutcome::Cancelled:

@@ -25,7 +25,7 @@ namespace kvo {
 namespace {
 
 QString Tr(const std::string& text) {
-    return QCoreApplication::translate("ParameterPage", text.c_str());
+    return QCoreApplication::translate("kvo::ParameterPage", text.c_str());
 }
 
 // The word's rows: eight boxes, the highest bit leftmost, its two end figures above.

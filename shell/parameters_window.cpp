@@ -14,11 +14,22 @@
 #include <QVBoxLayout>
 
 #include "common/cp1252.h"
+#include "common/translated_text.h"
 #include "shell/parameter_page.h"
 
 namespace kvo {
 
 namespace {
+
+// Which field came back different, or that nothing came back.
+QString DifferenceText(const InitializationResult& result) {
+    if (result.difference) {
+        return QCoreApplication::translate("kvo::TFormConfig", "%1: sent \"%2\", read back \"%3\"")
+            .arg(FromCp1252(result.DifferenceField()), FromCp1252(result.sent),
+                 FromCp1252(result.readBack));
+    }
+    return Translated("kvo::ProbeSetup", result.DifferenceText());
+}
 
 std::filesystem::path ToPath(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
@@ -46,9 +57,11 @@ TFormConfig::TFormConfig(ParameterBlock& block, ProbeParameters& probe, ProbeLin
         auto* list = new QListWidget;
         list->setObjectName(QString("List%1").arg(t));
         if (t == 0) {
-            for (const char* name : kMasterPageNames) list->addItem("  " + tr(name));
+            for (const char* name : kMasterPageNames)
+                list->addItem("  " + QCoreApplication::translate("kvo::ParameterPage", name));
         } else {
-            for (const char* name : kSensorPageNames) list->addItem("  " + tr(name));
+            for (const char* name : kSensorPageNames)
+                list->addItem("  " + QCoreApplication::translate("kvo::ParameterPage", name));
         }
         list->installEventFilter(this);
         connect(list, &QListWidget::itemClicked, this,
@@ -232,7 +245,7 @@ void TFormConfig::SetBusy(bool busy) {
 SetupObserver TFormConfig::Observer() {
     SetupObserver o;
     o.status = [this](std::string_view text) {
-        status_->setText(tr(std::string(text).c_str()));
+        status_->setText(Translated("kvo::ProbeSetup", text));
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     o.progress = [this](int percent) {
@@ -263,7 +276,8 @@ void TFormConfig::WriteProbeClick() {
     ClearSelectionAndHide();
     if (shown_) return;
     if (!CanTransferParameters(links_.mode)) {
-        dialogs_.Warning(this, tr(OutcomeMessage(FlowOutcome::ModemCannotTransfer).data()));
+        dialogs_.Warning(
+            this, Translated("kvo::Outcome", OutcomeMessage(FlowOutcome::ModemCannotTransfer)));
         return;
     }
     SetBusy(true);
@@ -311,7 +325,8 @@ void TFormConfig::InitializeClick() {
                              "\n\r" + tr("All data will be erased from the probe. Continue ?");
     if (!dialogs_.AskYesNo(this, question)) return;
     if (!CanTransferParameters(links_.mode)) {
-        dialogs_.Warning(this, tr(OutcomeMessage(FlowOutcome::ModemCannotTransfer).data()));
+        dialogs_.Warning(
+            this, Translated("kvo::Outcome", OutcomeMessage(FlowOutcome::ModemCannotTransfer)));
         return;
     }
     SetBusy(true);
@@ -333,7 +348,7 @@ void TFormConfig::InitializeClick() {
         case FlowOutcome::InitializationFailed:
             dialogs_.Information(this, tr("Initialization failed.") + "\n\r" +
                                            tr("Please try again.") + "\n\n" +
-                                           FromCp1252(result.DifferenceText()));
+                                           DifferenceText(result));
             break;
         case FlowOutcome::Initialized:
             dialogs_.Information(this, tr("Initialization successful.") + "\n\r" +

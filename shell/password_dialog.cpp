@@ -93,7 +93,7 @@ void TFormPassword::ButtonOKClick() {
             break;
     }
     const bool waits = lockout_.RecordWrong(clock_.elapsed());
-    dialogs_.Information(this, QStringLiteral("Wrong Password !"));
+    dialogs_.Information(this, tr("Wrong Password !"));
     if (!waits) return;
     const qint64 remaining = lockout_.RemainingMs(clock_.elapsed());
     if (remaining <= 0) return;

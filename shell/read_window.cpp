@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "common/cp1252.h"
+#include "common/translated_text.h"
 
 namespace kvo {
 
@@ -122,13 +123,7 @@ void TFormRead::closeEvent(QCloseEvent* event) {
 
 void TFormRead::SetOperation(std::string_view text) {
     // The link's texts are English; translations replace them here.
-    if (text == kReadingProbeText) {
-        operation_->setText(tr("Reading Probe... Please Wait !"));
-    } else if (text == "Processing Data... Please Wait !") {
-        operation_->setText(tr("Processing Data... Please Wait !"));
-    } else {
-        operation_->setText(FromCp1252(text));
-    }
+    operation_->setText(Translated("kvo::Reading", text));
 }
 
 void TFormRead::SetProgress(int percent) {

@@ -205,14 +205,14 @@ QWidget* TFormUSBIO::TestPage() {
         void (TFormUSBIO::*slot)();
     };
     const Op ops[] = {
-        {"Connect", "ButtonConnect", &TFormUSBIO::ConnectClick},
-        {"Disconnect", "ButtonDisconnect", &TFormUSBIO::DisconnectClick},
-        {"Start", "ButtonStart", &TFormUSBIO::StartClick},
-        {"Stop", "ButtonStop", &TFormUSBIO::StopClick},
-        {"Read Version", "ButtonReadVersion", &TFormUSBIO::ReadVersionClick},
-        {"Read N Meas", "ButtonReadNumMeas", &TFormUSBIO::ReadNumMeasClick},
-        {"Read Header", "ButtonReadHeader", &TFormUSBIO::ReadHeaderClick},
-        {"Read Meas", "ButtonReadMeas", &TFormUSBIO::ReadMeasClick},
+        {QT_TR_NOOP("Connect"), "ButtonConnect", &TFormUSBIO::ConnectClick},
+        {QT_TR_NOOP("Disconnect"), "ButtonDisconnect", &TFormUSBIO::DisconnectClick},
+        {QT_TR_NOOP("Start"), "ButtonStart", &TFormUSBIO::StartClick},
+        {QT_TR_NOOP("Stop"), "ButtonStop", &TFormUSBIO::StopClick},
+        {QT_TR_NOOP("Read Version"), "ButtonReadVersion", &TFormUSBIO::ReadVersionClick},
+        {QT_TR_NOOP("Read N Meas"), "ButtonReadNumMeas", &TFormUSBIO::ReadNumMeasClick},
+        {QT_TR_NOOP("Read Header"), "ButtonReadHeader", &TFormUSBIO::ReadHeaderClick},
+        {QT_TR_NOOP("Read Meas"), "ButtonReadMeas", &TFormUSBIO::ReadMeasClick},
     };
     int i = 0;
     for (const Op& op : ops) {
@@ -220,10 +220,10 @@ QWidget* TFormUSBIO::TestPage() {
         ++i;
     }
     auto* date = Edit("", "EditDate", 90);
-    date->setPlaceholderText("dd/mm/yy");
+    date->setPlaceholderText(tr("dd/mm/yy"));
     date->setMaxLength(8);
     auto* hour = Edit("", "EditHour", 70);
-    hour->setPlaceholderText("hh:nn");
+    hour->setPlaceholderText(tr("hh:nn"));
     hour->setMaxLength(5);
     const int row = (i + 1) / 2;
     grid->addWidget(Button(tr("Read Clock"), "ButtonReadClock", this, &TFormUSBIO::ReadClockClick),

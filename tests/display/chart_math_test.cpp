@@ -151,7 +151,7 @@ TEST(ChartLayout, WindowsOneAndThreeAndTheStrips) {
 
 TEST(ChartLabels, PeriodAndChannelNames) {
     EXPECT_EQ(PeriodLabel("15", 1, true), "Period 15 mn (Sum=1)");
-    EXPECT_EQ(PeriodLabel("240", 4, false), "Period 240 mn (Somme=4)");
+    EXPECT_EQ(PeriodLabel("240", 4, false), "P\xE9riode 240 mn (Somme=4)");
     EXPECT_EQ(ChannelByName("Radon (Bq/m3)"), 2);
     EXPECT_EQ(ChannelByName("Clock Error"), 21);
     EXPECT_EQ(ChannelByName("radon (bq/m3)"), 0);
