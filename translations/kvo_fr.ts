@@ -216,6 +216,14 @@
         <source>&apos;%1&apos; is not a valid value</source>
         <translation>« %1 » n&apos;est pas une valeur valide</translation>
     </message>
+    <message>
+        <source>Drag a rectangle to zoom, double-click to undo the zoom.
+Wheel: zoom the time axis; Shift and drag: move along it.
+Click an axis to type its limits.</source>
+        <translation>Tracez un rectangle pour zoomer, double-cliquez pour annuler le zoom.
+Molette : zoom sur l&apos;axe du temps ; Maj et glisser : déplacement le long de celui-ci.
+Cliquez sur un axe pour saisir ses limites.</translation>
+    </message>
 </context>
 <context>
     <name>kvo::Link</name>
@@ -1795,6 +1803,14 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
     <message>
         <source>Current data have not been saved ! Save before exit ?</source>
         <translation>Les données actuelles n&apos;ont pas été enregistrées ! Enregistrer avant de quitter ?</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
+    <message>
+        <source>Connecting to the probe (%1)...</source>
+        <translation>Connexion à la sonde (%1)...</translation>
     </message>
 </context>
 <context>
