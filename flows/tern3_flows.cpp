@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/date_time.h"
+#include "flows/read_all_data.h"
 #include "sim/sim_usb_device.h"
 #include "sim/tern3.h"
 
@@ -89,36 +90,6 @@ std::string_view Tern3OutcomeMessage(FlowOutcome outcome) {
     }
 }
 
-std::string NextMaintenanceText(std::string_view field, bool french) {
-    static constexpr std::array<std::string_view, 12> kFrench = {"Janvier",
-                                                                 "F\xE9vrier",
-                                                                 "Mars",
-                                                                 "Avril",
-                                                                 "Mai",
-                                                                 "Juin",
-                                                                 "Juillet",
-                                                                 "Ao\xFBt",
-                                                                 "Septembre",
-                                                                 "Octobre",
-                                                                 "Novembre",
-                                                                 "D\xE9"
-                                                                 "cembre"};
-    static constexpr std::array<std::string_view, 12> kEnglish = {
-        "January", "February", "March",     "April",   "May",      "June",
-        "July",    "August",   "September", "October", "November", "December"};
-    if (field.size() < 2) return {};
-    int month = 0;
-    for (char c : field.substr(0, 2)) {
-        if (c < '0' || c > '9') return {};
-        month = month * 10 + (c - '0');
-    }
-    if (month < 1 || month > 12) return {};
-    std::string text(french ? kFrench[month - 1] : kEnglish[month - 1]);
-    text += ' ';
-    if (field.size() > 3) text += field.substr(3, 4);
-    return text;
-}
-
 // ---- The flows ---------------------------------------------------------------------------
 
 namespace {
@@ -164,7 +135,7 @@ Tern3ReadResult ReadTern3(tern3::UsbProbe& probe, const Tern3ReadOptions& option
         result.count = probe.Values().count;
         if (result.count > 0) {
             sink.SetNextMaintenance(NextMaintenanceText(
-                probe.Values().header[tern3::kNextMaintenanceField], options.frenchMonths));
+                probe.Values().header[tern3::kNextMaintenanceField], !options.frenchMonths));
             sink.SetOperation("Reading Probe... Please Wait !");
             const auto dump = options.workingDirectory / "meas.tmp";
             if (!probe.USB_ProbeReadMemory(dump, sink, abort)) {

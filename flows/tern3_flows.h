@@ -97,10 +97,6 @@ class Tern3Bracket {
 // Loaded and Cancelled.
 std::string_view Tern3OutcomeMessage(FlowOutcome outcome);
 
-// The next-maintenance label from field 5 ("mm/yyyy"): "March 2027" or "Mars 2027"; empty
-// when the month is not 1 to 12.
-std::string NextMaintenanceText(std::string_view field, bool french);
-
 // ---- The flows ---------------------------------------------------------------------------
 
 // "Lire" (and the first half of "Lecture"): version, count, header, period and cycles into
@@ -117,7 +113,7 @@ struct Tern3ReadResult {
 struct Tern3ReadOptions {
     std::filesystem::path workingDirectory;  // "meas.tmp" and "data.txt" go here
     char decimalSeparator = '.';
-    bool frenchMonths = true;  // the next-maintenance label's language
+    bool frenchMonths = true;  // the next-maintenance label's language (field 5, "mm/yyyy")
 };
 
 // "Lecture": the probe values, then, when the count is above 0, the memory into "meas.tmp";
