@@ -39,7 +39,8 @@ const char kHelp[] =
     "      steps of V (default 200), wait S seconds at each (default: the probe's settling\n"
     "      time, header field 21), count for S seconds, and print HT TAB counts per step.\n"
     "      --out writes the results file. On the simulated probe the time is simulated: a\n"
-    "      sweep of hours ends at once.\n"
+    "      sweep of hours ends at once. Ctrl-C stops the run (exit 1; the results file is\n"
+    "      still written, with 0 for the steps not measured).\n"
     "      --sim uses the built-in simulated TERN3 (N measurements in memory, default 96).\n"
     "      Without it the probe is found on USB (tern3.ini in DIR, section [USB], keys\n"
     "      VendorId and ProductId in hexadecimal, narrow the search).\n"
@@ -197,7 +198,7 @@ int RunCalibrate(const std::vector<std::string>& args) {
         throw UsageError("the lowest HT (--from) must be below the highest (--to)");
     const auto out = a.Value("--out");
     CliTern3 t(a);
-    const RemoveTemporariesOnSignal cleanup;
+    const InterruptGuard guard;
     CalibrationSweep sweep(t.Probe(), *t.clock);
     switch (sweep.Start(s)) {
         case CalibrationSweep::StartResult::Started:
@@ -215,17 +216,23 @@ int RunCalibrate(const std::vector<std::string>& args) {
             std::fprintf(stderr, "The lowest HT must be below the highest\n");
             return kExitFailure;
     }
-    sweep.RunToEnd([](const CalibrationPoint& p) {
-        std::printf("%d\t%u\n", p.volts, static_cast<unsigned>(p.counts));
-        std::fflush(stdout);
-    });
+    // Ctrl-C stops the run as "Arrêt" does: LEDs idle, the link let go, the points kept.
+    sweep.RunToEnd(
+        [](const CalibrationPoint& p) {
+            std::printf("%d\t%u\n", p.volts, static_cast<unsigned>(p.counts));
+            std::fflush(stdout);
+        },
+        [] { return gInterrupted.load(); });
+    if (sweep.GetState() == CalibrationSweep::State::Stopped)
+        std::fprintf(stderr, "Calibration stopped after %zu of %zu steps\n", sweep.Points().size(),
+                     CalibrationVoltages(s.fromV, s.toV, s.stepV).size());
     if (out) {
         const QDateTime now = QDateTime::currentDateTime();
         const DateTime stamp{now.date().year(), now.date().month(),  now.date().day(),
                              now.time().hour(), now.time().minute(), now.time().second()};
         WriteFileSafely(*out, CalibrationResultsText(s, sweep.Points(), stamp));
     }
-    return kExitOk;
+    return sweep.GetState() == CalibrationSweep::State::Stopped ? kExitFailure : kExitOk;
 }
 
 struct Command {

@@ -113,11 +113,17 @@ CalibrationSweep::State CalibrationSweep::Poll() {
     return state_;
 }
 
-void CalibrationSweep::RunToEnd(const std::function<void(const CalibrationPoint&)>& onPoint) {
+void CalibrationSweep::RunToEnd(const std::function<void(const CalibrationPoint&)>& onPoint,
+                                const CancelCheck& cancel, int sliceMs) {
     onPoint_ = onPoint;
+    const std::int64_t slice = cancel ? std::max(1, sliceMs) : INT_MAX;
     while (Running()) {
-        const std::int64_t wait = deadlineMs_ - clock_.NowMs();
-        if (wait > 0) clock_.WaitMs(static_cast<int>(std::min<std::int64_t>(wait, INT_MAX)));
+        if (cancel && cancel()) {
+            Stop();
+            break;
+        }
+        const std::int64_t wait = std::min(deadlineMs_ - clock_.NowMs(), slice);
+        if (wait > 0) clock_.WaitMs(static_cast<int>(wait));
         Poll();
     }
     onPoint_ = {};

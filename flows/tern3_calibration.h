@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/date_time.h"
+#include "common/progress.h"
 #include "link/link_clock.h"
 #include "link/tern3/usb_commands.h"
 
@@ -53,8 +54,10 @@ class CalibrationSweep {
     // over reads its result and sets the next HT, or ends the run. Returns the state.
     State Poll();
     // Waits on the clock for the next deadline and polls, until the run is over. `onPoint` gets
-    // each point as it is measured.
-    void RunToEnd(const std::function<void(const CalibrationPoint&)>& onPoint = {});
+    // each point as it is measured. With `cancel`, the waits are cut in slices of at most
+    // `sliceMs` and a cancel request stops the run as Stop() does.
+    void RunToEnd(const std::function<void(const CalibrationPoint&)>& onPoint = {},
+                  const CancelCheck& cancel = {}, int sliceMs = 200);
     // "Arrêt": LEDs idle, disconnect; the points so far stay.
     void Stop();
 

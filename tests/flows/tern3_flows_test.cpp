@@ -319,6 +319,24 @@ TEST(Tern3Calibration, StartRefusalsAndStop) {
     }
 }
 
+TEST(Tern3Calibration, ACancelRequestStopsTheRunBetweenSlices) {
+    Rig r;
+    CalibrationSweep sweep(r.Probe(), r.clock);
+    CalibrationSettings s;
+    s.settlingSeconds = 30;
+    s.countingSeconds = 3600;
+    ASSERT_EQ(sweep.Start(s), CalibrationSweep::StartResult::Started);
+    const std::int64_t start = r.clock.NowMs();
+    // Asked to stop five minutes into the first counting hour.
+    sweep.RunToEnd(
+        {}, [&] { return r.clock.NowMs() - start >= 330'000; }, 1000);
+    EXPECT_EQ(sweep.GetState(), CalibrationSweep::State::Stopped);
+    EXPECT_TRUE(sweep.Points().empty());
+    EXPECT_LT(r.clock.NowMs() - start, 332'000);
+    EXPECT_EQ(r.Sim().Leds(), tern3::kLedsIdle);
+    EXPECT_TRUE(r.Disconnected());
+}
+
 TEST(Tern3Calibration, ResultsFileFollowsTheSettings) {
     const std::vector<CalibrationPoint> points = {{500, 1}, {700, 2}, {900, 3}};
     const struct {
