@@ -18,6 +18,7 @@
 #include "common/safe_file.h"
 #include "flows/tern3_calibration.h"
 #include "flows/tern3_flows.h"
+#include "flows/tern3_settings.h"
 
 namespace kvo::cli {
 
@@ -34,6 +35,14 @@ const char kHelp[] =
     "  probe info --usb [--sim [--sim-records N]] [--workdir DIR]\n"
     "      Print the probe's version, measurement count, period, cycles and the 64 fields of\n"
     "      its header (N=value).\n"
+    "  probe params read --usb [--sim] [--workdir DIR] --out FILE\n"
+    "      Read the probe's parameter set into section [Header] of FILE (entries 1 to 64,\n"
+    "      Period, Cycles), as tern3.ini keeps it; print the version and the count.\n"
+    "  probe params write --usb [--sim] [--workdir DIR] FILE\n"
+    "      Replace the probe's header, period and cycles by those of FILE's [Header].\n"
+    "  probe init --usb [--sim] [--workdir DIR] --yes FILE\n"
+    "      Stop the probe, write FILE's parameter set, read it back, and only when every\n"
+    "      field matches erase the memory; otherwise name the first field that differs.\n"
     "  calibrate --usb [--sim] [--from V] [--to V] [--step V] [--wait S] --count S [--out FILE]\n"
     "      HT calibration: set the high voltage from V (default 500) to V (default 1500) by\n"
     "      steps of V (default 200), wait S seconds at each (default: the probe's settling\n"
@@ -178,9 +187,96 @@ int RunProbeInfo(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+SetupObserver StatusOnStderr() {
+    SetupObserver o;
+    o.status = [](std::string_view text) {
+        std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
+    };
+    return o;
+}
+
+// probe params read --out FILE: the probe's parameter set into the "Header" section of FILE
+// (created, or updated keeping its other lines).
+int RunParamsRead(const std::vector<std::string>& args) {
+    std::vector<std::string> valued = kLinkOptions;
+    valued.push_back("--out");
+    const Arguments a(args, valued, kLinkFlags);
+    if (!a.Positional().empty()) throw UsageError("unexpected argument " + a.Positional()[0]);
+    const std::string out = a.Required("--out");
+    CliTern3 t(a);
+    const FlowOutcome outcome = ReadTern3Parameters(t.Probe());
+    if (outcome != FlowOutcome::Done) {
+        std::fprintf(stderr, "%s\n", t.Message(outcome).c_str());
+        return kExitFailure;
+    }
+    IniDocument ini = IniDocument::LoadForUpdate(out);
+    StoreTern3Parameters(ini, t.Probe().Values());
+    ini.Save(out);
+    std::printf("Version: %s\nMeasurements: %d\n", t.Probe().Values().version.c_str(),
+                t.Probe().Values().count);
+    return kExitOk;
+}
+
+// The parameter set of the one FILE argument.
+void LoadParameterArgument(const Arguments& a, tern3::ProbeValues& values) {
+    if (a.Positional().size() != 1) throw UsageError("give one settings file (tern3.ini)");
+    const std::filesystem::path file = a.Positional()[0];
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw IoError("Cannot open file " + file.string());
+    LoadTern3Parameters(IniDocument::Load(file), values);
+}
+
+// probe params write FILE: "Ecrire".
+int RunParamsWrite(const std::vector<std::string>& args) {
+    const Arguments a(args, kLinkOptions, kLinkFlags);
+    tern3::ProbeValues values;
+    LoadParameterArgument(a, values);
+    CliTern3 t(a);
+    t.Probe().Values().header = values.header;
+    t.Probe().Values().period = values.period;
+    t.Probe().Values().cycles = values.cycles;
+    const FlowOutcome outcome = WriteTern3Parameters(t.Probe(), StatusOnStderr());
+    if (outcome != FlowOutcome::Done) {
+        std::fprintf(stderr, "%s\n", t.Message(outcome).c_str());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+// probe init --yes FILE: "Initialiser".
+int RunInit(const std::vector<std::string>& args) {
+    std::vector<std::string> flags = kLinkFlags;
+    flags.push_back("--yes");
+    const Arguments a(args, kLinkOptions, flags);
+    tern3::ProbeValues values;
+    LoadParameterArgument(a, values);
+    if (!a.Flag("--yes")) throw UsageError("the probe's memory will be erased: confirm with --yes");
+    CliTern3 t(a);
+    t.Probe().Values().header = values.header;
+    t.Probe().Values().period = values.period;
+    t.Probe().Values().cycles = values.cycles;
+    const Tern3InitResult result = InitializeTern3(t.Probe(), StatusOnStderr());
+    if (result.outcome == FlowOutcome::Initialized) {
+        std::printf("%s\n", t.Message(result.outcome).c_str());
+        return kExitOk;
+    }
+    std::string message = t.Message(result.outcome);
+    if (result.field) message += ": " + Cp1252ToUtf8(result.DifferenceText());
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return kExitFailure;
+}
+
 int RunProbe(const std::vector<std::string>& args) {
-    if (args.empty() || args[0] != "info") throw UsageError("probe info is the probe command");
-    return RunProbeInfo(std::vector<std::string>(args.begin() + 1, args.end()));
+    const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
+    if (!args.empty() && args[0] == "info") return RunProbeInfo(rest);
+    if (!args.empty() && args[0] == "init") return RunInit(rest);
+    if (!args.empty() && args[0] == "params" && !rest.empty()) {
+        const std::vector<std::string> more(rest.begin() + 1, rest.end());
+        if (rest[0] == "read") return RunParamsRead(more);
+        if (rest[0] == "write") return RunParamsWrite(more);
+    }
+    throw UsageError("probe info, probe params read|write or probe init");
 }
 
 int RunCalibrate(const std::vector<std::string>& args) {

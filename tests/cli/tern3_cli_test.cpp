@@ -84,6 +84,47 @@ TEST(Tern3Cli, CalibrationPrintsEachStepAndSavesTheResults) {
     EXPECT_EQ(std::vector<std::string>(saved.begin() + 5, saved.end()), lines);
 }
 
+TEST(Tern3Cli, ParametersOutAndBackAndInitialisation) {
+    TempDir dir;
+    const std::string wd = " --workdir " + Q(dir.Path());
+    const auto ini = dir / "tern3.ini";
+    WriteFile(ini, "[Config]\r\nLangue=English\r\n");
+    CliRun r = RunTern3Cli("probe params read --usb --sim --out " + Q(ini) + wd, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Version: 1.2\nMeasurements: 96\n");
+    std::string text = ReadFile(ini);
+    EXPECT_NE(text.find("Langue=English\r\n[Header]\r\n1=3\r\n2=T3-042\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nPeriod=900\r\nCycles=1\r\n"), std::string::npos);
+
+    // A value with ";" comes back cut: the initialisation names the field, erases nothing.
+    const auto field22 = text.find("\r\n22=");
+    ASSERT_NE(field22, std::string::npos);
+    text.insert(text.find("\r\n", field22 + 2), ";5");
+    WriteFile(ini, text);
+    r = RunTern3Cli("probe init --usb --sim --yes " + Q(ini) + wd, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Erreur d'initialization: Field 21: sent \""), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Effacement de la m\xC3\xA9moire"), std::string::npos) << r.err;
+
+    WriteFile(ini, ReadFile(ini).replace(ReadFile(ini).find(";5"), 2, ""));
+    r = RunTern3Cli("probe init --usb --sim --yes " + Q(ini) + wd, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Initialisation r\xC3\xA9ussie\n");
+    EXPECT_NE(r.err.find("Effacement de la m\xC3\xA9moire..."), std::string::npos) << r.err;
+
+    r = RunTern3Cli("probe params write --usb --sim " + Q(ini) + wd, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "Effacement des param\xC3\xA8tres...\nEnvoi des param\xC3\xA8tres...\n");
+
+    // Without --yes nothing happens; a missing file is a failure.
+    r = RunTern3Cli("probe init --usb --sim " + Q(ini) + wd, dir);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--yes"), std::string::npos);
+    r = RunTern3Cli("probe params write --usb --sim " + Q(dir / "none.ini") + wd, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("none.ini"), std::string::npos);
+}
+
 TEST(Tern3Cli, FailuresAndUsageErrors) {
     TempDir dir;
     const std::string wd = " --workdir " + Q(dir.Path());

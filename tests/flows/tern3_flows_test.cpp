@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "data/tern3_data_file.h"
 #include "flows/tern3_calibration.h"
+#include "flows/tern3_settings.h"
 #include "sim/sim_usb_device.h"
 #include "sim/tern3.h"
 #include "tests/support/temp_dir.h"
@@ -194,6 +195,42 @@ TEST(Tern3Flows, InitialiserErasesTheMemoryOnlyWhenTheHeaderComesBackEqual) {
         EXPECT_EQ(std::count(r.Requests().begin(), r.Requests().end(), req::kDeleteMemory), 0);
         EXPECT_TRUE(r.Disconnected());
         EXPECT_EQ(Tern3OutcomeMessage(result.outcome), "Erreur d'initialization");
+    }
+}
+
+TEST(Tern3Flows, ParameterSetInTheSettingsFile) {
+    // Missing entries read as their defaults.
+    tern3::ProbeValues v;
+    LoadTern3Parameters(IniDocument::Parse("[Config]\r\nLangue=English\r\n"), v);
+    EXPECT_EQ(v.header[0], "0");
+    EXPECT_EQ(v.header[63], "0");
+    EXPECT_EQ(v.period, 3600u);
+    EXPECT_EQ(v.cycles, 1);
+
+    v.header[0] = "3";
+    v.header[21] = "45";
+    v.header[63] = "\xE9t\xE9";
+    v.period = 900;
+    v.cycles = 4;
+    IniDocument ini = IniDocument::Parse("[Config]\r\nLangue=Francais\r\n");
+    StoreTern3Parameters(ini, v);
+    const std::string text = ini.Serialize();
+    EXPECT_NE(text.find("[Header]\r\n1=3\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n22=45\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n64=\xE9t\xE9\r\nPeriod=900\r\nCycles=4\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Langue=Francais"), std::string::npos);
+    tern3::ProbeValues back;
+    LoadTern3Parameters(IniDocument::Parse(text), back);
+    EXPECT_EQ(back.header, v.header);
+    EXPECT_EQ(back.period, 900u);
+    EXPECT_EQ(back.cycles, 4);
+
+    for (const char* bad : {"[Header]\nPeriod=abc\n", "[Header]\nPeriod=0\n",
+                            "[Header]\nCycles=256\n", "[Header]\nCycles=-1\n"}) {
+        tern3::ProbeValues keep;
+        keep.period = 7;
+        EXPECT_THROW(LoadTern3Parameters(IniDocument::Parse(bad), keep), ConversionError) << bad;
+        EXPECT_EQ(keep.period, 7u) << bad;
     }
 }
 
