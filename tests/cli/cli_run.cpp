@@ -7,10 +7,11 @@
 
 namespace kvo::test {
 
-CliRun RunCli(const std::string& args, const TempDir& dir) {
+namespace {
+
+CliRun Run(const char* program, const std::string& args, const TempDir& dir) {
     const auto errPath = dir / "stderr.txt";
-    const std::string cmd =
-        std::string(KVO_CLI_PATH) + " " + args + " 2>'" + errPath.string() + "'";
+    const std::string cmd = std::string(program) + " " + args + " 2>'" + errPath.string() + "'";
     CliRun r{};
     FILE* p = ::popen(cmd.c_str(), "r");
     std::array<char, 4096> buf{};
@@ -20,6 +21,16 @@ CliRun RunCli(const std::string& args, const TempDir& dir) {
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.err = ReadFile(errPath);
     return r;
+}
+
+}  // namespace
+
+CliRun RunCli(const std::string& args, const TempDir& dir) {
+    return Run(KVO_CLI_PATH, args, dir);
+}
+
+CliRun RunTern3Cli(const std::string& args, const TempDir& dir) {
+    return Run(TERN3_CLI_PATH, args, dir);
 }
 
 std::string Q(const std::filesystem::path& p) {

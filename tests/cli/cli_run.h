@@ -1,5 +1,5 @@
 #pragma once
-// Runs the real kvo-cli binary for the command-line tests.
+// Runs the real kvo-cli and tern3-cli binaries for the command-line tests.
 
 #include <filesystem>
 #include <string>
@@ -17,6 +17,8 @@ struct CliRun {
 
 // kvo-cli with `args` (already quoted), its standard error kept in `dir`.
 CliRun RunCli(const std::string& args, const TempDir& dir);
+// tern3-cli, the same way.
+CliRun RunTern3Cli(const std::string& args, const TempDir& dir);
 // A path quoted for the shell.
 std::string Q(const std::filesystem::path& p);
 // A parameter block of two sensors, every field filled.

@@ -1,0 +1,212 @@
+#include "flows/tern3_flows.h"
+
+#include <array>
+
+#include "common/date_time.h"
+#include "flows/read_all_data.h"
+#include "sim/sim_usb_device.h"
+#include "sim/tern3.h"
+
+namespace kvo {
+
+// ---- The links ---------------------------------------------------------------------------
+
+Tern3Links::Tern3Links(std::unique_ptr<UsbDevice> device, LinkClock& clock,
+                       const std::filesystem::path& workingDirectory,
+                       std::function<void(std::string_view)> warn)
+    : clock_(clock), device_(std::move(device)) {
+    link_ = std::make_unique<UsbLink>(*device_, clock_, workingDirectory, std::move(warn));
+    probe_ = std::make_unique<tern3::UsbProbe>(*link_);
+}
+
+Tern3Links::~Tern3Links() {
+    // The link lets go of the device before the device (and the probe behind it) goes.
+    probe_.reset();
+    link_.reset();
+    device_.reset();
+}
+
+sim::SimUsbDevice* Tern3Links::SimulatedDevice() {
+    return simProbe_ ? static_cast<sim::SimUsbDevice*>(device_.get()) : nullptr;
+}
+
+std::unique_ptr<Tern3Links> OpenTern3Links(const Tern3LinkOptions& options, LinkClock& clock) {
+    if (options.source == Tern3Source::Hardware) {
+        return std::make_unique<Tern3Links>(std::make_unique<LibusbDevice>(options.usbFilter),
+                                            clock, options.workingDirectory, options.warn);
+    }
+    auto probe = std::make_unique<sim::Tern3>(clock);
+    // A campaign of quarter-hours ending two days ago, and erases at full speed.
+    probe->GenerateCampaign(options.simulatedRecords, 900, 1, DateTime{2026, 11, 23, 12, 0, 0});
+    probe->eraseHeaderMs = probe->eraseMemoryMs = 0;
+    auto device = std::make_unique<sim::SimUsbDevice>(*probe);
+    auto links = std::make_unique<Tern3Links>(std::move(device), clock, options.workingDirectory,
+                                              options.warn);
+    links->simProbe_ = std::move(probe);
+    return links;
+}
+
+// ---- The bracket -------------------------------------------------------------------------
+
+Tern3Bracket::Tern3Bracket(tern3::UsbProbe& probe) : probe_(probe) {
+    if (!probe_.Link().USB_ProbeConnect()) {
+        probe_.Link().USB_Free();
+        return;
+    }
+    connected_ = true;
+}
+
+Tern3Bracket::~Tern3Bracket() {
+    if (!connected_) return;
+    try {
+        probe_.Link().USB_ProbeDisconnect();
+    } catch (...) {
+        // Leaving by an error already: that error is the one to report.
+    }
+}
+
+bool Tern3Bracket::Close() {
+    if (!connected_) return false;
+    connected_ = false;
+    return probe_.Link().USB_ProbeDisconnect();
+}
+
+// ---- Texts -------------------------------------------------------------------------------
+
+std::string_view Tern3OutcomeMessage(FlowOutcome outcome) {
+    switch (outcome) {
+        case FlowOutcome::ConnectionFailed:
+            return "Echec de connexion !";
+        case FlowOutcome::MemoryEmpty:
+            return "La m\xE9moire est vide !";
+        case FlowOutcome::Initialized:
+            return "Initialisation r\xE9ussie";
+        case FlowOutcome::InitializationFailed:
+            return "Erreur d'initialization";
+        case FlowOutcome::CommunicationFailure:
+            return "La sonde ne r\xE9pond plus";
+        default:
+            return {};
+    }
+}
+
+// ---- The flows ---------------------------------------------------------------------------
+
+namespace {
+
+void ReadValues(tern3::UsbProbe& probe) {
+    probe.USB_ProbeReadVersion();
+    probe.USB_ProbeReadNumMeas();
+    probe.USB_ProbeReadHeader();
+    probe.USB_ProbeReadPeriod();
+    probe.USB_ProbeReadCycle();
+}
+
+// Delete the header, then write the header, period and cycles; false when the probe did not
+// confirm the deletion (nothing written then).
+bool EraseAndWrite(tern3::UsbProbe& probe, const SetupObserver& observer) {
+    observer.Status("Effacement des param\xE8tres...");
+    if (!probe.USB_ProbeDeleteHeader()) return false;
+    observer.Status("Envoi des param\xE8tres...");
+    probe.USB_ProbeWriteHeader(observer.progress);
+    probe.USB_ProbeWritePeriod();
+    probe.USB_ProbeWriteCycle();
+    return true;
+}
+
+}  // namespace
+
+FlowOutcome ReadTern3Parameters(tern3::UsbProbe& probe, const SetupObserver& observer) {
+    Tern3Bracket bracket(probe);
+    if (!bracket.Ready()) return FlowOutcome::ConnectionFailed;
+    observer.Status("Lecture des param\xE8tres...");
+    ReadValues(probe);
+    bracket.Close();
+    return FlowOutcome::Done;
+}
+
+Tern3ReadResult ReadTern3(tern3::UsbProbe& probe, const Tern3ReadOptions& options,
+                          ReadingSink& sink, const CancelCheck& abort) {
+    Tern3ReadResult result;
+    {
+        Tern3Bracket bracket(probe);
+        if (!bracket.Ready()) return result;
+        ReadValues(probe);
+        result.count = probe.Values().count;
+        if (result.count > 0) {
+            sink.SetNextMaintenance(NextMaintenanceText(
+                probe.Values().header[tern3::kNextMaintenanceField], !options.frenchMonths));
+            sink.SetOperation("Reading Probe... Please Wait !");
+            const auto dump = options.workingDirectory / "meas.tmp";
+            if (!probe.USB_ProbeReadMemory(dump, sink, abort)) {
+                result.outcome = FlowOutcome::Cancelled;
+                return result;
+            }
+            result.dump = dump;
+        }
+        bracket.Close();
+    }
+    if (result.count <= 0) {
+        result.outcome = FlowOutcome::MemoryEmpty;
+        return result;
+    }
+    sink.SetOperation("Processing Data... Please Wait !");
+    result.dataFile = options.workingDirectory / "data.txt";
+    result.conversion =
+        tern3data::ConvertTern3Dump(result.dump, result.dataFile, options.decimalSeparator,
+                                    [&sink](int percent) { sink.SetProgress(percent); });
+    result.outcome = FlowOutcome::Loaded;
+    return result;
+}
+
+FlowOutcome WriteTern3Parameters(tern3::UsbProbe& probe, const SetupObserver& observer) {
+    Tern3Bracket bracket(probe);
+    if (!bracket.Ready()) return FlowOutcome::ConnectionFailed;
+    if (!EraseAndWrite(probe, observer)) return FlowOutcome::CommunicationFailure;
+    bracket.Close();
+    return FlowOutcome::Done;
+}
+
+std::string Tern3InitResult::DifferenceText() const {
+    if (!field) return {};
+    return "Field " + std::to_string(*field) + ": sent \"" + sent + "\", read back \"" + readBack +
+           "\"";
+}
+
+Tern3InitResult InitializeTern3(tern3::UsbProbe& probe, const SetupObserver& observer) {
+    Tern3InitResult result;
+    {
+        Tern3Bracket bracket(probe);
+        if (!bracket.Ready()) return result;
+        probe.USB_ProbeStop();
+        if (!EraseAndWrite(probe, observer)) {
+            result.outcome = FlowOutcome::CommunicationFailure;
+            return result;
+        }
+        observer.Status("V\xE9rification des param\xE8tres...");
+        const tern3::Header sent = probe.Values().header;
+        probe.USB_ProbeReadHeader();
+        bracket.Close();
+        const tern3::Header& back = probe.Values().header;
+        for (int i = 0; i < tern3::kHeaderFields; ++i) {
+            if (sent[i] == back[i]) continue;
+            result.outcome = FlowOutcome::InitializationFailed;
+            result.field = i;
+            result.sent = sent[i];
+            result.readBack = back[i];
+            return result;
+        }
+    }
+    Tern3Bracket bracket(probe);
+    if (!bracket.Ready()) return result;
+    observer.Status("Effacement de la m\xE9moire...");
+    if (!probe.USB_ProbeDeleteMemory()) {
+        result.outcome = FlowOutcome::CommunicationFailure;
+        return result;
+    }
+    bracket.Close();
+    result.outcome = FlowOutcome::Initialized;
+    return result;
+}
+
+}  // namespace kvo

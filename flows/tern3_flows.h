@@ -1,0 +1,145 @@
+#pragma once
+// The TERN3's probe flows, without windows: the main window's "Lecture" (probe values, memory
+// into "meas.tmp", then "data.txt"), the parameters window's "Lire", "Ecrire" and
+// "Initialiser", and the links to a real or a simulated TERN3. Every flow connects and
+// disconnects on every way out.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/tern3_data_file.h"
+#include "flows/flow_outcome.h"
+#include "flows/probe_setup.h"
+#include "link/backends/libusb_device.h"
+#include "link/link_clock.h"
+#include "link/reading_progress.h"
+#include "link/tern3/usb_commands.h"
+#include "link/usb_device.h"
+
+namespace kvo {
+
+namespace sim {
+class Tern3;
+class SimUsbDevice;
+}  // namespace sim
+
+// ---- The links ---------------------------------------------------------------------------
+
+enum class Tern3Source {
+    Hardware,   // the probe found through libusb
+    Simulated,  // a simulated TERN3 holding a generated campaign, at full speed
+};
+
+struct Tern3LinkOptions {
+    Tern3Source source = Tern3Source::Hardware;
+    std::filesystem::path workingDirectory;  // where "read.tmp" goes
+    UsbDeviceFilter usbFilter;
+    // Simulated: the measurements in memory (0: an empty memory).
+    int simulatedRecords = 96;
+    // Shows the transport's warnings.
+    std::function<void(std::string_view)> warn;
+};
+
+class Tern3Links {
+  public:
+    Tern3Links(std::unique_ptr<UsbDevice> device, LinkClock& clock,
+               const std::filesystem::path& workingDirectory,
+               std::function<void(std::string_view)> warn);
+    ~Tern3Links();
+    Tern3Links(const Tern3Links&) = delete;
+    Tern3Links& operator=(const Tern3Links&) = delete;
+
+    tern3::UsbProbe& Probe() { return *probe_; }
+    UsbLink& Link() { return *link_; }
+    LinkClock& Clock() { return clock_; }
+    // The simulated probe and its USB front end, if any.
+    sim::Tern3* SimulatedProbe() { return simProbe_.get(); }
+    sim::SimUsbDevice* SimulatedDevice();
+
+  private:
+    friend std::unique_ptr<Tern3Links> OpenTern3Links(const Tern3LinkOptions&, LinkClock&);
+    LinkClock& clock_;
+    std::unique_ptr<sim::Tern3> simProbe_;  // before the device that serves it
+    std::unique_ptr<UsbDevice> device_;
+    std::unique_ptr<UsbLink> link_;
+    std::unique_ptr<tern3::UsbProbe> probe_;
+};
+
+std::unique_ptr<Tern3Links> OpenTern3Links(const Tern3LinkOptions& options, LinkClock& clock);
+
+// ---- The bracket -------------------------------------------------------------------------
+
+// Connects on entry and disconnects on every way out; a failed connection lets go of whatever
+// it left open.
+class Tern3Bracket {
+  public:
+    explicit Tern3Bracket(tern3::UsbProbe& probe);
+    ~Tern3Bracket();
+    Tern3Bracket(const Tern3Bracket&) = delete;
+    Tern3Bracket& operator=(const Tern3Bracket&) = delete;
+    bool Ready() const { return connected_; }
+    // Disconnects now; the link's answer.
+    bool Close();
+
+  private:
+    tern3::UsbProbe& probe_;
+    bool connected_ = false;
+};
+
+// ---- Texts -------------------------------------------------------------------------------
+
+// The message `tern3` shows for an outcome (Windows-1252): "Echec de connexion !", "La
+// mémoire est vide !", "Initialisation réussie", "Erreur d'initialization"...; empty for Done,
+// Loaded and Cancelled.
+std::string_view Tern3OutcomeMessage(FlowOutcome outcome);
+
+// ---- The flows ---------------------------------------------------------------------------
+
+// "Lire" (and the first half of "Lecture"): version, count, header, period and cycles into
+// probe.Values(). Done or ConnectionFailed; IoError when the header came short.
+FlowOutcome ReadTern3Parameters(tern3::UsbProbe& probe, const SetupObserver& observer = {});
+
+struct Tern3ReadResult {
+    FlowOutcome outcome = FlowOutcome::ConnectionFailed;
+    int count = 0;                           // measurements the probe announced
+    std::filesystem::path dump, dataFile;    // set when the memory was read / converted
+    tern3data::ConversionResult conversion;  // records written, a trailing part left out
+};
+
+struct Tern3ReadOptions {
+    std::filesystem::path workingDirectory;  // "meas.tmp" and "data.txt" go here
+    char decimalSeparator = '.';
+    bool frenchMonths = true;  // the next-maintenance label's language (field 5, "mm/yyyy")
+};
+
+// "Lecture": the probe values, then, when the count is above 0, the memory into "meas.tmp";
+// disconnect; then the conversion into "data.txt". Loaded, ConnectionFailed, MemoryEmpty (the
+// files untouched) or Cancelled (the dump and the data file as they were).
+Tern3ReadResult ReadTern3(tern3::UsbProbe& probe, const Tern3ReadOptions& options,
+                          ReadingSink& sink, const CancelCheck& abort = {});
+
+// "Ecrire": delete the header, write the header, the period and the cycles of
+// probe.Values(). Done, ConnectionFailed or CommunicationFailure (the probe did not confirm
+// the deletion: nothing written).
+FlowOutcome WriteTern3Parameters(tern3::UsbProbe& probe, const SetupObserver& observer = {});
+
+struct Tern3InitResult {
+    FlowOutcome outcome = FlowOutcome::ConnectionFailed;
+    // InitializationFailed: the first field that came back different, with both texts.
+    std::optional<int> field;
+    std::string sent, readBack;
+    // "Field 21: sent "30", read back "31"" or empty.
+    std::string DifferenceText() const;
+};
+
+// "Initialiser": stop, the erase and the three writes of "Ecrire", read the header back and
+// compare its 64 fields with what was sent; only when all match, connect again and erase the
+// memory. Initialized, ConnectionFailed, CommunicationFailure (an erase not confirmed) or
+// InitializationFailed (the memory untouched). probe.Values().header holds what came back.
+Tern3InitResult InitializeTern3(tern3::UsbProbe& probe, const SetupObserver& observer = {});
+
+}  // namespace kvo

@@ -1,0 +1,159 @@
+// tern3-cli against its built-in simulated TERN3: read into data.txt, probe info, the HT
+// calibration, and the exit codes of failures and bad arguments.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "tests/cli/cli_run.h"
+
+namespace kvo::test {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(Tern3Cli, ReadWritesTheDumpAndTheDataFile) {
+    TempDir dir;
+    const CliRun r =
+        RunTern3Cli("read --usb --sim --sim-records 40 --workdir " + Q(dir.Path()), dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, (dir / "data.txt").string() + "\t40 measurements\n");
+    EXPECT_EQ(ReadFile(dir / "meas.tmp").size(), 40u * 64);
+    const std::string data = ReadFile(dir / "data.txt");
+    const auto lines = Lines(data);
+    ASSERT_EQ(lines.size(), 41u);
+    EXPECT_EQ(std::count(data.begin(), data.end(), '\r'), 41);
+    EXPECT_EQ(lines[0].substr(0, 15), "#Mes\tDate/Heure");
+    EXPECT_EQ(lines[40].substr(0, 21), "40\t23/11/26 21:45:00\t");
+    EXPECT_EQ(std::count(lines[40].begin(), lines[40].end(), '\t'), 7);
+}
+
+TEST(Tern3Cli, ProbeInfo) {
+    TempDir dir;
+    const CliRun r = RunTern3Cli("probe info --usb --sim --workdir " + Q(dir.Path()), dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 4u + 64u);
+    EXPECT_EQ(lines[0], "Version: 1.2");
+    EXPECT_EQ(lines[1], "Measurements: 96");
+    EXPECT_EQ(lines[2], "Period: 900");
+    EXPECT_EQ(lines[3], "Cycles: 1");
+    EXPECT_EQ(lines[5], "1=T3-042");
+    EXPECT_EQ(lines[67].substr(0, 3), "63=");
+}
+
+TEST(Tern3Cli, CalibrationPrintsEachStepAndSavesTheResults) {
+    TempDir dir;
+    const auto out = dir / "cal.txt";
+    const CliRun r = RunTern3Cli(
+        "calibrate --usb --sim --from 500 --to 1400 --step 200 --wait 120 "
+        "--count 900 --out " +
+            Q(out) + " --workdir " + Q(dir.Path()),
+        dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 5u);
+    const int volts[] = {500, 700, 900, 1100, 1300};
+    std::vector<long> counts;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto tab = lines[i].find('\t');
+        ASSERT_NE(tab, std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].substr(0, tab), std::to_string(volts[i]));
+        counts.push_back(std::stol(lines[i].substr(tab + 1)));
+    }
+    EXPECT_EQ(counts[0], 0);
+    // 900 s on the plateau at about 20 counts a second.
+    EXPECT_NEAR(counts[3], 18000, 1500);
+    EXPECT_NEAR(counts[4], counts[3], counts[3] * 0.08);
+    const auto saved = Lines(ReadFile(out));
+    ASSERT_EQ(saved.size(), 10u);
+    EXPECT_EQ(saved[1], "Variation de 500 V \xE0 1400 V par pas de 200 V");
+    EXPECT_EQ(saved[2],
+              "Dur\xE9"
+              "e de comptage : 15 mn");
+    EXPECT_EQ(saved[4], "HT (V)\tComptage");
+    EXPECT_EQ(std::vector<std::string>(saved.begin() + 5, saved.end()), lines);
+}
+
+TEST(Tern3Cli, ParametersOutAndBackAndInitialisation) {
+    TempDir dir;
+    const std::string wd = " --workdir " + Q(dir.Path());
+    const auto ini = dir / "tern3.ini";
+    WriteFile(ini, "[Config]\r\nLangue=English\r\n");
+    CliRun r = RunTern3Cli("probe params read --usb --sim --out " + Q(ini) + wd, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Version: 1.2\nMeasurements: 96\n");
+    std::string text = ReadFile(ini);
+    EXPECT_NE(text.find("Langue=English\r\n[Header]\r\n1=3\r\n2=T3-042\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nPeriod=900\r\nCycles=1\r\n"), std::string::npos);
+
+    // A value with ";" comes back cut: the initialisation names the field, erases nothing.
+    const auto field22 = text.find("\r\n22=");
+    ASSERT_NE(field22, std::string::npos);
+    text.insert(text.find("\r\n", field22 + 2), ";5");
+    WriteFile(ini, text);
+    r = RunTern3Cli("probe init --usb --sim --yes " + Q(ini) + wd, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Erreur d'initialization: Field 21: sent \""), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Effacement de la m\xC3\xA9moire"), std::string::npos) << r.err;
+
+    WriteFile(ini, ReadFile(ini).replace(ReadFile(ini).find(";5"), 2, ""));
+    r = RunTern3Cli("probe init --usb --sim --yes " + Q(ini) + wd, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Initialisation r\xC3\xA9ussie\n");
+    EXPECT_NE(r.err.find("Effacement de la m\xC3\xA9moire..."), std::string::npos) << r.err;
+
+    r = RunTern3Cli("probe params write --usb --sim " + Q(ini) + wd, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "Effacement des param\xC3\xA8tres...\nEnvoi des param\xC3\xA8tres...\n");
+
+    // Without --yes nothing happens; a missing file is a failure.
+    r = RunTern3Cli("probe init --usb --sim " + Q(ini) + wd, dir);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--yes"), std::string::npos);
+    r = RunTern3Cli("probe params write --usb --sim " + Q(dir / "none.ini") + wd, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("none.ini"), std::string::npos);
+}
+
+TEST(Tern3Cli, FailuresAndUsageErrors) {
+    TempDir dir;
+    const std::string wd = " --workdir " + Q(dir.Path());
+    const struct {
+        std::string args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"read --usb --sim --sim-records 0" + wd, 1, "La m\xC3\xA9moire est vide !"},
+        {"read --usb --sim --workdir " + Q(dir / "missing"), 1, "does not exist"},
+        {"read --sim" + wd, 2, "--usb"},
+        {"read --usb --sim-records 5" + wd, 2, "--sim-records goes with --sim"},
+        {"read --usb --sim --sim-records many" + wd, 2, "--sim-records"},
+        {"read --usb --sim --bogus" + wd, 2, "--bogus"},
+        {"probe --usb --sim" + wd, 2, "probe info"},
+        {"calibrate --usb --sim --from 1000 --to 1000 --count 60" + wd, 2, "below the highest"},
+        {"calibrate --usb --sim --step 5 --count 60" + wd, 2, "--step"},
+        {"calibrate --usb --sim --from abc --count 60" + wd, 2, "--from"},
+        {"calibrate --usb --sim --wait 10" + wd, 2, "--count is required"},
+        {"frobnicate", 2, "unknown command"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = RunTern3Cli(c.args, dir);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "data.txt"));
+}
+
+}  // namespace
+}  // namespace kvo::test
