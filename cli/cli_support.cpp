@@ -1,6 +1,7 @@
 #include "cli/cli_support.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,59 @@ RemoveTemporariesOnSignal::RemoveTemporariesOnSignal()
 RemoveTemporariesOnSignal::~RemoveTemporariesOnSignal() {
     std::signal(SIGINT, previousInt_);
     std::signal(SIGTERM, previousTerm_);
+}
+
+namespace {
+
+std::atomic<bool> gInterrupted{false};
+
+extern "C" void OnInterrupt(int) {
+    gInterrupted = true;
+}
+
+}  // namespace
+
+InterruptGuard::InterruptGuard() {
+    gInterrupted = false;
+    previousInt_ = std::signal(SIGINT, OnInterrupt);
+    previousTerm_ = std::signal(SIGTERM, OnInterrupt);
+}
+
+InterruptGuard::~InterruptGuard() {
+    std::signal(SIGINT, previousInt_);
+    std::signal(SIGTERM, previousTerm_);
+}
+
+bool InterruptGuard::Interrupted() {
+    return gInterrupted.load();
+}
+
+int RunCommand(const char* tool, const char* help, std::span<const Command> commands, int argc,
+               char** argv) {
+    if (argc < 2) {
+        std::fputs(help, stderr);
+        return kExitUsage;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        std::fputs(help, stdout);
+        return kExitOk;
+    }
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    for (const Command& c : commands) {
+        if (name != c.name) continue;
+        try {
+            return c.run(args);
+        } catch (const UsageError& e) {
+            std::fprintf(stderr, "%s %s: %s\nTry '%s --help'.\n", tool, c.name, e.what(), tool);
+            return kExitUsage;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return kExitFailure;
+        }
+    }
+    std::fprintf(stderr, "%s: unknown command '%s'\nTry '%s --help'.\n", tool, name.c_str(), tool);
+    return kExitUsage;
 }
 
 }  // namespace kvo::cli

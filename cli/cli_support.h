@@ -3,6 +3,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -64,5 +65,30 @@ class RemoveTemporariesOnSignal {
     void (*previousInt_)(int);
     void (*previousTerm_)(int);
 };
+
+// While it lives, Ctrl-C (and SIGTERM) raise the abort request instead of ending the program:
+// a read or a sweep then stops as its window's Cancel would, and its temporary files go.
+class InterruptGuard {
+  public:
+    InterruptGuard();
+    ~InterruptGuard();
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+    // Whether Ctrl-C came since the guard was made.
+    static bool Interrupted();
+
+  private:
+    void (*previousInt_)(int);
+    void (*previousTerm_)(int);
+};
+
+// The commands of a tool and how it runs one: the usage on "--help", usage errors (exit 2)
+// and failures (exit 1) reported on one line.
+struct Command {
+    const char* name;
+    int (*run)(const std::vector<std::string>&);
+};
+int RunCommand(const char* tool, const char* help, std::span<const Command> commands, int argc,
+               char** argv);
 
 }  // namespace kvo::cli

@@ -2,8 +2,6 @@
 // a serial port, on a real probe or on the built-in simulated one.
 
 #include <QDateTime>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -27,31 +25,6 @@
 namespace kvo::cli {
 
 namespace {
-
-std::atomic<bool> gInterrupted{false};
-
-extern "C" void OnInterrupt(int) {
-    gInterrupted = true;
-}
-
-// Ctrl-C (and SIGTERM) raises the abort request while a read runs: the read is cancelled as
-// the reading window's Cancel would, and its temporary files go.
-class InterruptGuard {
-  public:
-    InterruptGuard() {
-        gInterrupted = false;
-        previousInt_ = std::signal(SIGINT, OnInterrupt);
-        previousTerm_ = std::signal(SIGTERM, OnInterrupt);
-    }
-    ~InterruptGuard() {
-        std::signal(SIGINT, previousInt_);
-        std::signal(SIGTERM, previousTerm_);
-    }
-
-  private:
-    void (*previousInt_)(int);
-    void (*previousTerm_)(int);
-};
 
 const std::vector<std::string> kLinkOptions = {"--sim-params", "--sim-dump", "--sim-fault",
                                                "--workdir",    "--memory",   "--serial"};
@@ -215,7 +188,7 @@ int RunRead(const std::vector<std::string>& args) {
     TerminalSink sink;
     InterruptGuard guard;
     const ReadAllDataResult r = ReadAllData(links.Link(), workingCopy, request, block, store, sink,
-                                            [] { return gInterrupted.load(); });
+                                            [] { return InterruptGuard::Interrupted(); });
     sink.Finish();
     return ReportRead(links, r.outcome, workingCopy, workdir, store);
 }
@@ -245,7 +218,7 @@ int RunReadInterval(const std::vector<std::string>& args) {
     InterruptGuard guard;
     const FlowOutcome outcome =
         ReadInterval(links.Link(), &links.links->Serial(), workingCopy, request, block, store, sink,
-                     [] { return gInterrupted.load(); });
+                     [] { return InterruptGuard::Interrupted(); });
     sink.Finish();
     return ReportRead(links, outcome, workingCopy, workdir, store);
 }

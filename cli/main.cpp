@@ -80,12 +80,7 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
 
-struct Command {
-    const char* name;
-    int (*run)(const std::vector<std::string>&);
-};
-
-const Command kCommands[] = {
+const kvo::cli::Command kCommands[] = {
     {"dump2kvo", kvo::cli::RunDump2Kvo},
     {"info", kvo::cli::RunInfo},
     {"export", kvo::cli::RunExport},
@@ -110,28 +105,5 @@ int main(int argc, char** argv) {
     const std::unique_ptr<QCoreApplication> app =
         plot ? std::make_unique<QApplication>(argc, argv)
              : std::make_unique<QCoreApplication>(argc, argv);
-    if (argc < 2) {
-        std::fputs(kHelp, stderr);
-        return kExitUsage;
-    }
-    const std::string name = argv[1];
-    if (name == "--help" || name == "-h" || name == "help") {
-        std::fputs(kHelp, stdout);
-        return kExitOk;
-    }
-    std::vector<std::string> args(argv + 2, argv + argc);
-    for (const Command& c : kCommands) {
-        if (name != c.name) continue;
-        try {
-            return c.run(args);
-        } catch (const UsageError& e) {
-            std::fprintf(stderr, "kvo-cli %s: %s\nTry 'kvo-cli --help'.\n", c.name, e.what());
-            return kExitUsage;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            return kExitFailure;
-        }
-    }
-    std::fprintf(stderr, "kvo-cli: unknown command '%s'\nTry 'kvo-cli --help'.\n", name.c_str());
-    return kExitUsage;
+    return RunCommand("kvo-cli", kHelp, kCommands, argc, argv);
 }

@@ -2,8 +2,6 @@
 // values, run an HT calibration, on a real probe or on the built-in simulated one.
 
 #include <QDateTime>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -55,29 +53,6 @@ const char kHelp[] =
     "      VendorId and ProductId in hexadecimal, narrow the search).\n"
     "\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
-
-std::atomic<bool> gInterrupted{false};
-
-extern "C" void OnInterrupt(int) {
-    gInterrupted = true;
-}
-
-class InterruptGuard {
-  public:
-    InterruptGuard() {
-        gInterrupted = false;
-        previousInt_ = std::signal(SIGINT, OnInterrupt);
-        previousTerm_ = std::signal(SIGTERM, OnInterrupt);
-    }
-    ~InterruptGuard() {
-        std::signal(SIGINT, previousInt_);
-        std::signal(SIGTERM, previousTerm_);
-    }
-
-  private:
-    void (*previousInt_)(int);
-    void (*previousTerm_)(int);
-};
 
 const std::vector<std::string> kLinkOptions = {"--workdir", "--sim-records"};
 const std::vector<std::string> kLinkFlags = {"--usb", "--sim"};
@@ -153,7 +128,8 @@ int RunRead(const std::vector<std::string>& args) {
     Tern3ReadOptions options;
     options.workingDirectory = t.workdir;
     options.frenchMonths = false;
-    const auto result = ReadTern3(t.Probe(), options, sink, [] { return gInterrupted.load(); });
+    const auto result =
+        ReadTern3(t.Probe(), options, sink, [] { return InterruptGuard::Interrupted(); });
     sink.Finish();
     if (result.outcome == FlowOutcome::Cancelled) {
         std::fprintf(stderr, "Read cancelled\n");
@@ -318,7 +294,7 @@ int RunCalibrate(const std::vector<std::string>& args) {
             std::printf("%d\t%u\n", p.volts, static_cast<unsigned>(p.counts));
             std::fflush(stdout);
         },
-        [] { return gInterrupted.load(); });
+        [] { return InterruptGuard::Interrupted(); });
     if (sweep.GetState() == CalibrationSweep::State::Stopped)
         std::fprintf(stderr, "Calibration stopped after %zu of %zu steps\n", sweep.Points().size(),
                      CalibrationVoltages(s.fromV, s.toV, s.stepV).size());
@@ -330,11 +306,6 @@ int RunCalibrate(const std::vector<std::string>& args) {
     }
     return sweep.GetState() == CalibrationSweep::State::Stopped ? kExitFailure : kExitOk;
 }
-
-struct Command {
-    const char* name;
-    int (*run)(const std::vector<std::string>&);
-};
 
 const Command kCommands[] = {
     {"read", RunRead},
@@ -348,29 +319,5 @@ const Command kCommands[] = {
 
 int main(int argc, char** argv) {
     using namespace kvo::cli;
-    if (argc < 2) {
-        std::fputs(kHelp, stderr);
-        return kExitUsage;
-    }
-    const std::string name = argv[1];
-    if (name == "--help" || name == "-h" || name == "help") {
-        std::fputs(kHelp, stdout);
-        return kExitOk;
-    }
-    const std::vector<std::string> args(argv + 2, argv + argc);
-    for (const Command& c : kCommands) {
-        if (name != c.name) continue;
-        try {
-            return c.run(args);
-        } catch (const UsageError& e) {
-            std::fprintf(stderr, "tern3-cli %s: %s\nTry 'tern3-cli --help'.\n", c.name, e.what());
-            return kExitUsage;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            return kExitFailure;
-        }
-    }
-    std::fprintf(stderr, "tern3-cli: unknown command '%s'\nTry 'tern3-cli --help'.\n",
-                 name.c_str());
-    return kExitUsage;
+    return RunCommand("tern3-cli", kHelp, kCommands, argc, argv);
 }

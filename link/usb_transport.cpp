@@ -190,4 +190,53 @@ bool UsbLink::TimedOut() {
     return timeoutRunning_ && clock_.NowMs() >= timeoutDeadline_;
 }
 
+DateTime UsbLink::ReadClock(std::uint8_t timeRequest, std::uint8_t dateRequest) {
+    DateTime dt;  // 30/12/1899 00:00:00, the zero date-time
+    std::vector<std::uint8_t> reply;
+    if (VendorIn(timeRequest, 3, reply) == kUsbOk) {
+        if (reply.size() < 3 || !IsValidTime(reply[0], reply[1], reply[2])) {
+            throw ConversionError("The probe clock holds an invalid time");
+        }
+        dt.hour = reply[0];
+        dt.minute = reply[1];
+        dt.second = reply[2];
+    }
+    if (VendorIn(dateRequest, 3, reply) == kUsbOk) {
+        if (reply.size() < 3 || !IsValidDate(2000 + reply[2], reply[1], reply[0])) {
+            throw ConversionError("The probe clock holds an invalid date");
+        }
+        dt.day = reply[0];
+        dt.month = reply[1];
+        dt.year = 2000 + reply[2];
+    }
+    return dt;
+}
+
+void UsbLink::WriteClock(std::uint8_t timeRequest, std::uint8_t dateRequest,
+                         const DateTime& clock) {
+    const std::uint8_t time[3] = {static_cast<std::uint8_t>(clock.hour),
+                                  static_cast<std::uint8_t>(clock.minute),
+                                  static_cast<std::uint8_t>(clock.second)};
+    VendorOut(timeRequest, time);
+    const std::uint8_t date[3] = {static_cast<std::uint8_t>(clock.day),
+                                  static_cast<std::uint8_t>(clock.month),
+                                  static_cast<std::uint8_t>(clock.year - 2000)};
+    VendorOut(dateRequest, date);
+}
+
+bool UsbLink::WaitWhileErasing(int timeoutMs) {
+    StartTimeOut(timeoutMs);
+    bool answered = false;
+    while (true) {
+        if (USB_ProbeRequestID()) {
+            answered = true;
+            break;
+        }
+        if (TimedOut()) break;
+        Clock().WaitMs(1000);
+    }
+    StopTimeOut();
+    return answered;
+}
+
 }  // namespace kvo

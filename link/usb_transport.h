@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/date_time.h"
 #include "common/progress.h"
 #include "common/translatable.h"
 #include "link/link_clock.h"
@@ -66,6 +67,15 @@ class UsbLink {
     // Vendor requests; the status is kept as the link's status word.
     UsbStatus VendorIn(std::uint8_t request, std::size_t length, std::vector<std::uint8_t>& reply);
     UsbStatus VendorOut(std::uint8_t request, std::span<const std::uint8_t> payload = {});
+
+    // The probes' clock: time (hour, minute, second) and date (day, month, year - 2000) as
+    // three bytes each, read and written with the request codes of the probe. A read that fails
+    // leaves its part at zero; bytes that are not a real time or date throw ConversionError.
+    DateTime ReadClock(std::uint8_t timeRequest, std::uint8_t dateRequest);
+    void WriteClock(std::uint8_t timeRequest, std::uint8_t dateRequest, const DateTime& clock);
+    // After an erase request: the probe answers nothing while it erases; asked once a second
+    // until it identifies again (true) or `timeoutMs` pass (false).
+    bool WaitWhileErasing(int timeoutMs);
 
     // Reads `endpoint` into "read.tmp" until kPipeSilenceMs pass without a buffer, `abort`
     // says stop, or `maxBytes` have arrived (a device that never stops is not a probe).

@@ -135,53 +135,16 @@ void UsbProbe::USB_ProbeSetResults() {
 }
 
 DateTime UsbProbe::USB_ProbeReadClock() {
-    DateTime dt;  // 30/12/1899 00:00:00, the zero date-time
-    std::vector<std::uint8_t> reply;
-    if (link_.VendorIn(usb_request::kReadTime, 3, reply) == kUsbOk) {
-        if (reply.size() < 3 || !IsValidTime(reply[0], reply[1], reply[2])) {
-            throw ConversionError("The probe clock holds an invalid time");
-        }
-        dt.hour = reply[0];
-        dt.minute = reply[1];
-        dt.second = reply[2];
-    }
-    if (link_.VendorIn(usb_request::kReadDate, 3, reply) == kUsbOk) {
-        if (reply.size() < 3 || !IsValidDate(2000 + reply[2], reply[1], reply[0])) {
-            throw ConversionError("The probe clock holds an invalid date");
-        }
-        dt.day = reply[0];
-        dt.month = reply[1];
-        dt.year = 2000 + reply[2];
-    }
-    return dt;
+    return link_.ReadClock(usb_request::kReadTime, usb_request::kReadDate);
 }
 
 void UsbProbe::USB_ProbeWriteClock(const DateTime& clock) {
-    const std::uint8_t time[3] = {static_cast<std::uint8_t>(clock.hour),
-                                  static_cast<std::uint8_t>(clock.minute),
-                                  static_cast<std::uint8_t>(clock.second)};
-    link_.VendorOut(usb_request::kWriteTime, time);
-    const std::uint8_t date[3] = {static_cast<std::uint8_t>(clock.day),
-                                  static_cast<std::uint8_t>(clock.month),
-                                  static_cast<std::uint8_t>(clock.year - 2000)};
-    link_.VendorOut(usb_request::kWriteDate, date);
+    link_.WriteClock(usb_request::kWriteTime, usb_request::kWriteDate, clock);
 }
 
 bool UsbProbe::Erase(std::uint8_t request, int timeoutMs) {
     link_.VendorOut(request);
-    link_.StartTimeOut(timeoutMs);
-    bool answered = false;
-    // The probe does not answer while it erases; ask once a second until it does.
-    while (true) {
-        if (link_.USB_ProbeRequestID()) {
-            answered = true;
-            break;
-        }
-        if (link_.TimedOut()) break;
-        link_.Clock().WaitMs(1000);
-    }
-    link_.StopTimeOut();
-    return answered;
+    return link_.WaitWhileErasing(timeoutMs);
 }
 
 bool UsbProbe::USB_ProbeDeleteHeader() {
