@@ -12,6 +12,7 @@
 #include "cli/cli_support.h"
 #include "common/cp1252_table.h"
 #include "common/errors.h"
+#include "common/file_system.h"
 #include "common/number_format.h"
 #include "common/safe_file.h"
 #include "flows/tern3_calibration.h"
@@ -26,11 +27,14 @@ const char kHelp[] =
     "Usage: tern3-cli COMMAND [OPTIONS]\n"
     "\n"
     "Commands:\n"
-    "  read --usb [--sim [--sim-records N]] [--workdir DIR]\n"
+    "  read --usb [sim options] [--workdir DIR]\n"
     "      Read the probe's values and memory into DIR/meas.tmp, convert it into DIR/data.txt\n"
     "      and print its path and the number of measurements. Ctrl-C cancels the memory read\n"
     "      and leaves both files as they were.\n"
-    "  probe info --usb [--sim [--sim-records N]] [--workdir DIR]\n"
+    "  convert --dump meas.tmp --out data.txt [--decimal-separator C]\n"
+    "      Convert a raw memory dump into the data file, without a probe. A trailing part\n"
+    "      shorter than a record (64 bytes) is left out and reported on stderr.\n"
+    "  probe info --usb [sim options] [--workdir DIR]\n"
     "      Print the probe's version, measurement count, period, cycles and the 64 fields of\n"
     "      its header (N=value).\n"
     "  probe params read --usb [--sim] [--workdir DIR] --out FILE\n"
@@ -41,20 +45,26 @@ const char kHelp[] =
     "  probe init --usb [--sim] [--workdir DIR] --yes FILE\n"
     "      Stop the probe, write FILE's parameter set, read it back, and only when every\n"
     "      field matches erase the memory; otherwise name the first field that differs.\n"
-    "  calibrate --usb [--sim] [--from V] [--to V] [--step V] [--wait S] --count S [--out FILE]\n"
+    "  calibrate --usb [sim options] [--min V] [--max V] [--step V] [--wait S]\n"
+    "            (--minutes M | --count S) [--out FILE]\n"
     "      HT calibration: set the high voltage from V (default 500) to V (default 1500) by\n"
     "      steps of V (default 200), wait S seconds at each (default: the probe's settling\n"
-    "      time, header field 21), count for S seconds, and print HT TAB counts per step.\n"
+    "      time, header field 21), count for M minutes (1 to 240) or S seconds, and print\n"
+    "      HT TAB counts per step (a progress line per step on a terminal).\n"
     "      --out writes the results file. On the simulated probe the time is simulated: a\n"
     "      sweep of hours ends at once. Ctrl-C stops the run (exit 1; the results file is\n"
     "      still written, with 0 for the steps not measured).\n"
-    "      --sim uses the built-in simulated TERN3 (N measurements in memory, default 96).\n"
+    "\n"
+    "Sim options: --sim [--sim-records N] uses the built-in simulated TERN3 (N measurements\n"
+    "  in memory, default 96); --sim-header FILE --sim-dump FILE a simulated TERN3 holding the\n"
+    "  parameter set of FILE (section [Header]) and the raw memory dump FILE (meas.tmp).\n"
     "      Without it the probe is found on USB (tern3.ini in DIR, section [USB], keys\n"
     "      VendorId and ProductId in hexadecimal, narrow the search).\n"
     "\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
 
-const std::vector<std::string> kLinkOptions = {"--workdir", "--sim-records"};
+const std::vector<std::string> kLinkOptions = {"--workdir", "--sim-records", "--sim-header",
+                                               "--sim-dump"};
 const std::vector<std::string> kLinkFlags = {"--usb", "--sim"};
 
 int IntegerOption(const Arguments& a, const std::string& name, std::int64_t lo, std::int64_t hi,
@@ -87,9 +97,18 @@ struct CliTern3 {
         Tern3LinkOptions o;
         o.workingDirectory = workdir;
         o.warn = [this](std::string_view w) { warning = w; };
+        const bool replay = a.Value("--sim-header") || a.Value("--sim-dump");
+        if (replay && a.Flag("--sim"))
+            throw UsageError("--sim and --sim-header/--sim-dump exclude each other");
         if (a.Flag("--sim")) {
             o.source = Tern3Source::Simulated;
             o.simulatedRecords = IntegerOption(a, "--sim-records", 0, 65535, 96);
+            clock = std::make_unique<FakeLinkClock>();
+        } else if (replay) {
+            if (a.Value("--sim-records")) throw UsageError("--sim-records goes with --sim");
+            o.source = Tern3Source::Replay;
+            o.replayParameters = a.Required("--sim-header");
+            o.replayDump = a.Required("--sim-dump");
             clock = std::make_unique<FakeLinkClock>();
         } else {
             if (a.Value("--sim-records")) throw UsageError("--sim-records goes with --sim");
@@ -143,6 +162,26 @@ int RunRead(const std::vector<std::string>& args) {
         std::fprintf(stderr, "warning: %s\n", w.c_str());
     std::printf("%s\t%zu measurements\n", result.dataFile.string().c_str(),
                 result.conversion.records);
+    return kExitOk;
+}
+
+// convert: the data file of a dump, without a probe.
+int RunConvert(const std::vector<std::string>& args) {
+    const Arguments a(args, {"--dump", "--out", "--decimal-separator"}, {});
+    if (!a.Positional().empty()) throw UsageError("unexpected argument " + a.Positional()[0]);
+    const std::filesystem::path dump = a.Required("--dump");
+    const std::filesystem::path out = a.Required("--out");
+    const std::string separator = a.Value("--decimal-separator").value_or(".");
+    if (separator.size() != 1 || (separator[0] >= '0' && separator[0] <= '9') ||
+        separator[0] == '\t' || separator[0] == '\r' || separator[0] == '\n')
+        throw UsageError("--decimal-separator is one character, not a digit, TAB or line end");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(dump, ec))
+        throw IoError("Cannot open file " + dump.string());
+    const auto result = tern3data::ConvertTern3Dump(dump, out, separator[0]);
+    if (const std::string w = result.Warning(); !w.empty())
+        std::fprintf(stderr, "warning: %s\n", w.c_str());
+    std::printf("%s\t%zu measurements\n", out.string().c_str(), result.records);
     return kExitOk;
 }
 
@@ -257,17 +296,26 @@ int RunProbe(const std::vector<std::string>& args) {
 
 int RunCalibrate(const std::vector<std::string>& args) {
     std::vector<std::string> valued = kLinkOptions;
-    valued.insert(valued.end(), {"--from", "--to", "--step", "--wait", "--count", "--out"});
+    valued.insert(valued.end(), {"--min", "--max", "--from", "--to", "--step", "--wait", "--count",
+                                 "--minutes", "--out"});
     const Arguments a(args, valued, kLinkFlags);
     if (!a.Positional().empty()) throw UsageError("unexpected argument " + a.Positional()[0]);
     CalibrationSettings s;
-    s.fromV = IntegerOption(a, "--from", 0, 2000, 500);
-    s.toV = IntegerOption(a, "--to", 0, 2000, 1500);
+    // --min and --max are the window's words; --from and --to say the same.
+    if (a.Value("--min") && a.Value("--from")) throw UsageError("give --min or --from, not both");
+    if (a.Value("--max") && a.Value("--to")) throw UsageError("give --max or --to, not both");
+    s.fromV = IntegerOption(a, a.Value("--from") ? "--from" : "--min", 0, 2000, 500);
+    s.toV = IntegerOption(a, a.Value("--to") ? "--to" : "--max", 0, 2000, 1500);
     s.stepV = IntegerOption(a, "--step", 10, 1000, 200);
     if (a.Value("--wait")) s.settlingSeconds = IntegerOption(a, "--wait", 0, 86400, std::nullopt);
-    s.countingSeconds = IntegerOption(a, "--count", 1, 4 * 3600, std::nullopt);
+    if (a.Value("--minutes") && a.Value("--count"))
+        throw UsageError("give the counting time once: --minutes or --count");
+    if (a.Value("--minutes"))
+        s.countingSeconds = 60 * IntegerOption(a, "--minutes", 1, 240, std::nullopt);
+    else
+        s.countingSeconds = IntegerOption(a, "--count", 1, 4 * 3600, std::nullopt);
     if (s.fromV >= s.toV)
-        throw UsageError("the lowest HT (--from) must be below the highest (--to)");
+        throw UsageError("the lowest HT (--min) must be below the highest (--max)");
     const auto out = a.Value("--out");
     CliTern3 t(a);
     const InterruptGuard guard;
@@ -289,10 +337,20 @@ int RunCalibrate(const std::vector<std::string>& args) {
             return kExitFailure;
     }
     // Ctrl-C stops the run as "Arrêt" does: LEDs idle, the link let go, the points kept.
+    // On a terminal, a progress line per step on stderr: which step, and the time still to run.
+    const std::size_t steps = CalibrationVoltages(s.fromV, s.toV, s.stepV).size();
+    const bool terminal = IsTerminal(stderr);
+    const std::int64_t stepSeconds = sweep.SettlingSeconds() + s.countingSeconds;
     sweep.RunToEnd(
-        [](const CalibrationPoint& p) {
+        [&](const CalibrationPoint& p) {
             std::printf("%d\t%u\n", p.volts, static_cast<unsigned>(p.counts));
             std::fflush(stdout);
+            if (!terminal) return;
+            const std::size_t done = sweep.Points().size();
+            const std::int64_t left = static_cast<std::int64_t>(steps - done) * stepSeconds;
+            std::fprintf(stderr, "step %zu of %zu: %d V, %u counts; about %lld min %02lld s left\n",
+                         done, steps, p.volts, static_cast<unsigned>(p.counts),
+                         static_cast<long long>(left / 60), static_cast<long long>(left % 60));
         },
         [] { return InterruptGuard::Interrupted(); });
     if (sweep.GetState() == CalibrationSweep::State::Stopped)
@@ -309,6 +367,7 @@ int RunCalibrate(const std::vector<std::string>& args) {
 
 const Command kCommands[] = {
     {"read", RunRead},
+    {"convert", RunConvert},
     {"probe", RunProbe},
     {"calibrate", RunCalibrate},
 };

@@ -32,6 +32,8 @@ class SimUsbDevice;
 enum class Tern3Source {
     Hardware,   // the probe found through libusb
     Simulated,  // a simulated TERN3 holding a generated campaign, at full speed
+    Replay,     // a simulated TERN3 holding a given parameter set and raw memory dump
+    Demo,       // a generated campaign ending now, read at a pace a user can watch
 };
 
 struct Tern3LinkOptions {
@@ -40,6 +42,10 @@ struct Tern3LinkOptions {
     UsbDeviceFilter usbFilter;
     // Simulated: the measurements in memory (0: an empty memory).
     int simulatedRecords = 96;
+    // Replay: the parameter set (section "Header" of an ini file, as "tern3.ini" keeps it)
+    // and the raw memory dump ("meas.tmp") the probe holds.
+    std::filesystem::path replayParameters;
+    std::filesystem::path replayDump;
     // Shows the transport's warnings.
     std::function<void(std::string_view)> warn;
 };
@@ -69,6 +75,8 @@ class Tern3Links {
     std::unique_ptr<tern3::UsbProbe> probe_;
 };
 
+// Opens the link the options ask for. Throws IoError for replay files that cannot be read and
+// ConversionError for a replayed period or cycles that are no whole number.
 std::unique_ptr<Tern3Links> OpenTern3Links(const Tern3LinkOptions& options, LinkClock& clock);
 
 // ---- The bracket -------------------------------------------------------------------------

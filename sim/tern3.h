@@ -41,6 +41,11 @@ class Tern3 : public SimUsbProbe {
     // A replay of a real probe: its header and its raw memory dump "meas.tmp" (a trailing
     // partial record is dropped, as are records beyond 65,535).
     void LoadReplay(const tern3::Header& header, std::span<const std::uint8_t> dump);
+    // The counting period and cycles the probe keeps beside its header.
+    void SetCounting(std::uint32_t periodSeconds, int cycles) {
+        period_ = periodSeconds;
+        cycles_ = cycles;
+    }
 
     std::string version = "12";
     int eraseHeaderMs = 2000;

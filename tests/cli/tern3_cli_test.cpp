@@ -125,6 +125,53 @@ TEST(Tern3Cli, ParametersOutAndBackAndInitialisation) {
     EXPECT_NE(r.err.find("none.ini"), std::string::npos);
 }
 
+// The conversion alone, and a replayed probe that gives back the dump it was given.
+TEST(Tern3Cli, ConvertAndReplay) {
+    TempDir dir;
+    const std::string wd = " --workdir " + Q(dir.Path());
+    ASSERT_EQ(RunTern3Cli("read --usb --sim --sim-records 12" + wd, dir).exitCode, 0);
+    ASSERT_EQ(
+        RunTern3Cli("probe params read --usb --sim --out " + Q(dir / "h.ini") + wd, dir).exitCode,
+        0);
+    const std::string dump = ReadFile(dir / "meas.tmp");
+    const std::string data = ReadFile(dir / "data.txt");
+
+    // A dump with 10 bytes of a cut record: the 12 records, a warning, the comma asked for.
+    WriteFile(dir / "cut.tmp", dump + std::string(10, '\x01'));
+    CliRun r = RunTern3Cli("convert --dump " + Q(dir / "cut.tmp") + " --out " + Q(dir / "c.txt") +
+                               " --decimal-separator ,",
+                           dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, (dir / "c.txt").string() + "\t12 measurements\n");
+    EXPECT_NE(r.err.find("10 bytes"), std::string::npos) << r.err;
+    std::string expected = data;
+    for (std::size_t at = 0; (at = expected.find("\t12.", at)) != std::string::npos;)
+        expected[at + 3] = ',';
+    EXPECT_EQ(ReadFile(dir / "c.txt"), expected);
+
+    // The replayed probe holds the header and the dump: the read gives the same files.
+    TempDir other;
+    r = RunTern3Cli("read --usb --sim-header " + Q(dir / "h.ini") + " --sim-dump " +
+                        Q(dir / "meas.tmp") + " --workdir " + Q(other.Path()),
+                    other);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(other / "meas.tmp"), dump);
+    EXPECT_EQ(ReadFile(other / "data.txt"), data);
+    r = RunTern3Cli("probe info --usb --sim-header " + Q(dir / "h.ini") + " --sim-dump " +
+                        Q(dir / "meas.tmp") + wd,
+                    dir);
+    EXPECT_NE(r.out.find("Measurements: 12\nPeriod: 900\nCycles: 1\n"), std::string::npos);
+
+    // The window's words for a sweep: --min, --max, --minutes.
+    r = RunTern3Cli(
+        "calibrate --usb --sim --min 900 --max 1300 --step 200 --wait 0 --minutes 2" + wd, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].substr(0, 5), "1300\t");
+    EXPECT_NEAR(std::stol(lines[2].substr(5)), 2400, 300);  // 120 s at about 20 a second
+}
+
 TEST(Tern3Cli, FailuresAndUsageErrors) {
     TempDir dir;
     const std::string wd = " --workdir " + Q(dir.Path());
@@ -144,6 +191,13 @@ TEST(Tern3Cli, FailuresAndUsageErrors) {
         {"calibrate --usb --sim --step 5 --count 60" + wd, 2, "--step"},
         {"calibrate --usb --sim --from abc --count 60" + wd, 2, "--from"},
         {"calibrate --usb --sim --wait 10" + wd, 2, "--count is required"},
+        {"calibrate --usb --sim --minutes 241" + wd, 2, "--minutes"},
+        {"calibrate --usb --sim --minutes 2 --count 60" + wd, 2, "once"},
+        {"read --usb --sim-header " + Q(dir / "none.ini") + " --sim-dump x" + wd, 1, "none.ini"},
+        {"read --usb --sim-header x.ini" + wd, 2, "--sim-dump"},
+        {"convert --dump " + Q(dir / "none.tmp") + " --out x.txt", 1, "none.tmp"},
+        {"convert --dump a --out b --decimal-separator 7", 2, "--decimal-separator"},
+        {"convert --out b", 2, "--dump"},
         {"frobnicate", 2, "unknown command"},
     };
     for (const auto& c : cases) {
