@@ -1,7 +1,6 @@
 // kvo-cli read, read-interval, probe info, probe stop: the flows the windows run, over USB or
 // a serial port, on a real probe or on the built-in simulated one.
 
-#include <QDateTime>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "common/computer_clock.h"
 #include "common/cp1252_table.h"
 #include "common/errors.h"
 #include "common/file_system.h"
@@ -284,12 +284,6 @@ std::optional<DateTime> ClockOption(const std::string& text, const DateTime& now
                            : ParseClockFields(text.substr(0, space), text.substr(space + 1));
     if (!clock) throw UsageError("--clock is keep, system or \"DD/MM/YY HH:NN\"");
     return clock;
-}
-
-DateTime ComputerClock() {
-    const QDateTime t = QDateTime::currentDateTime();
-    return DateTime{t.date().year(), t.date().month(),  t.date().day(),
-                    t.time().hour(), t.time().minute(), t.time().second()};
 }
 
 int RunInit(const std::vector<std::string>& args) {

@@ -1,7 +1,6 @@
 // tern3-cli: the headless tool for the TERN3 probe: read its memory into data.txt, show its
 // values, run an HT calibration, on a real probe or on the built-in simulated one.
 
-#include <QDateTime>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_support.h"
+#include "common/computer_clock.h"
 #include "common/cp1252_table.h"
 #include "common/errors.h"
 #include "common/file_system.h"
@@ -357,10 +357,7 @@ int RunCalibrate(const std::vector<std::string>& args) {
         std::fprintf(stderr, "Calibration stopped after %zu of %zu steps\n", sweep.Points().size(),
                      CalibrationVoltages(s.fromV, s.toV, s.stepV).size());
     if (out) {
-        const QDateTime now = QDateTime::currentDateTime();
-        const DateTime stamp{now.date().year(), now.date().month(),  now.date().day(),
-                             now.time().hour(), now.time().minute(), now.time().second()};
-        WriteFileSafely(*out, CalibrationResultsText(s, sweep.Points(), stamp));
+        WriteFileSafely(*out, CalibrationResultsText(s, sweep.Points(), ComputerClock()));
     }
     return sweep.GetState() == CalibrationSweep::State::Stopped ? kExitFailure : kExitOk;
 }

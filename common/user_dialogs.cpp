@@ -37,6 +37,11 @@ bool QtUserDialogs::AskYesNo(QWidget* parent, const QString& text) {
            QMessageBox::Yes;
 }
 
+bool QtUserDialogs::AskOkCancel(QWidget* parent, const QString& text) {
+    return QMessageBox::warning(parent, Title(), text, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+}
+
 QString QtUserDialogs::OpenFile(QWidget* parent, const QString& caption, const QString& folder,
                                 const QString& filter) {
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);

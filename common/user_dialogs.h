@@ -21,6 +21,11 @@ class UserDialogs {
     virtual Answer AskYesNoCancel(QWidget* parent, const QString& text) = 0;
     // Question icon with Yes and No; true for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
+    // A confirmation with OK and Cancel (a warning icon); true for OK. By default the Yes/No
+    // question.
+    virtual bool AskOkCancel(QWidget* parent, const QString& text) {
+        return AskYesNo(parent, text);
+    }
     // Empty when cancelled.
     virtual QString OpenFile(QWidget* parent, const QString& caption, const QString& folder,
                              const QString& filter) = 0;
@@ -44,6 +49,7 @@ class QtUserDialogs : public UserDialogs {
     void Error(QWidget* parent, const QString& text) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& text) override;
+    bool AskOkCancel(QWidget* parent, const QString& text) override;
     QString OpenFile(QWidget* parent, const QString& caption, const QString& folder,
                      const QString& filter) override;
     QString SaveFile(QWidget* parent, const QString& caption, const QString& proposed,

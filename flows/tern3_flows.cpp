@@ -262,4 +262,27 @@ Tern3InitResult InitializeTern3(tern3::UsbProbe& probe, const SetupObserver& obs
     return result;
 }
 
+FlowOutcome ReadTern3Clock(tern3::UsbProbe& probe, DateTime& clock) {
+    Tern3Bracket bracket(probe);
+    if (!bracket.Ready()) return FlowOutcome::ConnectionFailed;
+    clock = probe.USB_ProbeReadClock();
+    bracket.Close();
+    return FlowOutcome::Done;
+}
+
+FlowOutcome SetTern3ClockAndReadParameters(tern3::UsbProbe& probe,
+                                           const std::optional<DateTime>& newClock,
+                                           const DateTime& now) {
+    {
+        Tern3Bracket bracket(probe);
+        if (!bracket.Ready()) return FlowOutcome::ConnectionFailed;
+        if (newClock) probe.USB_ProbeWriteClock(*newClock);
+        ReadValues(probe);
+        bracket.Close();
+    }
+    probe.Values().header[3] = FormatDateTime(now, DateTimeFormat::ShortDate);
+    probe.Values().header[2] = FormatDateTime(now, DateTimeFormat::HourMinute);
+    return FlowOutcome::Done;
+}
+
 }  // namespace kvo

@@ -150,4 +150,16 @@ struct Tern3InitResult {
 // InitializationFailed (the memory untouched). probe.Values().header holds what came back.
 Tern3InitResult InitializeTern3(tern3::UsbProbe& probe, const SetupObserver& observer = {});
 
+// "Initialisation" of the main window: the probe's clock into `clock`. Done or
+// ConnectionFailed; the link's ConversionError for bytes that are no date or time.
+FlowOutcome ReadTern3Clock(tern3::UsbProbe& probe, DateTime& clock);
+
+// The clock window's "Modifier" (with `newClock`) and "Conserver" (without): connect, set the
+// clock, read version, count, header, period and cycles, disconnect; then the launch date
+// (field 3, "dd/mm/yy") and time (field 2, "hh:nn") from `now`, the computer's clock. Done or
+// ConnectionFailed (nothing written then).
+FlowOutcome SetTern3ClockAndReadParameters(tern3::UsbProbe& probe,
+                                           const std::optional<DateTime>& newClock,
+                                           const DateTime& now);
+
 }  // namespace kvo

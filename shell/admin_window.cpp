@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -33,13 +34,14 @@ std::string Utf8(const QString& text) {
 
 TFormAdmin::TFormAdmin(UserDialogs& dialogs, std::string program, QWidget* parent)
     : QDialog(parent), dialogs_(dialogs), program_(std::move(program)) {
-    setWindowTitle(QStringLiteral("KVO Supervisor"));
+    setWindowTitle(program_ == "Tern3" ? QStringLiteral("TERN3")
+                                       : QStringLiteral("KVO Supervisor"));
 
     auto* title = new QLabel(QStringLiteral("MAINTENANCE ET GESTION D'ACCES "));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto* picture = new QLabel;
+    auto* picture = picture_ = new QLabel;
     picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
     picture->setToolTip(QStringLiteral("Ceci n'est pas un fonctionnaire"));
     auto* header = new QHBoxLayout;
@@ -174,6 +176,12 @@ void TFormAdmin::ChangePasswordClick() {
             dialogs_.Error(this, tr("The password could not be stored in the user settings."));
             return;
     }
+}
+
+void TFormAdmin::LoadPicture(const std::string& file) {
+    QPixmap pixmap;
+    if (pixmap.load(QString::fromStdString(file)))
+        picture_->setPixmap(pixmap.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TFormAdmin::done(int result) {

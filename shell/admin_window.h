@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -25,6 +26,10 @@ class TFormAdmin : public QDialog {
     // `program`: whose automatic access the check box sets ("KVO", "Tern3").
     explicit TFormAdmin(UserDialogs& dialogs, std::string program = "KVO",
                         QWidget* parent = nullptr);
+
+    // The picture beside the title, from a file of the working folder; a file that is missing
+    // or no picture leaves the built-in one.
+    void LoadPicture(const std::string& file);
 
     QDateEdit* LimitDateEdit() const { return limitDate_; }
     QPushButton* CreateButton() const { return create_; }
@@ -54,6 +59,7 @@ class TFormAdmin : public QDialog {
   private:
     UserDialogs& dialogs_;
     std::string program_;
+    QLabel* picture_;
     QDateEdit* limitDate_;
     QPushButton* create_;
     QLineEdit* created_;

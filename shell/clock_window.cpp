@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateTime>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/computer_clock.h"
 #include "common/cp1252.h"
 #include "common/errors.h"
 #include "flows/probe_setup.h"
@@ -21,12 +21,6 @@ namespace {
 
 QString Text(const DateTime& dt, DateTimeFormat format) {
     return QString::fromStdString(FormatDateTime(dt, format));
-}
-
-DateTime ComputerClock() {
-    const QDateTime t = QDateTime::currentDateTime();
-    return DateTime{t.date().year(), t.date().month(),  t.date().day(),
-                    t.time().hour(), t.time().minute(), t.time().second()};
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ TFormPassword::TFormPassword(UserDialogs& dialogs, QWidget* parent)
 
     auto* picture = new QLabel;
     picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
-    auto* label = new QLabel(tr("Enter your Password"));
+    label_ = new QLabel(tr("Enter your Password"));
+    wrong_ = tr("Wrong Password !");
     edit_ = new QLineEdit;
     edit_->setMaxLength(kMaxPasswordLength);
     edit_->setEchoMode(QLineEdit::Password);
@@ -42,7 +43,7 @@ TFormPassword::TFormPassword(UserDialogs& dialogs, QWidget* parent)
     cancel_->setAutoDefault(false);
 
     auto* fields = new QVBoxLayout;
-    fields->addWidget(label);
+    fields->addWidget(label_);
     fields->addWidget(edit_);
     fields->addWidget(wait_);
     auto* top = new QHBoxLayout;
@@ -59,6 +60,14 @@ TFormPassword::TFormPassword(UserDialogs& dialogs, QWidget* parent)
     connect(ok_, &QPushButton::clicked, this, &TFormPassword::ButtonOKClick);
     connect(edit_, &QLineEdit::returnPressed, this, &TFormPassword::ButtonOKClick);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormPassword::SetTexts(const QString& caption, const QString& label, const QString& cancel,
+                             const QString& wrong) {
+    setWindowTitle(caption);
+    label_->setText(label);
+    cancel_->setText(cancel);
+    wrong_ = wrong;
 }
 
 void TFormPassword::showEvent(QShowEvent* event) {
@@ -93,7 +102,7 @@ void TFormPassword::ButtonOKClick() {
             break;
     }
     const bool waits = lockout_.RecordWrong(clock_.elapsed());
-    dialogs_.Information(this, tr("Wrong Password !"));
+    dialogs_.Information(this, wrong_);
     if (!waits) return;
     const qint64 remaining = lockout_.RemainingMs(clock_.elapsed());
     if (remaining <= 0) return;

@@ -27,6 +27,10 @@ class TFormPassword : public QDialog {
     // The pause after the wrong passwords (tests shorten it).
     void SetLockout(PasswordLockout lockout) { lockout_ = lockout; }
 
+    // The other program's words: caption, label, cancel button, and the wrong-password message.
+    void SetTexts(const QString& caption, const QString& label, const QString& cancel,
+                  const QString& wrong);
+
     QLineEdit* PasswordEdit() const { return edit_; }
     QPushButton* OkButton() const { return ok_; }
     QPushButton* CancelButton() const { return cancel_; }
@@ -57,6 +61,8 @@ class TFormPassword : public QDialog {
     QPushButton* ok_;
     QPushButton* cancel_;
     QLabel* wait_;
+    QLabel* label_;
+    QString wrong_;
 };
 
 }  // namespace kvo

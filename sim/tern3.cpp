@@ -57,7 +57,7 @@ void Tern3::GenerateCampaign(int records, std::uint32_t periodSeconds, int cycle
     header_[0] = "3";
     header_[1] = "T3-042";
     header_[2] = FormatDateTime(start, DateTimeFormat::HourMinute);
-    header_[3] = FormatDateTime(start, DateTimeFormat::Date);
+    header_[3] = FormatDateTime(start, DateTimeFormat::ShortDate);
     header_[4] = FormatDateTime(start, DateTimeFormat::MonthYear);
     DateTime next = start;
     next.year += 1;

@@ -193,6 +193,7 @@ bool UsbProbe::USB_ProbeReadMemory(const std::filesystem::path& dumpPath, Readin
             if (r == lastShown) return;
             lastShown = r;
             sink.SetRead(std::to_string(r));
+            sink.SetProgress(MemoryReadPercent(r, count));
         },
         abort);
     if (!pipe.started || pipe.aborted) return false;

@@ -28,6 +28,10 @@ class ScriptedDialogs : public UserDialogs {
         shown << "question: " + t;
         return answer == Answer::Yes;
     }
+    bool AskOkCancel(QWidget*, const QString& t) override {
+        shown << "confirm: " + t;
+        return answer == Answer::Yes || answer == Answer::Ok;
+    }
     QString OpenFile(QWidget*, const QString&, const QString& folder,
                      const QString& filter) override {
         offered << folder + " | " + filter;

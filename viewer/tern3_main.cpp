@@ -1,0 +1,125 @@
+// tern3 (TernView): the program of the TERN3 radon probe.
+//
+//   tern3 [--demo]
+//
+// --demo runs the program on its built-in simulated TERN3 (two weeks of measurements, a
+// detector that counts along a real plateau), in a folder of its own.
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTranslator>
+#include <cstdio>
+#include <filesystem>
+
+#include "common/cp1252.h"
+#include "flows/tern3_flows.h"
+#include "shell/language.h"
+#include "viewer/tern3_main_window.h"
+#include "viewer/tern3_texts.h"
+#include "viewer/viewer_settings.h"
+
+namespace {
+
+// The general error report: an error that escapes a command is shown, and the program goes on.
+class Tern3Application : public QApplication {
+  public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            QMessageBox::critical(activeWindow(), applicationDisplayName(),
+                                  kvo::FromCp1252(e.what()));
+        } catch (...) {
+            QMessageBox::critical(activeWindow(), applicationDisplayName(),
+                                  QStringLiteral("Erreur inattendue"));
+        }
+        return false;
+    }
+};
+
+const char kUsage[] =
+    "Usage: tern3 [--demo]\n"
+    "  --demo  run on the built-in simulated TERN3 (its files in a folder of their own)\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Tern3Application app(argc, argv);
+    QApplication::setApplicationName("tern3");
+    QApplication::setOrganizationName("Brisel");
+
+    bool demo = false;
+    for (const QString& a : app.arguments().mid(1)) {
+        if (a == "--demo") {
+            demo = true;
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "tern3: unknown argument %s\n%s", a.toLocal8Bit().constData(),
+                         kUsage);
+            return 2;
+        }
+    }
+    // The working folder is the current one at start (the demo keeps its files apart).
+    std::filesystem::path workdir = std::filesystem::current_path();
+    if (demo) {
+        const QString dir =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/demo";
+        QDir().mkpath(dir);
+        workdir = dir.toStdString();
+        std::error_code ec;
+        std::filesystem::current_path(workdir, ec);
+    }
+
+    // French is built in; English comes from the catalogue. The windows shared with the
+    // supervisor speak English built in, so French takes its catalogue for them.
+    const kvo::ViewerSettings settings =
+        kvo::ViewerSettings::Load(workdir / std::string(kvo::kTern3IniName), workdir);
+    QTranslator english;
+    if (settings.english) {
+        if (english.load(QStringLiteral(":/i18n/tern3_en.qm"))) app.installTranslator(&english);
+    } else {
+        kvo::InstallFrenchTranslation(app);
+    }
+
+    kvo::SteadyLinkClock clock([] { QApplication::processEvents(); });
+    kvo::QtUserDialogs dialogs;
+    QWidget* warnParent = nullptr;
+    kvo::Tern3LinkOptions linkOptions;
+    linkOptions.workingDirectory = workdir;
+    linkOptions.source = demo ? kvo::Tern3Source::Demo : kvo::Tern3Source::Hardware;
+    linkOptions.warn = [&](std::string_view text) {
+        QApplication::beep();
+        dialogs.Warning(warnParent, kvo::Tern3Text(text));
+    };
+    if (!demo) {
+        try {
+            linkOptions.usbFilter = kvo::LoadUsbFilter(workdir / std::string(kvo::kTern3IniName));
+        } catch (const std::exception& e) {
+            dialogs.Error(nullptr, kvo::FromCp1252(e.what()));  // and look for any probe
+        }
+    }
+    const auto links = kvo::OpenTern3Links(linkOptions, clock);
+
+    kvo::Tern3WindowOptions options;
+    options.workingDirectory = workdir;
+    options.dialogs = &dialogs;
+    options.links = links.get();
+    options.demo = demo;
+    options.restart = [demo, workdir] {
+        // Our own program file, in the language just written (the demo stays a demo).
+        QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                demo ? QStringList{"--demo"} : QStringList{},
+                                QString::fromStdString(workdir.string()));
+    };
+    kvo::TFormTern3Main window(options);
+    warnParent = &window;
+    window.show();
+    return app.exec();
+}
