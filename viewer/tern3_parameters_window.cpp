@@ -110,7 +110,7 @@ TFormTern3Config::TFormTern3Config(tern3::UsbProbe& probe, UserDialogs& dialogs,
     layout->addLayout(buttons);
     layout->addWidget(status_);
     layout->addWidget(progress_);
-    resize(560, 420);
+    resize(680, 460);
 
     for (const auto& c : kTern3Controls) SetEditable(c.field, c.editable);
 }
@@ -170,13 +170,12 @@ QWidget* TFormTern3Config::BuildTab(int tab) {
         }
     }
     if (tab == static_cast<int>(Tern3Tab::General)) {
-        auto* box = new QGroupBox(tr(" Sonde "));
-        auto* form = new QFormLayout(box);
+        // What the last read found, beside the probe's type and number.
+        QFormLayout* form = groups.at(kTern3Controls[0].group);
         form->addRow(tr("Version Soft"), version_);
         form->addRow(tr("Nombre de mesures (mémoire interne)"), count_);
         version_->setMaximumWidth(90);
         count_->setMaximumWidth(90);
-        layout->addWidget(box);
     }
     if (tab == static_cast<int>(Tern3Tab::Configuration)) {
         // The bits of the configuration word: all reserved on this probe, shown as they are
