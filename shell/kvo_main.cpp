@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
         OpenLinks(commandLine.demo, workdir, clock, dialogs, warn);
 
     if (commandLine.usbTestPanel) {
-        kvo::TFormUSBIO panel(*links, dialogs);
+        kvo::Qpx204TestCommands commands(links->Usb());
+        kvo::TFormUSBIO panel(commands, dialogs);
         warnParent = &panel;
         panel.show();
         return app.exec();

@@ -17,10 +17,9 @@
 
 #include "common/cp1252.h"
 #include "common/date_time.h"
-#include "flows/working_copy.h"
+#include "common/translated_text.h"
 #include "link/hex_dump.h"
 #include "link/probe_constants.h"
-#include "link/qpx204/usb_commands.h"
 
 namespace kvo {
 
@@ -93,8 +92,8 @@ void TFormUSBIO::Guarded(F&& action) {
     QApplication::restoreOverrideCursor();
 }
 
-TFormUSBIO::TFormUSBIO(ProbeLinks& links, UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), links_(links), dialogs_(dialogs) {
+TFormUSBIO::TFormUSBIO(UsbTestCommands& commands, UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), commands_(commands), dialogs_(dialogs) {
     setObjectName("FormUSBIO");
     setWindowTitle(tr("USB test panel"));
 
@@ -260,7 +259,7 @@ bool TFormUSBIO::ShowError(std::uint32_t status) {
         error_->clear();
         return true;
     }
-    error_->setText(Q(links_.Usb().Device().ErrorText(status)));
+    error_->setText(Q(Link().Device().ErrorText(status)));
     return false;
 }
 
@@ -269,7 +268,7 @@ void TFormUSBIO::ShowErrorText(const QString& text) {
 }
 
 void TFormUSBIO::ShowLinkError() {
-    ShowError(links_.Usb().Status());
+    ShowError(Link().Status());
 }
 
 void TFormUSBIO::ClearErrorClick() {
@@ -282,8 +281,8 @@ void TFormUSBIO::ClearOutputClick() {
 
 void TFormUSBIO::EnumerateClick() {
     Guarded([this] {
-        UsbDevice& device = links_.Usb().Device();
-        links_.Usb().USB_Free();  // one device open at a time: the list opens each in turn
+        UsbDevice& device = Link().Device();
+        Link().USB_Free();  // one device open at a time: the list opens each in turn
         int count = 0;
         const UsbStatus status = device.EnumerateDevices(count);
         Control<QLabel>("LabelDeviceCount")->setText(tr("Number of Devices : %1").arg(count));
@@ -305,8 +304,8 @@ void TFormUSBIO::EnumerateClick() {
 
 void TFormUSBIO::OpenClick() {
     Guarded([this] {
-        UsbDevice& device = links_.Usb().Device();
-        links_.Usb().USB_Free();
+        UsbDevice& device = Link().Device();
+        Link().USB_Free();
         const int number = Control<QSpinBox>("SpinDeviceNumber")->value();
         int count = 0;
         UsbStatus status = device.EnumerateDevices(count);
@@ -316,7 +315,7 @@ void TFormUSBIO::OpenClick() {
 }
 
 void TFormUSBIO::CloseClick() {
-    links_.Usb().USB_Free();
+    Link().USB_Free();
     error_->clear();
     Print(tr("Device closed"));
 }
@@ -325,7 +324,7 @@ void TFormUSBIO::GetStringDescriptorClick() {
     Guarded([this] {
         const int index = Control<QSpinBox>("SpinStringIndex")->value();
         std::vector<std::uint8_t> descriptor;
-        if (!ShowError(links_.Usb().Device().GetStringDescriptor(index, 0, descriptor))) return;
+        if (!ShowError(Link().Device().GetStringDescriptor(index, 0, descriptor))) return;
         PrintDump(
             tr("String descriptor %1 : %2").arg(index).arg(Q(StringDescriptorText(descriptor))),
             descriptor, 0);
@@ -335,8 +334,8 @@ void TFormUSBIO::GetStringDescriptorClick() {
 void TFormUSBIO::GetDeviceDescriptorClick() {
     Guarded([this] {
         std::vector<std::uint8_t> descriptor;
-        if (!ShowError(links_.Usb().Device().GetDescriptor(kDescriptorDevice, 0, 0, kMaxBuffer,
-                                                           descriptor)))
+        if (!ShowError(
+                Link().Device().GetDescriptor(kDescriptorDevice, 0, 0, kMaxBuffer, descriptor)))
             return;
         PrintDump(tr("Device descriptor :"), descriptor, 0);
     });
@@ -350,9 +349,9 @@ void TFormUSBIO::GetDescriptorClick() {
         // String descriptors in the first language the device lists; the others take none.
         const std::uint16_t language = type == kDescriptorString && index != 0 ? 0x0409 : 0;
         std::vector<std::uint8_t> descriptor;
-        if (!ShowError(links_.Usb().Device().GetDescriptor(
-                static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(index), language,
-                static_cast<std::size_t>(size), descriptor)))
+        if (!ShowError(Link().Device().GetDescriptor(static_cast<std::uint8_t>(type),
+                                                     static_cast<std::uint8_t>(index), language,
+                                                     static_cast<std::size_t>(size), descriptor)))
             return;
         PrintDump(tr("Descriptor type %1 index %2 :").arg(type).arg(index), descriptor, 0);
     });
@@ -395,7 +394,7 @@ void TFormUSBIO::SendRequestClick() {
             if (!buffer) return ShowErrorText(tr("Buffer: %1").arg(Q(problem)));
             bytes = *buffer;
         }
-        if (!ShowError(links_.Usb().Device().ControlRequest(setup, *size, bytes))) return;
+        if (!ShowError(Link().Device().ControlRequest(setup, *size, bytes))) return;
         if (setup.in) {
             PrintDump(tr("Vendor in request"), bytes, kRequestDumpWidth);
         } else {
@@ -408,7 +407,7 @@ void TFormUSBIO::SendRequestClick() {
 
 void TFormUSBIO::ConnectClick() {
     Guarded([this] {
-        const bool ok = links_.Usb().USB_ProbeConnect();
+        const bool ok = Link().USB_ProbeConnect();
         ShowLinkError();
         if (ok) {
             dialogs_.Information(this, Q(kIdentificationString));
@@ -420,7 +419,7 @@ void TFormUSBIO::ConnectClick() {
 
 void TFormUSBIO::DisconnectClick() {
     Guarded([this] {
-        const bool ok = links_.Usb().USB_ProbeDisconnect();
+        const bool ok = Link().USB_ProbeDisconnect();
         ShowLinkError();
         if (ok) dialogs_.Information(this, tr("OK"));
     });
@@ -428,21 +427,21 @@ void TFormUSBIO::DisconnectClick() {
 
 void TFormUSBIO::StartClick() {
     Guarded([this] {
-        UsbProbe(links_.Usb()).USB_ProbeStart();
-        if (ShowError(links_.Usb().Status())) Print(tr("Start"));
+        commands_.Start();
+        if (ShowError(Link().Status())) Print(tr("Start"));
     });
 }
 
 void TFormUSBIO::StopClick() {
     Guarded([this] {
-        UsbProbe(links_.Usb()).USB_ProbeStop();
-        if (ShowError(links_.Usb().Status())) Print(tr("Stop"));
+        commands_.Stop();
+        if (ShowError(Link().Status())) Print(tr("Stop"));
     });
 }
 
 void TFormUSBIO::ReadClockClick() {
     Guarded([this] {
-        const DateTime clock = UsbProbe(links_.Usb()).USB_ProbeReadClock();
+        const DateTime clock = commands_.ReadClock();
         ShowLinkError();
         Control<QLineEdit>("EditDate")
             ->setText(QString::fromStdString(FormatDateTime(clock, DateTimeFormat::ShortDate)));
@@ -460,14 +459,14 @@ void TFormUSBIO::SetClockClick() {
             return ShowErrorText(
                 tr("'%1 %2' is not a valid date and time (dd/mm/yy hh:nn)").arg(date, hour));
         }
-        UsbProbe(links_.Usb()).USB_ProbeWriteClock(*clock);
-        if (ShowError(links_.Usb().Status())) Print(tr("Clock set to %1 %2").arg(date, hour));
+        commands_.WriteClock(*clock);
+        if (ShowError(Link().Status())) Print(tr("Clock set to %1 %2").arg(date, hour));
     });
 }
 
 void TFormUSBIO::ReadVersionClick() {
     Guarded([this] {
-        const std::string version = UsbProbe(links_.Usb()).USB_ProbeReadVersion();
+        const std::string version = commands_.ReadVersion();
         ShowLinkError();
         Print(tr("Version PIC : ") + Q(version));
     });
@@ -475,19 +474,17 @@ void TFormUSBIO::ReadVersionClick() {
 
 void TFormUSBIO::ReadNumMeasClick() {
     Guarded([this] {
-        const int n = UsbProbe(links_.Usb()).USB_ProbeReadNumMeas(0);
-        if (ShowError(links_.Usb().Status())) count_ = n;
+        const int n = commands_.ReadNumMeas();
+        ShowLinkError();
         Print(tr("N = %1").arg(n));
     });
 }
 
 bool TFormUSBIO::ReadHeader() {
     progress_->setValue(0);
-    headerRead_ = UsbProbe(links_.Usb()).USB_ProbeReadHeader(0, block_, [this](int p) {
-        progress_->setValue(p);
-    });
-    if (!headerRead_) ShowErrorText(tr("The parameter block could not be read"));
-    return headerRead_;
+    const bool read = commands_.ReadHeader([this](int p) { progress_->setValue(p); });
+    if (!read) ShowErrorText(tr("The parameter block could not be read"));
+    return read;
 }
 
 void TFormUSBIO::ReadHeaderClick() {
@@ -498,35 +495,28 @@ void TFormUSBIO::ReadHeaderClick() {
 
 void TFormUSBIO::ReadMeasClick() {
     Guarded([this] {
-        UsbProbe probe(links_.Usb());
-        // The record layout and the count come from the probe: read them first when needed.
-        if (!headerRead_ && !ReadHeader()) return;
-        const int count = probe.USB_ProbeReadNumMeas(0);
-        if (!ShowError(links_.Usb().Status())) return;
-        count_ = count;
-        if (count < 2) return ShowErrorText(tr("Not enough measurements ! (N = %1)").arg(count));
-
-        WorkingCopy workingCopy(links_.Usb().WorkingDirectory());
-        const auto lock = workingCopy.LockForRead();
         PanelSink sink(progress_, bytes_);
         progress_->setValue(0);
-        if (!probe.USB_ProbeReadMemory(0, count, block_.SensorCount(), workingCopy.DumpPath(), sink,
-                                       {})) {
-            return ShowErrorText(tr("The memory read did not start"));
+        const UsbTestCommands::MeasResult r = commands_.ReadMeas(sink);
+        if (!r.started) {
+            ShowLinkError();
+            return ShowErrorText(Translated("kvo::TFormUSBIO", r.summary));
         }
+        if (r.outcome == FlowOutcome::NotEnoughMeasurements)
+            return ShowErrorText(tr("Not enough measurements ! (N = %1)").arg(r.count));
+        if (r.outcome == FlowOutcome::MemoryEmpty)
+            return ShowErrorText(tr("The probe memory is empty ! (N = %1)").arg(r.count));
         std::error_code ec;
-        const auto received = std::filesystem::file_size(links_.Usb().ReadStreamPath(), ec);
+        const auto received = std::filesystem::file_size(Link().ReadStreamPath(), ec);
         bytes_->setText(tr("Bytes received : %1").arg(ec ? 0 : received));
         Print(tr("Memory read: %1 records into %2")
-                  .arg(count)
-                  .arg(QString::fromStdString(workingCopy.DumpPath().string())));
-        const FlowOutcome outcome = ConvertAndInstallRead(workingCopy, block_, store_, sink,
-                                                          static_cast<std::uint64_t>(count));
-        if (outcome == FlowOutcome::Loaded) {
-            Print(tr("Converted into %1").arg(QString::fromStdString(workingCopy.Path().string())));
-            Print(Q(workingCopy.LastRead().Text()));
+                  .arg(r.count)
+                  .arg(QString::fromStdString(r.dump.string())));
+        if (r.outcome == FlowOutcome::Loaded) {
+            Print(tr("Converted into %1").arg(QString::fromStdString(r.dataFile.string())));
+            Print(Q(r.summary));
         } else {
-            ShowErrorText(Q(OutcomeMessage(outcome)));
+            ShowErrorText(Q(r.summary));
         }
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // TFormUSBIO: the USB test panel, a diagnosis tool on our own USB stack (libusb, or the
-// simulated probe with --demo), opened only by `kvo --usb-test-panel`. It drives the stack and
+// simulated probe with --demo), opened only by `kvo --usb-test-panel` or
+// `tern3 --usb-test-panel`. It drives the stack and
 // the probe's commands one at a time and shows what came back.
 //
 // Pages: "Device" (the devices our filter sees, open and close one), "Descriptor" (string,
@@ -18,9 +19,7 @@
 #include <span>
 
 #include "common/user_dialogs.h"
-#include "data/measurement_store.h"
-#include "flows/probe_link_factory.h"
-#include "params/parameter_block.h"
+#include "flows/usb_test_commands.h"
 
 class QComboBox;
 class QLabel;
@@ -36,7 +35,8 @@ namespace kvo {
 class TFormUSBIO : public QWidget {
     Q_OBJECT
   public:
-    TFormUSBIO(ProbeLinks& links, UserDialogs& dialogs, QWidget* parent = nullptr);
+    // `commands`: the probe's operations for the "Test" page, over the link it carries.
+    TFormUSBIO(UsbTestCommands& commands, UserDialogs& dialogs, QWidget* parent = nullptr);
 
     QLineEdit* ErrorField() const { return error_; }
     QPlainTextEdit* Output() const { return output_; }
@@ -85,15 +85,12 @@ class TFormUSBIO : public QWidget {
     // The link's last status, as the probe commands left it.
     void ShowLinkError();
     bool ReadHeader();
+    UsbLink& Link() { return commands_.Link(); }
     template <typename F>
     void Guarded(F&& action);
 
-    ProbeLinks& links_;
+    UsbTestCommands& commands_;
     UserDialogs& dialogs_;
-    ParameterBlock block_;
-    bool headerRead_ = false;
-    int count_ = -1;  // the internal counter, once read
-    MeasurementStore store_;
 
     QLineEdit* error_;
     QPlainTextEdit* output_;

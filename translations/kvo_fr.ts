@@ -2254,5 +2254,13 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
         <source>Converted into %1</source>
         <translation>Converti en %1</translation>
     </message>
+    <message>
+        <source>The measurement count could not be read</source>
+        <translation>Le nombre de mesures n&apos;a pas pu être lu</translation>
+    </message>
+    <message>
+        <source>The probe memory is empty ! (N = %1)</source>
+        <translation>La mémoire de la sonde est vide ! (N = %1)</translation>
+    </message>
 </context>
 </TS>

@@ -2,37 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="fr_FR">
 <context>
-    <name>kvo::viewer::TFormEchelle</name>
-    <message>
-        <source>Echelle</source>
-        <translation>Scale</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Annuler</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Minimum (coups)</source>
-        <translation>Minimum (counts)</translation>
-    </message>
-    <message>
-        <source>Maximum (coups)</source>
-        <translation>Maximum (counts)</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; n&apos;est pas une valeur entière valide.</source>
-        <translation>&apos;%1&apos; is not a valid integer value.</translation>
-    </message>
-    <message>
-        <source>Erreur : La valeur minimum est supérieure à la valeur maximum.</source>
-        <translation>Error: the minimum value is greater than the maximum value.</translation>
-    </message>
-</context>
-<context>
     <name>kvo::TFormEtalonnageHT</name>
     <message>
         <source>Etalonnage Haute-Tension</source>
@@ -264,10 +233,6 @@ Maximum : 240 caractères.</source>
 the memory of the instrument.
 They have no influence on how the instrument works.
 Maximum: 240 characters.</translation>
-    </message>
-    <message>
-        <source> Sonde </source>
-        <translation> Probe </translation>
     </message>
     <message>
         <source>Version Soft</source>
@@ -696,6 +661,37 @@ Do you want to save them before quitting?</translation>
     <message>
         <source>Impossible d&apos;accéder aux pilotes USB</source>
         <translation>Cannot Open USB Driver.</translation>
+    </message>
+</context>
+<context>
+    <name>kvo::viewer::TFormEchelle</name>
+    <message>
+        <source>Echelle</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Minimum (coups)</source>
+        <translation>Minimum (counts)</translation>
+    </message>
+    <message>
+        <source>Maximum (coups)</source>
+        <translation>Maximum (counts)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; n&apos;est pas une valeur entière valide.</source>
+        <translation>&apos;%1&apos; is not a valid integer value.</translation>
+    </message>
+    <message>
+        <source>Erreur : La valeur minimum est supérieure à la valeur maximum.</source>
+        <translation>Error: the minimum value is greater than the maximum value.</translation>
     </message>
 </context>
 </TS>

@@ -1,9 +1,10 @@
 // tern3 (TernView): the program of the TERN3 radon probe.
 //
-//   tern3 [--demo]
+//   tern3 [--demo] [--usb-test-panel]
 //
 // --demo runs the program on its built-in simulated TERN3 (two weeks of measurements, a
 // detector that counts along a real plateau), in a folder of its own.
+// --usb-test-panel opens the USB test panel alone, a diagnosis tool for the USB link.
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include "common/cp1252.h"
 #include "flows/tern3_flows.h"
 #include "shell/language.h"
+#include "shell/usb_test_panel.h"
 #include "viewer/tern3_main_window.h"
 #include "viewer/tern3_texts.h"
 #include "viewer/viewer_settings.h"
@@ -43,8 +45,9 @@ class Tern3Application : public QApplication {
 };
 
 const char kUsage[] =
-    "Usage: tern3 [--demo]\n"
-    "  --demo  run on the built-in simulated TERN3 (its files in a folder of their own)\n";
+    "Usage: tern3 [--demo] [--usb-test-panel]\n"
+    "  --demo            run on the built-in simulated TERN3 (its files in a folder of their own)\n"
+    "  --usb-test-panel  open the USB test panel alone (diagnosis)\n";
 
 }  // namespace
 
@@ -54,9 +57,12 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("Brisel");
 
     bool demo = false;
+    bool usbTestPanel = false;
     for (const QString& a : app.arguments().mid(1)) {
         if (a == "--demo") {
             demo = true;
+        } else if (a == "--usb-test-panel") {
+            usbTestPanel = true;
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -106,6 +112,14 @@ int main(int argc, char** argv) {
         }
     }
     const auto links = kvo::OpenTern3Links(linkOptions, clock);
+
+    if (usbTestPanel) {
+        kvo::Tern3TestCommands commands(links->Probe());
+        kvo::TFormUSBIO panel(commands, dialogs);
+        warnParent = &panel;
+        panel.show();
+        return app.exec();
+    }
 
     kvo::Tern3WindowOptions options;
     options.workingDirectory = workdir;

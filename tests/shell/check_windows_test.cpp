@@ -239,7 +239,8 @@ class CheckWindowsTest : public QObject {
     // "$xx" bytes goes nowhere.
     void PanelVendorRequests() {
         Fixture f;
-        TFormUSBIO panel(*f.links, f.dialogs);
+        Qpx204TestCommands commands(f.links->Usb());
+        TFormUSBIO panel(commands, f.dialogs);
         Click(&panel, "ButtonOpen");
         QCOMPARE(panel.ErrorField()->text(), QString());
         panel.Control<QComboBox>("ComboDirection")->setCurrentIndex(1);  // Device to Host
@@ -282,7 +283,8 @@ class CheckWindowsTest : public QObject {
     // data file of the working folder.
     void PanelTestPageReadsTheProbe() {
         Fixture f;
-        TFormUSBIO panel(*f.links, f.dialogs);
+        Qpx204TestCommands commands(f.links->Usb());
+        TFormUSBIO panel(commands, f.dialogs);
         Click(&panel, "ButtonConnect");
         QCOMPARE(f.dialogs.shown,
                  QStringList{"information: " + QString::fromLatin1(kIdentificationString.data(),

@@ -308,7 +308,8 @@ class FrenchWindowsTest : public QObject {
         CheckWindow(check);
         ShowAndCheck(check->SerialMonitor());
         check->hide();
-        TFormUSBIO panel(*f.links, f.dialogs);
+        Qpx204TestCommands commands(f.links->Usb());
+        TFormUSBIO panel(commands, f.dialogs);
         ShowAndCheck(&panel);
         TFormEchelle scale({0, 10}, {0, 1});
         ShowAndCheck(&scale);

@@ -24,6 +24,7 @@
 #include "flows/tern3_settings.h"
 #include "maintenance/access.h"
 #include "shell/password_dialog.h"
+#include "shell/usb_test_panel.h"
 #include "sim/sim_usb_device.h"
 #include "sim/tern3.h"
 #include "tests/support/scripted_dialogs.h"
@@ -443,6 +444,33 @@ class Tern3WindowsTest : public QObject {
         w->ArretClick();
         f.window->MenuReadClick();
         QVERIFY(std::filesystem::exists(f.dir / "data.txt"));
+    }
+
+    // The USB test panel's Test page speaks the TERN3's command set: its records into
+    // meas.tmp and data.txt, the version of the last read without asking the probe.
+    void UsbTestPanel() {
+        Fixture f;
+        Tern3TestCommands commands(f.links->Probe());
+        TFormUSBIO panel(commands, f.dialogs);
+        auto click = [&](const char* name) { panel.Control<QPushButton>(name)->click(); };
+        auto last = [&] { return panel.Output()->toPlainText().split('\n').last(); };
+        click("ButtonConnect");
+        QCOMPARE(f.dialogs.shown, QStringList{"information: RNPROBE1"});
+        click("ButtonReadNumMeas");
+        QCOMPARE(last(), QString("N = 40"));
+        click("ButtonReadVersion");
+        QCOMPARE(last(), QString("Version PIC : "));  // nothing read yet
+        click("ButtonReadMeas");
+        QCOMPARE(panel.ErrorField()->text(), QString());
+        QCOMPARE(std::filesystem::file_size(f.dir / "meas.tmp"), 40u * 64u);
+        QCOMPARE(last(), QString("40 measurements"));
+        QVERIFY(panel.Output()->toPlainText().contains(
+            QString::fromStdString((f.dir / "data.txt").string())));
+        click("ButtonDisconnect");
+        QCOMPARE(f.dialogs.shown.last(), QString("information: OK"));
+        f.window->MenuReadClick();
+        click("ButtonReadVersion");
+        QCOMPARE(last(), QString("Version PIC : 1.2"));
     }
 
     // English: the catalogue is whole, every text the flows give tern3 is in it, and the
