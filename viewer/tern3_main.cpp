@@ -53,7 +53,7 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     Tern3Application app(argc, argv);
-    QApplication::setApplicationName("tern3");
+    QApplication::setApplicationName("Tern3");
     QApplication::setOrganizationName("Brisel");
 
     bool demo = false;

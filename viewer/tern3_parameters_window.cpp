@@ -49,7 +49,12 @@ TFormTern3Config::TFormTern3Config(tern3::UsbProbe& probe, UserDialogs& dialogs,
     setWindowTitle(tr("Paramètres"));
     version_ = new QLineEdit;
     count_ = new QLineEdit;
-    for (QLineEdit* e : {version_, count_}) e->setReadOnly(true);
+    for (QLineEdit* e : {version_, count_}) {
+        e->setReadOnly(true);
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, QApplication::palette().color(QPalette::Window));
+        e->setPalette(p);
+    }
     comments_ = new QPlainTextEdit;
     comments_->setObjectName("Commentaires");
 
