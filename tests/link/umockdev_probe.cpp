@@ -84,7 +84,7 @@ std::vector<std::uint8_t> Descriptors() {
 
 }  // namespace
 
-MockedUsbProbe::MockedUsbProbe(sim::Qpx204& probe, std::string productName)
+MockedUsbProbe::MockedUsbProbe(sim::SimUsbProbe& probe, std::string productName)
     : probe_(probe), productName_(std::move(productName)) {
     testbed_ = umockdev_testbed_new();
     handler_ = umockdev_ioctl_base_new();
@@ -200,12 +200,10 @@ bool MockedUsbProbe::SubmitUrb(UMockdevIoctlClient* client, UMockdevIoctlData* a
             vendorRequests_.push_back(request);
             const std::span<const std::uint8_t> payload(b + kSetupSize, length);
             if (probe_.VendorOut(request, payload) != kUsbOk) status = -EPIPE;
-            int memory = 0;
-            const std::uint8_t endpoint = probe_.TakeStreamRequest(memory);
-            if (endpoint != 0) {
-                streamEndpoint_ = endpoint;
-                stream_ = endpoint == kHeaderEndpoint ? probe_.HeaderStream()
-                                                      : probe_.MemoryStream(memory);
+            sim::SimStream stream = probe_.TakeStream();
+            if (stream.endpoint != 0) {
+                streamEndpoint_ = stream.endpoint;
+                stream_ = std::move(stream.bytes);
                 streamPos_ = 0;
             }
         } else {

@@ -1,7 +1,7 @@
 #pragma once
-// The simulated QPX204 behind a mocked /dev/bus/usb device: the real libusb code path opens
-// it, reads its descriptors from the mocked sysfs and talks to it through usbdevfs ioctls,
-// which a handler answers from the simulated probe (control transfers, string descriptors,
+// A simulated probe (QPX204 or TERN3) behind a mocked /dev/bus/usb device: the real libusb code
+// path opens it, reads its descriptors from the mocked sysfs and talks to it through usbdevfs
+// ioctls, which a handler answers from the simulated probe (control transfers, string descriptors,
 // many bulk transfers in flight on the two IN pipes).
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "sim/qpx204.h"
+#include "sim/sim_usb_probe.h"
 
 typedef struct _UMockdevTestbed UMockdevTestbed;
 typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
@@ -24,7 +24,7 @@ class MockedUsbProbe {
     static constexpr std::uint16_t kProductId = 0x6130;
 
     // `productName` is string descriptor 1.
-    MockedUsbProbe(sim::Qpx204& probe, std::string productName);
+    MockedUsbProbe(sim::SimUsbProbe& probe, std::string productName);
     ~MockedUsbProbe();
     MockedUsbProbe(const MockedUsbProbe&) = delete;
     MockedUsbProbe& operator=(const MockedUsbProbe&) = delete;
@@ -42,7 +42,7 @@ class MockedUsbProbe {
     bool DiscardUrb(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
     void FillPending();
 
-    sim::Qpx204& probe_;
+    sim::SimUsbProbe& probe_;
     std::string productName_;
     UMockdevTestbed* testbed_ = nullptr;
     UMockdevIoctlBase* handler_ = nullptr;
