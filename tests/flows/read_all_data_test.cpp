@@ -264,6 +264,7 @@ TEST(ReadAllData, EveryFaultEndsInBoundedTimeWithoutTouchingTheFiles) {
 TEST(ReadAllData, NextMaintenanceText) {
     EXPECT_EQ(NextMaintenanceText("03/2027", true), "March 2027");
     EXPECT_EQ(NextMaintenanceText("08/2027", false), "Ao\xFBt 2027");
+    EXPECT_EQ(NextMaintenanceText("04/2026", false), "Avril 2026");
     EXPECT_EQ(NextMaintenanceText("13/2027", true), "");
     EXPECT_EQ(NextMaintenanceText("3/2027", true), "");
     EXPECT_EQ(NextMaintenanceText("", true), "");

@@ -105,6 +105,7 @@ class Tern3WindowsTest : public QObject {
         QCOMPARE(shows.shown, 1);
         QVERIFY(!f.window->ReadWindow()->isVisible());
         QCOMPARE(f.window->ReadWindow()->ReadEdit()->text(), QString("40"));
+        QCOMPARE(f.window->ReadWindow()->MaintenanceLabel()->text(), QString("November 2027"));
         const std::string data = ReadFile(f.dir / "data.txt");
         QCOMPARE(f.window->TextView()->toPlainText(), FromCp1252(data).remove('\r'));
         QVERIFY(!f.window->TextView()->isHidden());
