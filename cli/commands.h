@@ -17,5 +17,6 @@ int RunReadInterval(const std::vector<std::string>& args);
 int RunSeries(const std::vector<std::string>& args);
 int RunPlot(const std::vector<std::string>& args);
 int RunAdmin(const std::vector<std::string>& args);
+int RunReport(const std::vector<std::string>& args);
 
 }  // namespace kvo::cli

@@ -77,6 +77,14 @@ const char kHelp[] =
     "      Draw the charts of a data file as the Display window would (the DISPLAY section of\n"
     "      the given settings file; without one radon, temperature and pressure of every\n"
     "      sensor and both status strips), without a screen. Default size 1200x800.\n"
+    "  report [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--reference BQ] [--json] [--out FILE.pdf]\n"
+    "         FILE.kvo\n"
+    "      The campaign summary of whole days (both included; default the whole file): per\n"
+    "      sensor with a radon counter the mean radon concentration, its counting\n"
+    "      uncertainty (k = 2), the maximum and when, the share of measurements above the\n"
+    "      reference level (default 300 Bq/m3, or REPORT/Reference of kvo.ini here) and the\n"
+    "      verdict. As text, as JSON (--json), or an A4 PDF with a chart of the daily means\n"
+    "      (--out; with --json the JSON still goes to standard output).\n"
     "\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
 
@@ -91,6 +99,7 @@ const kvo::cli::Command kCommands[] = {
     {"series", kvo::cli::RunSeries},
     {"plot", kvo::cli::RunPlot},
     {"admin", kvo::cli::RunAdmin},
+    {"report", kvo::cli::RunReport},
 };
 
 }  // namespace
@@ -99,7 +108,8 @@ int main(int argc, char** argv) {
     using namespace kvo::cli;
     // The serial port code needs an application object; it stays without an event loop. The
     // charts need widgets, drawn without a screen.
-    const bool plot = argc > 1 && std::strcmp(argv[1], "plot") == 0;
+    const bool plot =
+        argc > 1 && (std::strcmp(argv[1], "plot") == 0 || std::strcmp(argv[1], "report") == 0);
     if (plot && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> app =

@@ -48,6 +48,7 @@
 #include "shell/print_dialog.h"
 #include "shell/print_layout.h"
 #include "shell/read_window.h"
+#include "shell/report_window.h"
 
 namespace kvo {
 
@@ -192,6 +193,7 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
     conversionWindow_->channelNames = TranslatedChannelNames();
     mergeWindow_ = new TFormMerge(dialogs_, this);
     intervalWindow_ = new TFormInterval(this);
+    reportWindow_ = new TFormReport(dialogs_, IniPath(), this);
     commWindow_ = new TFormCommunication(IniPath(), links_.Usb(), this);
     commWindow_->applied = [this](const CommSettings& s) {
         comm_ = s;
@@ -264,6 +266,7 @@ void TFormMain::BuildMenus() {
     add(file, "MenuPrint", tr("&Print"), &TFormMain::MenuPrintClick)
         ->setShortcut(QKeySequence::Print);
     add(file, "MenuExport", tr("&Screenshot"), &TFormMain::MenuExportClick);
+    add(file, "MenuReport", tr("&Report..."), &TFormMain::MenuReportClick);
     file->addSeparator();
     add(file, "Merge1", tr("&Merge"), &TFormMain::MenuMergeClick);
     add(file, "MenuConvert", tr("Co&nversion"), &TFormMain::MenuConvertClick);
@@ -343,8 +346,8 @@ bool TFormMain::ChartsShown() const {
 
 void TFormMain::UpdateMenus() {
     const bool hasData = session_->State() != SessionState::NoData;
-    for (const char* name :
-         {"MenuParameters", "MenuDisplay", "MenuSaveAs", "MenuClose", "MenuPrint", "MenuExport"}) {
+    for (const char* name : {"MenuParameters", "MenuDisplay", "MenuSaveAs", "MenuClose",
+                             "MenuPrint", "MenuExport", "MenuReport"}) {
         Action(name)->setEnabled(hasData);
     }
 }
@@ -394,6 +397,18 @@ void TFormMain::MenuPrintClick() {
         PrintPage(printer, central_->grab(), printWindow_->Title(), windowTitle());
     });
     update();
+}
+
+void TFormMain::MenuReportClick() {
+    if (busy_ || session_->State() == SessionState::NoData) return;
+    Guarded([this] {
+        const std::filesystem::path file = session_->CurrentFile();
+        reportWindow_->Open(
+            store_, block_,
+            windowTitle().section(" - ", 0, 0) +
+                (file.empty() ? QString()
+                              : " - " + QString::fromStdString(file.filename().string())));
+    });
 }
 
 void TFormMain::MenuExportClick() {

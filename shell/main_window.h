@@ -43,6 +43,7 @@ class TFormCheck;
 class TFormConversion;
 class TFormMerge;
 class TFormInterval;
+class TFormReport;
 class ChartArea;
 
 struct MainWindowOptions {
@@ -93,6 +94,7 @@ class TFormMain : public QMainWindow {
     TFormConversion* ConversionWindow() const { return conversionWindow_; }
     TFormMerge* MergeWindow() const { return mergeWindow_; }
     TFormInterval* IntervalWindow() const { return intervalWindow_; }
+    TFormReport* ReportWindow() const { return reportWindow_; }
     QAction* Action(const QString& objectName) const;
     bool ChartsShown() const;
     // The dialog's current name that Save As proposes from.
@@ -115,6 +117,7 @@ class TFormMain : public QMainWindow {
     void MenuMaintenanceClick();
     void MenuTestClick();
     void MenuPrintClick();
+    void MenuReportClick();
     void MenuExportClick();
     void MenuDefaultDirectoryClick();
     // Writes the language and starts the program anew in it.
@@ -177,6 +180,7 @@ class TFormMain : public QMainWindow {
     TFormConversion* conversionWindow_ = nullptr;
     TFormMerge* mergeWindow_ = nullptr;
     TFormInterval* intervalWindow_ = nullptr;
+    TFormReport* reportWindow_ = nullptr;
     bool maintenanceAccess_ = false;
     QLabel* statusComm_ = nullptr;
     QLabel* statusWork_ = nullptr;

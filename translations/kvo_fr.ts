@@ -1812,6 +1812,10 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
         <source>Connecting to the probe (%1)...</source>
         <translation>Connexion à la sonde (%1)...</translation>
     </message>
+    <message>
+        <source>&amp;Report...</source>
+        <translation>R&amp;apport...</translation>
+    </message>
 </context>
 <context>
     <name>kvo::TFormMerge</name>
@@ -1943,6 +1947,121 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
     <message>
         <source>Aborting Operation... Please Wait !</source>
         <translation>Interruption de l&apos;opération... Veuillez patienter !</translation>
+    </message>
+</context>
+<context>
+    <name>kvo::TFormReport</name>
+    <message>
+        <source>Radon measurement report</source>
+        <translation>Rapport de mesure du radon</translation>
+    </message>
+    <message>
+        <source>Probe %1</source>
+        <translation>Sonde %1</translation>
+    </message>
+    <message>
+        <source>From %1 to %2: %3 measurements every %4 min</source>
+        <translation>Du %1 au %2 : %3 mesures toutes les %4 min</translation>
+    </message>
+    <message>
+        <source>Reference level: %1 Bq/m3</source>
+        <translation>Niveau de référence : %1 Bq/m3</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Capteur</translation>
+    </message>
+    <message>
+        <source>Mean ± U (Bq/m3)</source>
+        <translation>Moyenne ± U (Bq/m3)</translation>
+    </message>
+    <message>
+        <source>Max. (Bq/m3)</source>
+        <translation>Max. (Bq/m3)</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Le</translation>
+    </message>
+    <message>
+        <source>Above ref.</source>
+        <translation>Au-dessus réf.</translation>
+    </message>
+    <message>
+        <source>Verdict</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>below the reference level</source>
+        <translation>sous le niveau de référence</translation>
+    </message>
+    <message>
+        <source>above the reference level</source>
+        <translation>au-dessus du niveau de référence</translation>
+    </message>
+    <message>
+        <source>cannot decide</source>
+        <translation>indécidable</translation>
+    </message>
+    <message>
+        <source>no radon counter</source>
+        <translation>pas de compteur radon</translation>
+    </message>
+    <message>
+        <source>Pressure (mBar)</source>
+        <translation>Pression (mBar)</translation>
+    </message>
+    <message>
+        <source>U: counting statistics only, k = 2.</source>
+        <translation>U : statistique de comptage seule, k = 2.</translation>
+    </message>
+    <message>
+        <source>Sensor %1: %2 measurements with a count of 0 (or missing), kept in the mean.</source>
+        <translation>Capteur %1 : %2 mesures de comptage nul (ou manquant), gardées dans la moyenne.</translation>
+    </message>
+    <message>
+        <source>Daily mean radon concentration (Bq/m3)</source>
+        <translation>Concentration moyenne journalière en radon (Bq/m3)</translation>
+    </message>
+    <message>
+        <source>Reference %1 Bq/m3</source>
+        <translation>Référence %1 Bq/m3</translation>
+    </message>
+    <message>
+        <source>Campaign report</source>
+        <translation>Rapport de campagne</translation>
+    </message>
+    <message>
+        <source>Save as PDF...</source>
+        <translation>Enregistrer en PDF...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>From (00:00)</source>
+        <translation>Du (00:00)</translation>
+    </message>
+    <message>
+        <source>To (end of the day)</source>
+        <translation>Au (fin de journée)</translation>
+    </message>
+    <message>
+        <source>Reference level</source>
+        <translation>Niveau de référence</translation>
+    </message>
+    <message>
+        <source>Save the report</source>
+        <translation>Enregistrer le rapport</translation>
+    </message>
+    <message>
+        <source>PDF document (*.pdf)</source>
+        <translation>Document PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Temperature (°C)</source>
+        <translation>Température (°C)</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QtTest>
 #include <cstdio>
 
+#include "common/ini_file.h"
 #include "display/chart_area.h"
 #include "display/display_config.h"
 #include "display/display_window.h"
@@ -19,6 +22,7 @@
 #include "shell/about_window.h"
 #include "shell/main_window.h"
 #include "shell/print_dialog.h"
+#include "shell/report_window.h"
 #include "sim/qpx204.h"
 #include "sim/sim_usb_device.h"
 #include "tests/support/data_files.h"
@@ -117,6 +121,58 @@ class ReportWindowsTest : public QObject {
             0, [&] { f.window->PrintWindow()->findChild<QPushButton*>("ButtonPrint")->click(); });
         f.window->MenuPrintClick();
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // The campaign report: the window's range and reference, a range without data said and
+    // not saved, the PDF page holding its table and chart, the reference kept for kvo-cli.
+    void CampaignReport() {
+        Fixture f;
+        f.OpenAndDraw();
+        QVERIFY(f.window->Action("MenuReport")->isEnabled());
+        f.window->MenuReportClick();
+        TFormReport* r = f.window->ReportWindow();
+        QVERIFY(r->isVisible());
+        QCOMPARE(r->FromEdit()->date(), QDate(2026, 2, 1));
+        QCOMPARE(r->ToEdit()->date(), QDate(2026, 2, 4));
+        QCOMPARE(r->ReferenceBox()->value(), 300.0);
+        QCOMPARE(r->Summary().measurements, std::size_t{96});
+        QCOMPARE(r->Summary().sensors.size(), std::size_t{2});
+        QVERIFY(!r->Preview()->pixmap().isNull());
+
+        r->FromEdit()->setDate(QDate(2026, 3, 1));
+        QVERIFY(r->Preview()->text().startsWith("No measurement between 01/03/2026"));
+        QVERIFY(!r->SaveButton()->isEnabled());
+        r->FromEdit()->setDate(QDate(2026, 2, 2));
+        QCOMPARE(r->Summary().measurements, std::size_t{72});
+
+        r->ReferenceBox()->setValue(100);
+        const QString pdf = QString::fromStdString((f.dir / "report.pdf").string());
+        f.dialogs.files = {pdf};
+        r->SaveClick();
+        QCOMPARE(f.dialogs.proposed.back(), QString("report_207.pdf"));
+        const QImage page = PdfPage(pdf, QString::fromStdString((f.dir / "report.png").string()));
+        QVERIFY(!page.isNull());
+        QVERIFY(page.height() > page.width());  // A4 portrait
+        QVERIFY(DarkPixels(page) > page.width() * page.height() / 100);
+        QCOMPARE(IniDocument::Load(f.dir / "kvo.ini").ReadString("REPORT", "Reference", ""),
+                 std::string("100"));
+
+        // kvo-cli report in that folder takes the saved reference; --json beside --out.
+        const auto json = f.dir / "report.json";
+        const std::string cmd = "cd '" + f.dir.Path().string() + "' && " + KVO_CLI_PATH +
+                                " report --json --out cli.pdf --from 02/02/2026 site.kvo > '" +
+                                json.string() + "' 2>/dev/null";
+        QCOMPARE(std::system(cmd.c_str()), 0);
+        const QString text = QString::fromStdString(test::ReadFile(json));
+        QVERIFY2(text.contains("\"reference\": 100, \"sensors\": [{\"sensor\": 1"),
+                 qPrintable(text));
+        QVERIFY(text.contains("\"measurements\": 72"));
+        const QImage cli = PdfPage(QString::fromStdString((f.dir / "cli.pdf").string()),
+                                   QString::fromStdString((f.dir / "cli.png").string()));
+        QVERIFY(DarkPixels(cli) > cli.width() * cli.height() / 100);
+        const std::string bad = std::string(KVO_CLI_PATH) + " report --from 01/01/2030 '" +
+                                (f.dir / "site.kvo").string() + "' >/dev/null 2>&1";
+        QCOMPARE(WEXITSTATUS(std::system(bad.c_str())), 1);
     }
 
     // The screenshot proposes results_<probe>.bmp in the folder of the last Save As, writes a

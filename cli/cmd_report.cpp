@@ -1,0 +1,63 @@
+// kvo-cli report: the campaign summary of a data file (mean, uncertainty, maximum, share above
+// the reference level, verdict per sensor) as text, JSON or an A4 PDF.
+
+#include <cstdio>
+#include <filesystem>
+
+#include "cli/cli_support.h"
+#include "cli/commands.h"
+#include "common/date_time.h"
+#include "common/errors.h"
+#include "common/number_format.h"
+#include "data/campaign_report.h"
+#include "data/load_data_file.h"
+#include "display/report_pdf.h"
+
+namespace kvo::cli {
+
+int RunReport(const std::vector<std::string>& args) {
+    const Arguments a(args, {"--from", "--to", "--reference", "--out"}, {"--json"});
+    if (a.Positional().size() != 1) throw UsageError("expected one data file");
+    ReportRequest request;
+    for (const char* option : {"--from", "--to"}) {
+        if (const auto d = a.Value(option)) {
+            const auto day = ParseDate(*d);
+            if (!day) throw UsageError(std::string(option) + " is DD/MM/YYYY");
+            (std::string(option) == "--from" ? request.fromDay : request.toDay) = *day;
+        }
+    }
+    if (request.fromDay && request.toDay && ToSeconds(*request.fromDay) > ToSeconds(*request.toDay))
+        throw UsageError("--from is after --to");
+    // The reference level: given, or the one the Report window saved in kvo.ini here.
+    request.reference = LoadReportReference("kvo.ini");
+    if (const auto r = a.Value("--reference")) {
+        double v = 0;
+        if (!TryParseDecimal(*r, v) || v <= 0 || v > 1e6)
+            throw UsageError("--reference is a level in Bq/m3 above 0");
+        request.reference = v;
+    }
+    const std::filesystem::path file = a.Positional()[0];
+    MeasurementStore store;
+    ParameterBlock block;
+    TerminalProgress bar("Loading");
+    const LoadOutcome outcome =
+        LoadDataFile(file, true, store, block, [&](int p) { bar.Update(p); });
+    bar.Finish();
+    if (outcome.result != LoadResult::Loaded)
+        throw Error("Invalid file " + file.string() + ": " + outcome.reason);
+
+    const CampaignSummary summary = SummarizeCampaign(store, block, request);
+    if (const auto out = a.Value("--out")) {
+        WriteReportPdf(*out, summary, ReportTexts{},
+                       QStringLiteral("KVO Supervisor Version " KVO_VERSION " - ") +
+                           QString::fromStdString(file.filename().string()));
+        if (!a.Flag("--json")) std::printf("%s\n", out->c_str());
+    }
+    if (a.Flag("--json"))
+        std::fputs(SummaryJson(summary).c_str(), stdout);
+    else if (!a.Value("--out"))
+        std::fputs(SummaryText(summary).c_str(), stdout);
+    return kExitOk;
+}
+
+}  // namespace kvo::cli

@@ -1,0 +1,297 @@
+#include "data/campaign_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "common/cp1252_table.h"
+#include "common/errors.h"
+#include "common/ini_file.h"
+#include "common/number_format.h"
+#include "data/formulas.h"
+
+namespace kvo {
+
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+
+std::string Stamp(std::int64_t t) {
+    return FormatDateTime(FromSeconds(t), DateTimeFormat::DateTimeMinutes);
+}
+
+std::string JsonString(std::string_view utf8) {
+    std::string s = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+            case '"':
+                s += "\\\"";
+                break;
+            case '\\':
+                s += "\\\\";
+                break;
+            case '\n':
+                s += "\\n";
+                break;
+            case '\r':
+                s += "\\r";
+                break;
+            case '\t':
+                s += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    s += buf;
+                } else {
+                    s += static_cast<char>(c);
+                }
+        }
+    }
+    return s + "\"";
+}
+
+std::string JsonNumber(double v) {
+    if (!std::isfinite(v)) return "null";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+std::string Fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+}  // namespace
+
+const char* VerdictWord(Verdict v) {
+    switch (v) {
+        case Verdict::Below:
+            return "below";
+        case Verdict::Above:
+            return "above";
+        default:
+            return "undecided";
+    }
+}
+
+const char* VerdictText(Verdict v) {
+    switch (v) {
+        case Verdict::Below:
+            return "below the reference level";
+        case Verdict::Above:
+            return "above the reference level";
+        default:
+            return "cannot decide";
+    }
+}
+
+CampaignSummary SummarizeCampaign(const MeasurementStore& store, const ParameterBlock& block,
+                                  const ReportRequest& request) {
+    CampaignSummary r;
+    r.reference = request.reference;
+    r.probe = block.Field(0, master_field::kProbeNumber);
+    r.comment = block.Field(0, master_field::kComments);
+    std::replace(r.comment.begin(), r.comment.end(), '\t', '\n');
+
+    const auto stamps = store.Timestamps();
+    r.rangeFrom = request.fromDay
+                      ? ToSeconds(DateTime{request.fromDay->year, request.fromDay->month,
+                                           request.fromDay->day, 0, 0, 0})
+                      : std::numeric_limits<std::int64_t>::min();
+    const std::int64_t endExclusive =
+        request.toDay ? ToSeconds(DateTime{request.toDay->year, request.toDay->month,
+                                           request.toDay->day, 0, 0, 0}) +
+                            kDay
+                      : std::numeric_limits<std::int64_t>::max();
+    r.rangeTo =
+        endExclusive == std::numeric_limits<std::int64_t>::max() ? endExclusive : endExclusive - 1;
+
+    // The measurements in the range, in file order.
+    std::vector<std::size_t> rows;
+    rows.reserve(stamps.size());
+    for (std::size_t k = 0; k < stamps.size(); ++k)
+        if (stamps[k] >= r.rangeFrom && stamps[k] < endExclusive) rows.push_back(k);
+    if (rows.empty()) {
+        const std::string from =
+            request.fromDay ? FormatDateTime(*request.fromDay, DateTimeFormat::Date) : "the start";
+        const std::string to =
+            request.toDay ? FormatDateTime(*request.toDay, DateTimeFormat::Date) : "the end";
+        throw Error("No measurement between " + from + " and " + to + " in the file");
+    }
+    r.measurements = rows.size();
+    r.from = stamps[rows.front()];
+    r.to = stamps[rows.back()];
+    for (std::size_t k : rows) {
+        r.from = std::min(r.from, stamps[k]);
+        r.to = std::max(r.to, stamps[k]);
+    }
+    if (!request.fromDay) r.rangeFrom = r.from;
+    if (!request.toDay) r.rangeTo = r.to;
+
+    std::int64_t period = 0;
+    if (!TryParseInteger(block.Field(0, master_field::kPeriod), period) || period <= 0)
+        throw Error("The period of the file (PERIOD \"" + block.Field(0, master_field::kPeriod) +
+                    "\") is no whole number of minutes");
+    r.periodMinutes = static_cast<int>(period);
+    const double p = static_cast<double>(period);
+    const double m = static_cast<double>(rows.size());
+
+    std::vector<int> counted;  // sensors with a radon counter, for the daily means
+    for (int s = 1; s <= store.SensorCount(); ++s) {
+        SensorSummary x;
+        x.sensor = s;
+        x.measurements = rows.size();
+        x.radonCounter = (store.SensorConfiguration(s) & 1) != 0;
+        const auto temperature = store.Values(channel::kTemperature, s);
+        const auto pressure = store.Values(channel::kPressure, s);
+        if (!temperature.empty()) {
+            x.temperatureMin = x.temperatureMax = temperature[rows.front()];
+            x.pressureMin = x.pressureMax = pressure[rows.front()];
+            for (std::size_t k : rows) {
+                x.temperatureMin = std::min(x.temperatureMin, temperature[k]);
+                x.temperatureMax = std::max(x.temperatureMax, temperature[k]);
+                x.pressureMin = std::min(x.pressureMin, pressure[k]);
+                x.pressureMax = std::max(x.pressureMax, pressure[k]);
+            }
+        }
+        if (x.radonCounter) {
+            double c = 0;
+            const std::string& cText = block.Field(s, sensor_field::kRnC);
+            if (!TryParseDecimal(cText, c))
+                throw Error("RN_C_SENSOR of sensor " + std::to_string(s) + " (\"" + cText +
+                            "\") is no number");
+            const auto bq = store.Values(channel::kRadonBq, s);
+            const auto rate = store.Values(channel::kRadonPulses, s);
+            double sum = 0;
+            std::size_t above = 0;
+            x.max = bq[rows.front()];
+            x.maxAt = stamps[rows.front()];
+            for (std::size_t k : rows) {
+                const double v = bq[k];
+                sum += v;
+                if (v > x.max) {
+                    x.max = v;
+                    x.maxAt = stamps[k];
+                }
+                if (v > request.reference) ++above;
+                x.pulses += rate[k] * p / 60.0;
+                if (v == 0 && rate[k] == 0) ++x.zeroCounts;
+            }
+            x.mean = sum / m;
+            x.aboveReference = static_cast<double>(above) / m;
+            x.uncertaintyK2 = 2.0 * c * std::sqrt(std::max(0.0, x.pulses)) * 60.0 / (m * p);
+            if (x.mean + x.uncertaintyK2 < request.reference)
+                x.verdict = Verdict::Below;
+            else if (x.mean - x.uncertaintyK2 > request.reference)
+                x.verdict = Verdict::Above;
+            else
+                x.verdict = Verdict::Undecided;
+            counted.push_back(s);
+        }
+        r.sensors.push_back(x);
+    }
+
+    // Daily means of the sensors with a counter, for the report's chart.
+    if (!counted.empty()) {
+        std::vector<double> sums(counted.size());
+        std::size_t n = 0;
+        std::int64_t day = 0;
+        auto flush = [&] {
+            if (n == 0) return;
+            DailyMeans d;
+            d.day = day;
+            for (double s : sums) d.means.push_back(s / static_cast<double>(n));
+            r.days.push_back(std::move(d));
+            std::fill(sums.begin(), sums.end(), 0.0);
+            n = 0;
+        };
+        for (std::size_t k : rows) {
+            const std::int64_t d = stamps[k] - ((stamps[k] % kDay) + kDay) % kDay;
+            if (n > 0 && d != day) flush();
+            day = d;
+            for (std::size_t i = 0; i < counted.size(); ++i)
+                sums[i] += store.Values(channel::kRadonBq, counted[i])[k];
+            ++n;
+        }
+        flush();
+    }
+    return r;
+}
+
+std::string SummaryText(const CampaignSummary& r) {
+    std::string t;
+    t += "Probe " + Cp1252ToUtf8(r.probe) + "\n";
+    if (!r.comment.empty()) t += Cp1252ToUtf8(r.comment) + "\n";
+    t += "From " + Stamp(r.from) + " to " + Stamp(r.to) + ": " + std::to_string(r.measurements) +
+         " measurements every " + std::to_string(r.periodMinutes) + " min\n";
+    t += "Reference level " + FormatGeneral(r.reference) + " Bq/m3\n\n";
+    for (const SensorSummary& s : r.sensors) {
+        t += "Sensor " + std::to_string(s.sensor) + ": ";
+        if (!s.radonCounter) {
+            t += "no radon counter";
+        } else {
+            t += "mean " + Fixed(s.mean, 1) + " +/- " + Fixed(s.uncertaintyK2, 1) +
+                 " Bq/m3 (k=2), max " + Fixed(s.max, 1) + " at " + Stamp(s.maxAt) + ", " +
+                 Fixed(s.aboveReference * 100, 1) +
+                 " % above the reference: " + VerdictText(s.verdict);
+            if (s.zeroCounts > 0)
+                t += "; " + std::to_string(s.zeroCounts) + " measurements with a count of 0";
+        }
+        t += "\n  temperature " + Fixed(s.temperatureMin, 1) + " to " + Fixed(s.temperatureMax, 1) +
+             " deg C, pressure " + Fixed(s.pressureMin, 1) + " to " + Fixed(s.pressureMax, 1) +
+             " mBar\n";
+    }
+    t += "\nThe uncertainty covers the counting statistics only.\n";
+    return t;
+}
+
+std::string SummaryJson(const CampaignSummary& r) {
+    std::string j = "{\"probe\": " + JsonString(Cp1252ToUtf8(r.probe)) +
+                    ", \"comment\": " + JsonString(Cp1252ToUtf8(r.comment)) +
+                    ", \"from\": " + JsonString(Stamp(r.from)) +
+                    ", \"to\": " + JsonString(Stamp(r.to)) +
+                    ", \"measurements\": " + std::to_string(r.measurements) +
+                    ", \"period_minutes\": " + std::to_string(r.periodMinutes) +
+                    ", \"reference\": " + JsonNumber(r.reference) + ", \"sensors\": [";
+    bool first = true;
+    for (const SensorSummary& s : r.sensors) {
+        if (!first) j += ", ";
+        first = false;
+        j += "{\"sensor\": " + std::to_string(s.sensor) +
+             ", \"radon_counter\": " + (s.radonCounter ? "true" : "false") +
+             ", \"measurements\": " + std::to_string(s.measurements);
+        if (s.radonCounter) {
+            j += ", \"mean\": " + JsonNumber(s.mean) + ", \"max\": " + JsonNumber(s.max) +
+                 ", \"max_at\": " + JsonString(Stamp(s.maxAt)) +
+                 ", \"above_reference\": " + JsonNumber(s.aboveReference) +
+                 ", \"uncertainty_k2\": " + JsonNumber(s.uncertaintyK2) +
+                 ", \"verdict\": " + JsonString(VerdictWord(s.verdict)) +
+                 ", \"zero_counts\": " + std::to_string(s.zeroCounts);
+        }
+        j += ", \"temperature_min\": " + JsonNumber(s.temperatureMin) +
+             ", \"temperature_max\": " + JsonNumber(s.temperatureMax) +
+             ", \"pressure_min\": " + JsonNumber(s.pressureMin) +
+             ", \"pressure_max\": " + JsonNumber(s.pressureMax) + "}";
+    }
+    return j + "]}\n";
+}
+
+double LoadReportReference(const std::filesystem::path& ini) {
+    double v = 0;
+    if (TryParseDecimal(IniDocument::Load(ini).ReadString("REPORT", "Reference", ""), v) && v > 0)
+        return v;
+    return kDefaultReferenceLevel;
+}
+
+void SaveReportReference(const std::filesystem::path& ini, double reference) {
+    IniDocument doc = IniDocument::LoadForUpdate(ini);
+    doc.WriteString("REPORT", "Reference", FormatGeneral(reference));
+    doc.Save(ini);
+}
+
+}  // namespace kvo

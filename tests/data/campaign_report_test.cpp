@@ -1,0 +1,162 @@
+// The campaign summary against hand-computed cases: means, uncertainty, maximum, share above
+// the reference, verdicts, the range of whole days, counts of 0, sensors without a counter.
+
+#include "data/campaign_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "common/errors.h"
+#include "data/formulas.h"
+
+namespace kvo {
+namespace {
+
+// A store of `n` sensors, one measurement an hour from 01/03/2026 00:00; sensor s's radon in
+// Bq/m3 is bq[s-1][k] and its pulse rate (pulses/h) bq / c, with c = 2 for every sensor.
+struct Campaign {
+    MeasurementStore store;
+    ParameterBlock block;
+    Campaign(const std::vector<std::vector<double>>& bq, int periodMinutes = 60,
+             std::vector<int> config = {}) {
+        const int n = static_cast<int>(bq.size());
+        const std::size_t m = bq[0].size();
+        store.Configure(n);
+        store.SetLengthForFill(m);
+        const std::int64_t start = ToSeconds(DateTime{2026, 3, 1, 0, 0, 0});
+        std::int64_t* t = store.MutableTimestamps();
+        for (std::size_t k = 0; k < m; ++k)
+            t[k] = start + static_cast<std::int64_t>(k) * periodMinutes * 60;
+        for (int s = 1; s <= n; ++s) {
+            double* b = store.MutableValues(channel::kRadonBq, s);
+            double* r = store.MutableValues(channel::kRadonPulses, s);
+            double* temp = store.MutableValues(channel::kTemperature, s);
+            double* press = store.MutableValues(channel::kPressure, s);
+            for (std::size_t k = 0; k < m; ++k) {
+                b[k] = bq[static_cast<std::size_t>(s - 1)][k];
+                r[k] = b[k] / 2;
+                temp[k] = 10.0 + static_cast<double>(k % 5);
+                press[k] = 1000.0 + static_cast<double>(k % 3);
+            }
+            store.SetSensorConfiguration(
+                s, config.empty() ? 1 : config[static_cast<std::size_t>(s - 1)]);
+            block.SetField(s, sensor_field::kRnC, "2");
+        }
+        store.SetCount(m);
+        block.SetField(0, master_field::kPeriod, std::to_string(periodMinutes));
+        block.SetField(0, master_field::kProbeNumber, "207");
+        block.SetField(0, master_field::kComments, "Cave\tnord");
+    }
+};
+
+TEST(CampaignReport, MeansUncertaintyMaximumAndVerdicts) {
+    // Sensor 1 flat at 100; sensor 2 flat at 600; sensor 3 at 300 exactly, then one 302.
+    Campaign c({std::vector<double>(48, 100), std::vector<double>(48, 600), [] {
+                    std::vector<double> v(48, 300);
+                    v[10] = 302;
+                    v[20] = 302;  // the first maximum counts
+                    return v;
+                }()});
+    const CampaignSummary r = SummarizeCampaign(c.store, c.block, ReportRequest{});
+    EXPECT_EQ(r.probe, "207");
+    EXPECT_EQ(r.comment, "Cave\nnord");
+    EXPECT_EQ(r.measurements, 48u);
+    EXPECT_EQ(r.periodMinutes, 60);
+    EXPECT_EQ(r.from, ToSeconds(DateTime{2026, 3, 1, 0, 0, 0}));
+    EXPECT_EQ(r.to, ToSeconds(DateTime{2026, 3, 2, 23, 0, 0}));
+    ASSERT_EQ(r.sensors.size(), 3u);
+
+    // Sensor 1: 50 pulses an hour, C = 48 x 50 = 2400; U = 2 x 2 x sqrt(2400) x 60 / (48 x 60).
+    const SensorSummary& a = r.sensors[0];
+    EXPECT_DOUBLE_EQ(a.mean, 100);
+    EXPECT_DOUBLE_EQ(a.pulses, 2400);
+    EXPECT_NEAR(a.uncertaintyK2, 4.0 * std::sqrt(2400.0) / 48.0, 1e-12);
+    EXPECT_EQ(a.verdict, Verdict::Below);
+    EXPECT_DOUBLE_EQ(a.aboveReference, 0);
+    EXPECT_DOUBLE_EQ(a.temperatureMin, 10);
+    EXPECT_DOUBLE_EQ(a.temperatureMax, 14);
+    EXPECT_DOUBLE_EQ(a.pressureMax, 1002);
+
+    EXPECT_EQ(r.sensors[1].verdict, Verdict::Above);
+    EXPECT_DOUBLE_EQ(r.sensors[1].aboveReference, 1);
+
+    // 300 is not above 300; the two 302 are; the mean is within U of the reference.
+    const SensorSummary& x = r.sensors[2];
+    EXPECT_DOUBLE_EQ(x.aboveReference, 2.0 / 48.0);
+    EXPECT_DOUBLE_EQ(x.max, 302);
+    EXPECT_EQ(x.maxAt, ToSeconds(DateTime{2026, 3, 1, 10, 0, 0}));
+    EXPECT_EQ(x.verdict, Verdict::Undecided);
+
+    // Daily means of the chart: two days of 24 measurements.
+    ASSERT_EQ(r.days.size(), 2u);
+    EXPECT_DOUBLE_EQ(r.days[0].means[1], 600);
+    EXPECT_DOUBLE_EQ(r.days[0].means[2], 300 + 4.0 / 24.0);
+    EXPECT_DOUBLE_EQ(r.days[1].means[2], 300);
+}
+
+TEST(CampaignReport, RangeOfWholeDays) {
+    Campaign c({std::vector<double>(72, 50)});  // 1, 2 and 3 March, hourly
+    ReportRequest q;
+    q.fromDay = DateTime{2026, 3, 2, 0, 0, 0};
+    q.toDay = DateTime{2026, 3, 2, 0, 0, 0};  // the whole of that day
+    CampaignSummary r = SummarizeCampaign(c.store, c.block, q);
+    EXPECT_EQ(r.measurements, 24u);
+    EXPECT_EQ(r.from, ToSeconds(DateTime{2026, 3, 2, 0, 0, 0}));
+    EXPECT_EQ(r.to, ToSeconds(DateTime{2026, 3, 2, 23, 0, 0}));
+
+    q.fromDay = DateTime{2026, 4, 1, 0, 0, 0};
+    q.toDay.reset();
+    try {
+        SummarizeCampaign(c.store, c.block, q);
+        FAIL() << "a range without measurements";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("No measurement between 01/04/2026"),
+                  std::string::npos);
+    }
+}
+
+TEST(CampaignReport, CountsOfZeroAndSensorsWithoutACounter) {
+    // Five sensors: sensor 2 counts nothing at all, sensor 4 has no radon counter, sensor 5
+    // counts 0 three times.
+    std::vector<std::vector<double>> bq(5, std::vector<double>(10, 200));
+    bq[1].assign(10, 0);
+    bq[4][3] = bq[4][4] = bq[4][5] = 0;
+    Campaign c(bq, 60, {1, 1, 1, 0, 3});
+    const CampaignSummary r = SummarizeCampaign(c.store, c.block, ReportRequest{});
+    ASSERT_EQ(r.sensors.size(), 5u);
+    EXPECT_DOUBLE_EQ(r.sensors[1].mean, 0);
+    EXPECT_DOUBLE_EQ(r.sensors[1].uncertaintyK2, 0);
+    EXPECT_EQ(r.sensors[1].zeroCounts, 10u);
+    EXPECT_EQ(r.sensors[1].verdict, Verdict::Below);
+    EXPECT_FALSE(r.sensors[3].radonCounter);
+    EXPECT_EQ(r.sensors[4].zeroCounts, 3u);
+    EXPECT_DOUBLE_EQ(r.sensors[4].mean, 140);
+    // The chart has the four sensors with a counter.
+    ASSERT_EQ(r.days.size(), 1u);
+    EXPECT_EQ(r.days[0].means.size(), 4u);
+
+    const std::string json = SummaryJson(r);
+    EXPECT_NE(json.find("{\"sensor\": 4, \"radon_counter\": false, \"measurements\": 10, "
+                        "\"temperature_min\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"verdict\": \"below\", \"zero_counts\": 3"), std::string::npos);
+    EXPECT_NE(json.find("\"comment\": \"Cave\\nnord\""), std::string::npos);
+    EXPECT_NE(SummaryText(r).find("Sensor 4: no radon counter"), std::string::npos);
+}
+
+TEST(CampaignReport, PeriodNotWholeMinutesAndAPulseRateWhenTheHourIsNotWhole) {
+    // A 7-minute period: C recovered from the rate (pulses/h x 7 / 60).
+    Campaign c({std::vector<double>(30, 120)}, 7);
+    const CampaignSummary r = SummarizeCampaign(c.store, c.block, ReportRequest{});
+    EXPECT_NEAR(r.sensors[0].pulses, 30 * 60.0 * 7 / 60, 1e-9);
+    EXPECT_NEAR(r.sensors[0].uncertaintyK2, 2 * 2 * std::sqrt(210.0) * 60 / (30 * 7.0), 1e-9);
+
+    c.block.SetField(0, master_field::kPeriod, "abc");
+    EXPECT_THROW(SummarizeCampaign(c.store, c.block, ReportRequest{}), Error);
+}
+
+}  // namespace
+}  // namespace kvo
