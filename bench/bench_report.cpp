@@ -1,6 +1,6 @@
 // Charts for reports from the million-measurement file of five sensors, every window shown:
-// the Print command's page into a PDF file, and kvo-cli plot as a whole process, each against
-// the time the file takes to load.
+// the Print command's page into a PDF file, kvo-cli plot as a whole process, and the campaign
+// report (its summary, and its PDF page), each against the time the file takes to load.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_report [PATH/TO/kvo-cli]
 
@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "bench/dump_generator.h"
+#include "data/campaign_report.h"
 #include "data/data_file.h"
 #include "data/load_data_file.h"
 #include "display/chart_area.h"
 #include "display/chart_export.h"
+#include "display/report_pdf.h"
 #include "shell/print_dialog.h"
 
 namespace {
@@ -76,6 +78,16 @@ int main(int argc, char** argv) {
         kvo::PrintPage(printer, charts.Area().grab(), "bench", "KVO Supervisor Version 1.2.6");
         prints.push_back(Seconds(std::chrono::steady_clock::now() - t0));
     }
+    // The campaign report of the whole file: the summary, then the summary and its PDF page.
+    std::vector<double> summaries, reports;
+    for (int i = 0; i < kTrials; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        const kvo::CampaignSummary summary =
+            kvo::SummarizeCampaign(store, block, kvo::ReportRequest{});
+        summaries.push_back(Seconds(std::chrono::steady_clock::now() - t0));
+        kvo::WriteReportPdf(dir / "report.pdf", summary, kvo::ReportTexts{}, "bench");
+        reports.push_back(Seconds(std::chrono::steady_clock::now() - t0));
+    }
     const std::string cli = argc > 1 ? argv[1] : "build/cli/kvo-cli";
     const std::string plot = cli + " plot --out '" + (dir / "plot.png").string() + "' '" +
                              file.string() + "' >/dev/null 2>&1";
@@ -108,5 +120,10 @@ int main(int argc, char** argv) {
         "%.2f (target 2)\n",
         p, p / first, p / load);
     std::printf("kvo-cli info (process)     %.3f s   ratio plot/info %.2f\n", in, p / in);
+    const double sum = Median(summaries), rep = Median(reports);
+    std::printf("report summary             %.3f s   ratio summary/load %.3f (target 0.2)\n", sum,
+                sum / load);
+    std::printf("report summary and PDF     %.3f s   ratio report/load %.3f (target 1)\n", rep,
+                rep / load);
     return 0;
 }

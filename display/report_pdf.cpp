@@ -159,6 +159,7 @@ void Chart(QPainter& p, const QRectF& area, const CampaignSummary& s, const Repo
     std::vector<int> counted;
     for (const SensorSummary& x : s.sensors)
         if (x.radonCounter) counted.push_back(x.sensor);
+    const bool markers = s.days.size() <= 62;
     for (std::size_t i = 0; i < counted.size(); ++i) {
         QPainterPath path;
         for (std::size_t d = 0; d < s.days.size(); ++d) {
@@ -171,8 +172,11 @@ void Chart(QPainter& p, const QRectF& area, const CampaignSummary& s, const Repo
         p.setPen(QPen(Qt::black, 1.0, dashes[i % 4]));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
-        for (const DailyMeans& d : s.days)
-            Marker(p, QPointF(X(d.day), Y(d.means[i])), static_cast<int>(i));
+        // Markers while they stay apart (about two months); past that the dashes tell the
+        // series apart.
+        if (markers)
+            for (const DailyMeans& d : s.days)
+                Marker(p, QPointF(X(d.day), Y(d.means[i])), static_cast<int>(i));
     }
     // The legend under the chart.
     double lx = plot.left();
@@ -181,7 +185,7 @@ void Chart(QPainter& p, const QRectF& area, const CampaignSummary& s, const Repo
     for (std::size_t i = 0; i < counted.size(); ++i) {
         p.setPen(QPen(Qt::black, 1.0, dashes[i % 4]));
         p.drawLine(QPointF(lx, ly), QPointF(lx + 22, ly));
-        Marker(p, QPointF(lx + 11, ly), static_cast<int>(i));
+        if (markers) Marker(p, QPointF(lx + 11, ly), static_cast<int>(i));
         p.setPen(Qt::black);
         const QString name = t.sensor + " " + QString::number(counted[i]);
         p.drawText(QRectF(lx + 26, ly - 6, 80, 12), Qt::AlignLeft | Qt::AlignVCenter, name);
@@ -235,7 +239,7 @@ void PaintReportPage(QPainter& p, const CampaignSummary& s, const ReportTexts& t
         climate.push_back({name, Number(x.temperatureMin) + " … " + Number(x.temperatureMax),
                            Number(x.pressureMin) + " … " + Number(x.pressureMax)});
     }
-    y = Table(p, y, {42, 92, 64, 84, 52, 177},
+    y = Table(p, y, {42, 100, 76, 96, 62, 135},
               {t.sensor, t.mean, t.maximum, t.when, t.above, t.verdict}, rows);
     y += 6;
     p.setFont(Font(8, false, true));

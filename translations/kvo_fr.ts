@@ -1993,11 +1993,11 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
     </message>
     <message>
         <source>below the reference level</source>
-        <translation>sous le niveau de référence</translation>
+        <translation>sous la référence</translation>
     </message>
     <message>
         <source>above the reference level</source>
-        <translation>au-dessus du niveau de référence</translation>
+        <translation>au-dessus de la référence</translation>
     </message>
     <message>
         <source>cannot decide</source>
