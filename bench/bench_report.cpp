@@ -1,8 +1,11 @@
 // Charts for reports from the million-measurement file of five sensors, every window shown:
 // the Print command's page into a PDF file, kvo-cli plot as a whole process, and the campaign
-// report (its summary, and its PDF page), each against the time the file takes to load.
+// report (its summary, and its PDF page), each against the time the file takes to load; and
+// the Excel workbook of the calculated values against the ".xls" export, with the peak memory.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_report [PATH/TO/kvo-cli]
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QPrinter>
@@ -16,8 +19,10 @@
 
 #include "bench/dump_generator.h"
 #include "data/campaign_report.h"
+#include "data/conversion_export.h"
 #include "data/data_file.h"
 #include "data/load_data_file.h"
+#include "data/xlsx_export.h"
 #include "display/chart_area.h"
 #include "display/chart_export.h"
 #include "display/report_pdf.h"
@@ -27,6 +32,13 @@ namespace {
 
 double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// The process's peak resident memory so far, in KB.
+long PeakKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
 }
 
 double Median(std::vector<double> v) {
@@ -88,6 +100,18 @@ int main(int argc, char** argv) {
         kvo::WriteReportPdf(dir / "report.pdf", summary, kvo::ReportTexts{}, "bench");
         reports.push_back(Seconds(std::chrono::steady_clock::now() - t0));
     }
+    // The calculated file and the workbook; the peak memory beyond the load's.
+    const long afterLoad = PeakKb();
+    std::vector<double> xls, xlsx;
+    for (int i = 0; i < 3; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        kvo::ExportCalculated(dir / "big.xls", store, block);
+        xls.push_back(Seconds(std::chrono::steady_clock::now() - t0));
+        t0 = std::chrono::steady_clock::now();
+        kvo::ExportWorkbook(dir / "big.xlsx", store, block);
+        xlsx.push_back(Seconds(std::chrono::steady_clock::now() - t0));
+    }
+    const long afterWorkbook = PeakKb();
     const std::string cli = argc > 1 ? argv[1] : "build/cli/kvo-cli";
     const std::string plot = cli + " plot --out '" + (dir / "plot.png").string() + "' '" +
                              file.string() + "' >/dev/null 2>&1";
@@ -120,6 +144,14 @@ int main(int argc, char** argv) {
         "%.2f (target 2)\n",
         p, p / first, p / load);
     std::printf("kvo-cli info (process)     %.3f s   ratio plot/info %.2f\n", in, p / in);
+    const double x1 = Median(xls), x2 = Median(xlsx);
+    std::printf(".xls export                %.3f s\n", x1);
+    std::printf(".xlsx workbook             %.3f s   ratio workbook/xls %.2f (target 5)\n", x2,
+                x2 / x1);
+    std::printf(
+        "peak memory                %ld MB after the load, %ld MB after the exports "
+        "(+%ld MB; target 100)\n",
+        afterLoad / 1024, afterWorkbook / 1024, (afterWorkbook - afterLoad) / 1024);
     const double sum = Median(summaries), rep = Median(reports);
     std::printf("report summary             %.3f s   ratio summary/load %.3f (target 0.2)\n", sum,
                 sum / load);

@@ -103,12 +103,15 @@ int RunInfo(const std::vector<std::string>& args) {
 }
 
 int RunExport(const std::vector<std::string>& args) {
-    const Arguments a(args, {"--dest", "--decimal-separator"}, {"--raw", "--calc"});
+    const Arguments a(args, {"--dest", "--decimal-separator"}, {"--raw", "--calc", "--xlsx"});
     if (a.Positional().empty()) throw UsageError("expected at least one data file");
     ConversionRequest request;
     for (const auto& p : a.Positional()) request.sources.emplace_back(p);
-    request.raw = a.Flag("--raw") || !a.Flag("--calc");
-    request.calculated = a.Flag("--calc") || !a.Flag("--raw");
+    // The flags combine; without any, the raw text and the calculated file as always.
+    const bool any = a.Flag("--raw") || a.Flag("--calc") || a.Flag("--xlsx");
+    request.raw = a.Flag("--raw") || !any;
+    request.calculated = a.Flag("--calc") || !any;
+    request.workbook = a.Flag("--xlsx");
     request.destDir = a.Value("--dest").value_or(request.sources.front().parent_path().string());
     if (request.destDir.empty()) request.destDir = ".";
     if (const auto sep = a.Value("--decimal-separator")) {

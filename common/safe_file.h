@@ -32,8 +32,11 @@ class SafeFileWriter {
 
     // Buffered; throws IoError on a failed write (disk full...).
     void Write(std::string_view bytes);
+    // Hands what Write buffered to the file, so that WriteAt may then change those bytes.
+    void Flush() { FlushBuffer(); }
     // Writes at a position of the file, from any thread, around the buffer of Write (do not
-    // mix the two on one range). The file grows to the furthest byte written.
+    // mix the two on one range without a Flush between). The file grows to the furthest byte
+    // written.
     void WriteAt(std::uint64_t offset, std::string_view bytes);
     // Copies `length` bytes of the file `source` from `from` to position `offset`, as WriteAt
     // (inside the system where it can). Throws IoError naming whichever file failed.

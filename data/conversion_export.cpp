@@ -18,6 +18,7 @@
 #include "data/line_reader.h"
 #include "data/load_data_file.h"
 #include "data/unit_line.h"
+#include "data/xlsx_export.h"
 
 namespace kvo {
 
@@ -199,16 +200,8 @@ constexpr int kMasterChannels[] = {8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20
 void WriteCalculatedHeading(BufferedOutput& out, int n,
                             const std::array<std::string, kChannelCount>& channelNames) {
     out.Append("#Meas\tDate/Hour\t");
-    for (int c : kSensorChannels) {
-        for (int s = 1; s <= n; ++s) {
-            out.Append(channelNames[static_cast<std::size_t>(c - 1)]);
-            out.Append(" #");
-            out.Append(std::to_string(s));
-            out.Append('\t');
-        }
-    }
-    for (int c : kMasterChannels) {
-        out.Append(channelNames[static_cast<std::size_t>(c - 1)]);
+    for (const CalculatedColumn& c : CalculatedColumns(n, channelNames)) {
+        out.Append(c.heading);
         out.Append('\t');
     }
     out.Append(kCrLf);
@@ -220,11 +213,10 @@ class CalculatedRows {
     CalculatedRows(const MeasurementStore& store, int n, char decimalSeparator)
         : store_(store), separator_(decimalSeparator) {
         // Sequences looked up once; absent ones read as 0.
-        for (int c : kSensorChannels) {
-            for (int s = 1; s <= n; ++s) Add(c, s);
+        for (const CalculatedColumn& c : CalculatedColumns(n)) {
+            Add(c.channel, c.slot == 0 ? 1 : c.slot);
+            if (c.slot != 0) sensorColumns_ = columns_.size();
         }
-        sensorColumns_ = columns_.size();
-        for (int c : kMasterChannels) Add(c, 1);
         maxRow_ = columns_.size() * (kMaxGeneralLength + 1) + 22 + kMaxDateText + 4;
     }
 
@@ -329,6 +321,21 @@ void ExportCalculated(const std::filesystem::path& dest, const MeasurementStore&
     writer.Commit();
 }
 
+std::vector<CalculatedColumn> CalculatedColumns(
+    int n, const std::array<std::string, kChannelCount>& channelNames) {
+    std::vector<CalculatedColumn> columns;
+    for (int c : kSensorChannels) {
+        for (int s = 1; s <= n; ++s) {
+            columns.push_back(
+                {c, s, channelNames[static_cast<std::size_t>(c - 1)] + " #" + std::to_string(s)});
+        }
+    }
+    // The master's channels live in slot 1 of the store; slot 0 marks them here.
+    for (int c : kMasterChannels)
+        columns.push_back({c, 0, channelNames[static_cast<std::size_t>(c - 1)]});
+    return columns;
+}
+
 std::filesystem::path ExportDestination(const std::filesystem::path& destDir,
                                         const std::filesystem::path& source,
                                         const std::string& extension) {
@@ -347,8 +354,13 @@ int ConvertProgressAfterEntry(std::size_t i, std::size_t count) {
         RoundHalfEven(static_cast<double>(i * 100 + 100) / static_cast<double>(count)));
 }
 
-bool ConversionPossible(std::size_t sources, bool raw, bool calculated) {
-    return sources > 0 && (raw || calculated);
+int ConvertProgress(std::size_t i, std::size_t count, std::size_t step, std::size_t steps) {
+    return static_cast<int>(RoundHalfEven(static_cast<double>((i * steps + step) * 100) /
+                                          static_cast<double>(count * steps)));
+}
+
+bool ConversionPossible(std::size_t sources, bool raw, bool calculated, bool workbook) {
+    return sources > 0 && (raw || calculated || workbook);
 }
 
 void CheckDestinationFolder(const std::filesystem::path& folder) {
@@ -365,9 +377,10 @@ namespace {
 // destroy it: refuse the whole run before anything is written.
 void RefuseOutputOnASource(const ConversionRequest& request) {
     for (const auto& source : request.sources) {
-        for (const char* extension : {".txt", ".xls"}) {
-            if ((extension[1] == 't' && !request.raw) ||
-                (extension[1] == 'x' && !request.calculated)) {
+        for (const std::string extension : {".txt", ".xls", ".xlsx"}) {
+            if ((extension == ".txt" && !request.raw) ||
+                (extension == ".xls" && !request.calculated) ||
+                (extension == ".xlsx" && !request.workbook)) {
                 continue;
             }
             const auto dest = ExportDestination(request.destDir, source, extension);
@@ -398,26 +411,54 @@ ConversionReport RunConversion(const ConversionRequest& request,
     ConversionReport report;
     RefuseOutputOnASource(request);
     const std::size_t count = request.sources.size();
+    // Each output checked takes an equal share of an entry's progress.
+    const std::size_t steps = static_cast<std::size_t>(request.raw) +
+                              static_cast<std::size_t>(request.calculated) +
+                              static_cast<std::size_t>(request.workbook);
     for (std::size_t i = 0; i < count; ++i) {
         const auto& source = request.sources[i];
+        std::size_t step = 0;
+        auto stepDone = [&] {
+            ++step;
+            if (callbacks.progress && step < steps)
+                callbacks.progress(ConvertProgress(i, count, step, steps));
+        };
         if (request.raw) {
             const auto dest = ExportDestination(request.destDir, source, ".txt");
             ExportRawText(source, dest, request.labels);
             report.written.push_back(dest);
+            stepDone();
         }
-        if (request.raw && request.calculated && callbacks.progress) {
-            callbacks.progress(ConvertProgressAfterRaw(i, count));
-        }
-        if (request.calculated) {
+        if (request.calculated || request.workbook) {
             // A store and block of its own: the session's are never touched.
             MeasurementStore store;
             ParameterBlock block;
             const LoadOutcome outcome = LoadDataFile(source, /*checkEnd=*/true, store, block);
             if (outcome.result == LoadResult::Loaded) {
-                const auto dest = ExportDestination(request.destDir, source, ".xls");
-                ExportCalculated(dest, store, block, request.decimalSeparator, request.labels,
-                                 request.channelNames);
-                report.written.push_back(dest);
+                if (request.calculated) {
+                    const auto dest = ExportDestination(request.destDir, source, ".xls");
+                    ExportCalculated(dest, store, block, request.decimalSeparator, request.labels,
+                                     request.channelNames);
+                    report.written.push_back(dest);
+                    stepDone();
+                }
+                if (request.workbook) {
+                    const auto dest = ExportDestination(request.destDir, source, ".xlsx");
+                    ProgressCallback within;
+                    if (callbacks.progress) {
+                        // The workbook's own progress inside its share.
+                        within = [&, before = step](int p) {
+                            const double share = 100.0 / static_cast<double>(count * steps);
+                            callbacks.progress(static_cast<int>(RoundHalfEven(
+                                static_cast<double>(ConvertProgress(i, count, before, steps)) +
+                                share * p / 100.0)));
+                        };
+                    }
+                    ExportWorkbook(dest, store, block, request.labels, request.channelNames,
+                                   within);
+                    report.written.push_back(dest);
+                    stepDone();
+                }
             } else {
                 report.skipped.push_back(source);
                 if (callbacks.warning) {
@@ -426,7 +467,7 @@ ConversionReport RunConversion(const ConversionRequest& request,
                 }
             }
         }
-        if (callbacks.progress) callbacks.progress(ConvertProgressAfterEntry(i, count));
+        if (callbacks.progress) callbacks.progress(ConvertProgress(i, count, steps, steps));
     }
     return report;
 }

@@ -28,6 +28,16 @@ void ExportCalculated(
     char decimalSeparator = '.', const FieldLabels& labels = {},
     const std::array<std::string, kChannelCount>& channelNames = DefaultChannelNames());
 
+// The columns of the calculated export after "#Meas" and "Date/Hour": every sensor channel of
+// sensors 1..n ("Radon (Bq/m3) #2"), then the master's channels.
+struct CalculatedColumn {
+    int channel = 0;
+    int slot = 0;         // the sensor; 0 for the master's channels (held in slot 1 of the store)
+    std::string heading;  // Windows-1252
+};
+std::vector<CalculatedColumn> CalculatedColumns(
+    int n, const std::array<std::string, kChannelCount>& channelNames = DefaultChannelNames());
+
 // Destination of `source` in `destDir` with the extension `extension` (".txt", ".xls").
 std::filesystem::path ExportDestination(const std::filesystem::path& destDir,
                                         const std::filesystem::path& source,
@@ -38,8 +48,12 @@ std::filesystem::path ExportDestination(const std::filesystem::path& destDir,
 int ConvertProgressAfterRaw(std::size_t i, std::size_t count);
 int ConvertProgressAfterEntry(std::size_t i, std::size_t count);
 
-// "Convert" is offered with at least one source and at least one of the two outputs.
-bool ConversionPossible(std::size_t sources, bool raw, bool calculated);
+// Progress of entry i of `count` once `step` of its `steps` outputs are written (each checked
+// output takes an equal share of an entry), rounded half to even.
+int ConvertProgress(std::size_t i, std::size_t count, std::size_t step, std::size_t steps);
+
+// "Convert" is offered with at least one source and at least one of the outputs.
+bool ConversionPossible(std::size_t sources, bool raw, bool calculated, bool workbook = false);
 
 // The destination folder the user typed or chose, before anything is written into it: throws
 // IoError when it is empty or names no existing folder (an empty one would write beside the
@@ -51,6 +65,7 @@ struct ConversionRequest {
     std::filesystem::path destDir;
     bool raw = true;
     bool calculated = true;
+    bool workbook = false;  // the Excel workbook (".xlsx") of the calculated values
     char decimalSeparator = '.';
     FieldLabels labels;
     std::array<std::string, kChannelCount> channelNames = DefaultChannelNames();
@@ -63,12 +78,12 @@ struct ConversionCallbacks {
 
 struct ConversionReport {
     std::vector<std::filesystem::path> written;
-    std::vector<std::filesystem::path> skipped;  // sources the loader refused (no ".xls")
+    std::vector<std::filesystem::path> skipped;  // sources the loader refused (no ".xls", ".xlsx")
 };
 
 // The "Convert" run over the list: the raw file, then (loaded into a store of its own) the
-// calculated file of every source. A source the loader refuses gets no calculated file and a
-// warning; other errors end the run by throwing, files already written stay.
+// calculated file and the workbook of every source. A source the loader refuses gets no calculated
+// file and a warning; other errors end the run by throwing, files already written stay.
 ConversionReport RunConversion(const ConversionRequest& request,
                                const ConversionCallbacks& callbacks = {});
 

@@ -74,8 +74,11 @@ TFormConversion::TFormConversion(UserDialogs& dialogs, QWidget* parent)
     raw_->setObjectName("CheckBoxBrut");
     calc_ = new QCheckBox(tr("Generate an Excel File (Calculated values)"));
     calc_->setObjectName("CheckBoxCalc");
+    workbook_ = new QCheckBox(tr("Generate an Excel Workbook (Calculated values)"));
+    workbook_->setObjectName("CheckBoxWorkbook");
     connect(raw_, &QCheckBox::clicked, this, &TFormConversion::CheckBoxClick);
     connect(calc_, &QCheckBox::clicked, this, &TFormConversion::CheckBoxClick);
+    connect(workbook_, &QCheckBox::clicked, this, &TFormConversion::CheckBoxClick);
 
     convert_ = new QPushButton(tr("Convert"));
     convert_->setObjectName("ConvertButton");
@@ -97,6 +100,7 @@ TFormConversion::TFormConversion(UserDialogs& dialogs, QWidget* parent)
     layout->addWidget(dest);
     layout->addWidget(raw_);
     layout->addWidget(calc_);
+    layout->addWidget(workbook_);
     layout->addLayout(buttons);
     resize(520, 440);
 }
@@ -108,6 +112,7 @@ void TFormConversion::FormShow(const QString& defaultDirectory) {
     destination_->setText(folder_);
     raw_->setChecked(true);
     calc_->setChecked(true);
+    workbook_->setChecked(false);
     convert_->setEnabled(false);
 }
 
@@ -119,7 +124,8 @@ std::vector<std::filesystem::path> TFormConversion::Sources() const {
 
 void TFormConversion::UpdateConvertButton() {
     convert_->setEnabled(ConversionPossible(static_cast<std::size_t>(list_->count()),
-                                            raw_->isChecked(), calc_->isChecked()));
+                                            raw_->isChecked(), calc_->isChecked(),
+                                            workbook_->isChecked()));
 }
 
 void TFormConversion::ButtonOrigineClick() {
@@ -163,7 +169,7 @@ bool TFormConversion::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormConversion::ConvertButtonClick() {
     if (!ConversionPossible(static_cast<std::size_t>(list_->count()), raw_->isChecked(),
-                            calc_->isChecked()))
+                            calc_->isChecked(), workbook_->isChecked()))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     convert_->setEnabled(false);
@@ -176,6 +182,7 @@ void TFormConversion::ConvertButtonClick() {
         request.destDir = ToPath(destination_->text());
         request.raw = raw_->isChecked();
         request.calculated = calc_->isChecked();
+        request.workbook = workbook_->isChecked();
         request.decimalSeparator = decimalSeparator;
         request.labels = labels;
         request.channelNames = channelNames;

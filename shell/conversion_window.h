@@ -1,6 +1,7 @@
 #pragma once
 // TFormConversion: the Conversion window. A list of data files, a destination folder and two
-// outputs (the raw text file, the calculated file); "Convert" runs RunConversion over the list.
+// outputs (the raw text file, the calculated file, the Excel workbook); "Convert" runs
+// RunConversion over the list.
 
 #include <QDialog>
 #include <QString>
@@ -41,6 +42,7 @@ class TFormConversion : public QDialog {
     QLineEdit* DirDestination() const { return destination_; }
     QCheckBox* CheckBoxBrut() const { return raw_; }
     QCheckBox* CheckBoxCalc() const { return calc_; }
+    QCheckBox* CheckBoxWorkbook() const { return workbook_; }
     QPushButton* ConvertButton() const { return convert_; }
     QProgressBar* ProgressBar() const { return progress_; }
 
@@ -64,6 +66,7 @@ class TFormConversion : public QDialog {
     QLineEdit* destination_;
     QCheckBox* raw_;
     QCheckBox* calc_;
+    QCheckBox* workbook_;
     QPushButton* convert_;
     QPushButton* close_;
     QProgressBar* progress_;

@@ -1437,6 +1437,10 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
         <source>Conversion complete</source>
         <translation>Conversion terminée</translation>
     </message>
+    <message>
+        <source>Generate an Excel Workbook (Calculated values)</source>
+        <translation>Générer un classeur Excel (valeurs calculées)</translation>
+    </message>
 </context>
 <context>
     <name>kvo::TFormDir</name>

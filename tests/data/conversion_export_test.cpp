@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/date_time.h"
 #include "common/errors.h"
 #include "tests/support/data_files.h"
@@ -229,6 +231,38 @@ TEST(Conversion, RunOverAListWithARefusedSource) {
     EXPECT_EQ(progress, (std::vector<int>{50, 100}));
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "a.txt"));
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "a.xls"));
+}
+
+// The three outputs: each takes a third of an entry's progress, the workbook's own progress
+// inside its third; the workbook alone writes nothing else.
+TEST(Conversion, WorkbookBesideTheOtherOutputs) {
+    TempDir dir;
+    const auto blocks =
+        std::vector<std::vector<std::string>>{{MasterLine(1, 1, 26, 0, 0, 0), SensorLine(1, 1)}};
+    WriteFile(dir / "a.kvo", DataFileText(SampleBlock(1), blocks));
+    ConversionRequest req;
+    req.sources = {dir / "a.kvo"};
+    req.destDir = dir.Path();
+    req.workbook = true;
+    std::vector<int> progress;
+    ConversionCallbacks cb{[&](int p) { progress.push_back(p); }, {}};
+    const auto report = RunConversion(req, cb);
+    EXPECT_EQ(report.written.size(), 3u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "a.xlsx"));
+    EXPECT_EQ(progress.front(), 33);
+    EXPECT_NE(std::find(progress.begin(), progress.end(), 67), progress.end());
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(ConvertProgress(0, 2, 1, 3), 17);  // 16.67
+
+    std::filesystem::remove(dir / "a.txt");
+    std::filesystem::remove(dir / "a.xls");
+    req.raw = req.calculated = false;
+    EXPECT_TRUE(ConversionPossible(1, false, false, true));
+    EXPECT_FALSE(ConversionPossible(1, false, false, false));
+    RunConversion(req);
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.xls"));
 }
 
 TEST(Conversion, NeverReplacesItsOwnSource) {

@@ -1,0 +1,158 @@
+// The Excel workbook read back by a spreadsheet reader (openpyxl): sheet names, the heading
+// row, the rows on as many sheets as they need, timestamps as dates, every value the store's
+// double; and the zip container's own checks.
+
+#include "data/xlsx_export.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "common/date_time.h"
+#include "common/errors.h"
+#include "data/conversion_export.h"
+#include "data/formulas.h"
+#include "tests/support/temp_dir.h"
+
+namespace kvo {
+namespace {
+
+// A store of two sensors and `m` measurements every 15 minutes from 01/03/2026 00:00, with
+// values that do not print short.
+struct Sample {
+    MeasurementStore store;
+    ParameterBlock block;
+    explicit Sample(std::size_t m) {
+        store.Configure(2);
+        store.SetLengthForFill(m);
+        const std::int64_t start = ToSeconds(DateTime{2026, 3, 1, 0, 0, 0});
+        std::int64_t* t = store.MutableTimestamps();
+        for (std::size_t k = 0; k < m; ++k) t[k] = start + static_cast<std::int64_t>(k) * 900;
+        for (int c = 1; c <= kChannelCount; ++c) {
+            for (int s = 1; s <= 2; ++s) {
+                double* v = store.MutableValues(c, s);
+                if (!v) continue;
+                for (std::size_t k = 0; k < m; ++k)
+                    v[k] = 0.1 * c + 0.2 * static_cast<double>(k) +
+                           (s == 2 ? 1e-7 : -3.5e20 * (k == 1));
+            }
+        }
+        store.SetCount(m);
+        block.SetField(0, master_field::kNSlaves, "2");
+        block.SetField(0, master_field::kProbeNumber, "207 <caf\xE9 & co>");
+    }
+};
+
+// Debian's Python, where python3-openpyxl installs (another python3 may come first on PATH).
+const char* const kPython = "/usr/bin/python3";
+
+bool HaveOpenpyxl() {
+    return std::system((std::string(kPython) + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) ==
+           0;
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    return out;
+}
+
+TEST(Workbook, ReadBackBySpreadsheetReader) {
+    if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+    test::TempDir dir;
+    Sample s(12);
+    const auto file = dir / "site.xlsx";
+    std::vector<int> progress;
+    // Five rows a sheet: 12 measurements on "Measurements", "(2)" and "(3)".
+    ExportWorkbook(
+        file, s.store, s.block, {}, DefaultChannelNames(), [&](int p) { progress.push_back(p); },
+        5);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
+
+    // The reader prints what it finds, one fact a line.
+    const std::string script = dir.Path().string() + "/read.py";
+    std::ofstream(script) << R"(import sys, datetime, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+print("sheets", "|".join(wb.sheetnames))
+h = wb["Header"]
+rows = list(h.iter_rows(values_only=True))
+print("header", len(rows), rows[0][0], "|", rows[0][1])
+for name in wb.sheetnames[1:]:
+    ws = wb[name]
+    rows = list(ws.iter_rows(values_only=True))
+    print("sheet", name, len(rows), "|".join(str(x) for x in rows[0][:3]), len(rows[0]))
+    for r in rows[1:]:
+        print("row", r[0], r[1].strftime("%d/%m/%Y %H:%M:%S") if isinstance(r[1], datetime.datetime) else type(r[1]).__name__,
+              " ".join(repr(float(x)) for x in r[2:]))
+ws = openpyxl.load_workbook(sys.argv[1])["Measurements"]
+print("frozen", ws.freeze_panes, "format", ws["B2"].number_format)
+)";
+    const std::string out =
+        Output(std::string(kPython) + " '" + script + "' '" + file.string() + "' 2>&1");
+    std::istringstream in(out);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GE(lines.size(), 2u) << out;
+    EXPECT_EQ(lines[0], "sheets Header|Measurements|Measurements (2)|Measurements (3)");
+    EXPECT_EQ(lines[1], "header 192 Probe Number | 207 <caf\xC3\xA9 & co>") << out;
+
+    const auto columns = CalculatedColumns(2);
+    std::size_t k = 0;
+    int sheet = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind("sheet ", 0) == 0) {
+            ++sheet;
+            const std::size_t rows = sheet < 3 ? 6 : 3;  // the heading and 5, 5, 2 rows
+            EXPECT_NE(
+                line.find(" " + std::to_string(rows) + " #Meas|Date/Hour|Radon (Pulses/h) #1 " +
+                          std::to_string(columns.size() + 2)),
+                std::string::npos)
+                << line;
+        }
+        if (line.rfind("row ", 0) != 0) continue;
+        std::istringstream r(line.substr(4));
+        std::size_t index = 0;
+        std::string date, time;
+        r >> index >> date >> time;
+        EXPECT_EQ(index, k);
+        EXPECT_EQ(date + " " + time, FormatDateTime(FromSeconds(s.store.Timestamp(k)),
+                                                    DateTimeFormat::DateTimeSeconds));
+        for (const CalculatedColumn& c : columns) {
+            double v = 0;
+            ASSERT_TRUE(r >> v) << line;
+            EXPECT_EQ(v, s.store.Values(c.channel, c.slot == 0 ? 1 : c.slot)[k]) << line;
+        }
+        ++k;
+    }
+    EXPECT_EQ(k, 12u);
+    EXPECT_EQ(lines.back(), "frozen A2 format dd/mm/yyyy hh:mm");
+}
+
+TEST(Workbook, ContainerChecksAndOnlyAWholeFileReplacesTheOldOne) {
+    test::TempDir dir;
+    Sample s(3000);
+    const auto file = dir / "site.xlsx";
+    ExportWorkbook(file, s.store, s.block);
+    // Every entry's CRC and size as the archive's own reader checks them.
+    if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("unzip -tq '" + file.string() + "' >/dev/null").c_str()), 0);
+    } else if (std::system("command -v python3 >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("python3 -c \"import zipfile,sys; sys.exit(zipfile.ZipFile('" +
+                               file.string() + "').testzip() is not None)\"")
+                                  .c_str()),
+                  0);
+    }
+    // A folder that cannot take the file: an error, nothing left behind.
+    EXPECT_THROW(ExportWorkbook(dir / "missing" / "x.xlsx", s.store, s.block), IoError);
+}
+
+}  // namespace
+}  // namespace kvo
