@@ -177,6 +177,15 @@ TEST(KvoCliData, ExportWritesBesideTheFirstFileByDefault) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "a.txt"));
     EXPECT_NE(ReadFile(dir / "out" / "a.xls").find("\t1013,25\t"), std::string::npos);
 
+    // --xlsx alone: the workbook only; with --raw, both.
+    r = RunCli("export --xlsx --dest " + Q(dir / "out") + " " + Q(dir / "a.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, (dir / "out" / "a.xlsx").string() + "\n");
+    EXPECT_EQ(ReadFile(dir / "out" / "a.xlsx").substr(0, 2), "PK");
+    r = RunCli("export --xlsx --raw --dest " + Q(dir / "out") + " " + Q(dir / "a.kvo"), dir);
+    EXPECT_EQ(r.out, (dir / "out" / "a.txt").string() + "\n" + (dir / "out" / "a.xlsx").string() +
+                         "\n");
+
     r = RunCli("export --dest " + Q(dir / "missing") + " " + Q(dir / "a.kvo"), dir);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("missing"), std::string::npos);
