@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -51,8 +53,11 @@ void TextCell(std::string& xml, std::string_view cp1252, bool bold = false) {
     xml += "</t></is></c>";
 }
 
-// The shortest text that reads back as the same double.
+// The shortest text that reads back as the same double; whole values (the counters, the
+// status bits) by the quicker integer conversion.
 char* PutNumber(char* p, double v) {
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return std::to_chars(p, p + 32, static_cast<std::int64_t>(v)).ptr;
     return std::to_chars(p, p + 32, v).ptr;
 }
 
@@ -107,11 +112,14 @@ class MeasurementRows {
         }
     }
 
-    std::string Format(std::size_t k0, std::size_t k1, std::size_t firstRow) const {
+    // The XML of the rows, in a buffer of this thread's that is kept between calls (a fresh
+    // one would be zeroed page by page); valid until the thread's next call.
+    std::string_view Format(std::size_t k0, std::size_t k1, std::size_t firstRow) const {
         // "<c><v>" + 24 digits + "</v></c>" per cell, and the row's own tags.
         const std::size_t perRow = (columns_.size() + 2) * 48 + 64;
-        std::string xml((k1 - k0) * perRow, '\0');
-        char* p = xml.data();
+        thread_local std::vector<char> buffer;
+        if (buffer.size() < (k1 - k0) * perRow) buffer.resize((k1 - k0) * perRow);
+        char* p = buffer.data();
         auto put = [&p](std::string_view s) {
             std::copy(s.begin(), s.end(), p);
             p += s.size();
@@ -132,8 +140,7 @@ class MeasurementRows {
             }
             put("</row>");
         }
-        xml.resize(static_cast<std::size_t>(p - xml.data()));
-        return xml;
+        return {buffer.data(), static_cast<std::size_t>(p - buffer.data())};
     }
 
   private:

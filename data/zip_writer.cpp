@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <vector>
+
 #include "common/errors.h"
 
 namespace kvo {
@@ -37,14 +39,18 @@ DeflatedPiece Deflate(std::string_view text, bool last, int level) {
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw Error("The compressor could not start");
-    piece.data.resize(deflateBound(&z, static_cast<uLong>(text.size())) + 64);
+    // A scratch buffer of this thread's, kept between calls: a fresh one each time would be
+    // zeroed by the system page by page.
+    thread_local std::vector<char> scratch;
+    const std::size_t bound = deflateBound(&z, static_cast<uLong>(text.size())) + 64;
+    if (scratch.size() < bound) scratch.resize(bound);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(piece.data.data());
-    z.avail_out = static_cast<uInt>(piece.data.size());
+    z.next_out = reinterpret_cast<Bytef*>(scratch.data());
+    z.avail_out = static_cast<uInt>(bound);
     const int rc = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
     const bool ok = last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
-    piece.data.resize(z.total_out);
+    piece.data.assign(scratch.data(), z.total_out);
     deflateEnd(&z);
     if (!ok) throw Error("The compressor failed");
     return piece;
