@@ -23,6 +23,7 @@
 #include "common/ini_file.h"
 #include "flows/tern3_settings.h"
 #include "maintenance/access.h"
+#include "shell/default_directory_window.h"
 #include "shell/password_dialog.h"
 #include "shell/usb_test_panel.h"
 #include "sim/sim_usb_device.h"
@@ -445,6 +446,36 @@ class Tern3WindowsTest : public QObject {
         w->ArretClick();
         f.window->MenuReadClick();
         QVERIFY(std::filesystem::exists(f.dir / "data.txt"));
+    }
+
+    // "Francais" writes the language and starts the program anew at once, without a question
+    // about the data read; the default folder is written when chosen.
+    void LanguageAndDefaultFolder() {
+        Fixture f;
+        int restarts = 0;
+        Tern3WindowOptions o;
+        o.workingDirectory = f.dir.Path();
+        o.dialogs = &f.dialogs;
+        o.links = f.links.get();
+        o.restart = [&] { ++restarts; };
+        TFormTern3Main window(o);
+        window.show();
+        window.MenuReadClick();
+        QVERIFY(window.Action("MenuEnglish")->isChecked());
+        window.Action("MenuFrancais")->trigger();
+        QCOMPARE(restarts, 1);
+        QVERIFY(!window.isVisible());
+        const std::size_t said = static_cast<std::size_t>(f.dialogs.shown.size());
+        QCOMPARE(said, std::size_t{0});
+        QCOMPARE(IniDocument::Load(f.dir / "tern3.ini").ReadString("Config", "Langue", ""),
+                 std::string("Francais"));
+
+        std::filesystem::create_directory(f.dir / "exports");
+        f.window->DirectoryWindow()->ShowFolder(f.dir / "exports");
+        f.window->DirectoryWindow()->accept();
+        QCOMPARE(IniDocument::Load(f.dir / "tern3.ini").ReadString("Config", "Directory", ""),
+                 (f.dir / "exports").string());
+        std::filesystem::current_path(f.dir.Path().parent_path());
     }
 
     // The USB test panel's Test page speaks the TERN3's command set: its records into
