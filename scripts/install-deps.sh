@@ -10,6 +10,7 @@ PACKAGES=(
   libusb-1.0-0-dev umockdev libumockdev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick poppler-utils python3-openpyxl
+  help2man librsvg2-bin dpkg-dev lintian
 )
 
 missing=()

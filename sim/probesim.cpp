@@ -1,13 +1,5 @@
 // probesim: a simulated QPX204 on a pseudo-terminal, for tests and for people without a probe.
-//
-//   probesim serial [--params FILE.par --dump FILE | --sensors N --records R --period MIN
-//                    --start DD/MM/YYYY] [--kind probe|reader] [--fault NAME]... [--baud B]
-//                   [--erase-ms MS]
-//
-// Prints "PTY <path>" on its first line, then serves until killed. Faults: silent, slow,
-// drop-bytes, corrupt-bytes, wrong-id, stop-mid-memory, no-end-mark, readback-differs (PERIOD
-// reads back changed). --baud paces the bytes at that rate (10 bits a byte); without it they go
-// as fast as the pseudo-terminal takes them. --erase-ms sets how long each erase takes.
+// Its options and faults are in kHelp below (`probesim --help`, and its man page).
 
 #include <atomic>
 #include <csignal>
@@ -29,16 +21,30 @@ extern "C" void OnSignal(int) {
     gStop = true;
 }
 
+const char kHelp[] =
+    "Usage: probesim serial [OPTIONS]\n"
+    "Serve a simulated QPX204 probe on a pseudo-terminal, for kvo and kvo-cli without a probe.\n"
+    "Prints \"PTY <path>\" on its first line, then serves until interrupted (SIGINT, SIGTERM).\n"
+    "\n"
+    "Options:\n"
+    "  --sensors N          sensors of the generated campaign, 0..15 (default 3)\n"
+    "  --records R          measurements in memory, 0..65535 (default 2016)\n"
+    "  --period MIN         minutes between measurements, 1 or more (default 15)\n"
+    "  --start DD/MM/YYYY   day of the first measurement (default 23/11/2026)\n"
+    "  --params FILE.par    serve this parameter file, with --dump, instead of a campaign\n"
+    "  --dump FILE          serve this raw memory dump, with --params\n"
+    "  --kind probe|reader  a probe, or a memory reader (both memories hold the data)\n"
+    "  --fault NAME         misbehave, once per fault: silent, slow, drop-bytes, corrupt-bytes,\n"
+    "                       wrong-id, stop-mid-memory, no-end-mark, readback-differs (PERIOD\n"
+    "                       reads back changed)\n"
+    "  --baud B             pace the bytes at B baud (10 bits a byte); without it they go as\n"
+    "                       fast as the pseudo-terminal takes them\n"
+    "  --erase-ms MS        how long each erase takes (default 2000 for the parameters,\n"
+    "                       20000 for the memory)\n"
+    "  -h, --help           print this help and exit\n";
+
 int Usage(const char* why) {
-    std::fprintf(
-        stderr,
-        "probesim: %s\n"
-        "usage: probesim serial [--params FILE.par --dump FILE | --sensors N --records R\n"
-        "                        --period MIN --start DD/MM/YYYY] [--kind probe|reader]\n"
-        "                        [--fault NAME]... [--baud B] [--erase-ms MS]\n"
-        "faults: silent slow drop-bytes corrupt-bytes wrong-id stop-mid-memory no-end-mark\n"
-        "        readback-differs\n",
-        why);
+    std::fprintf(stderr, "probesim: %s\n%s", why, kHelp);
     return 2;
 }
 
@@ -46,6 +52,10 @@ int Usage(const char* why) {
 
 int main(int argc, char** argv) {
     using namespace kvo;
+    if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     if (argc < 2 || std::string(argv[1]) != "serial")
         return Usage("the only front end is 'serial'");
     std::map<std::string, std::string> opt;
