@@ -183,8 +183,8 @@ TEST(KvoCliData, ExportWritesBesideTheFirstFileByDefault) {
     EXPECT_EQ(r.out, (dir / "out" / "a.xlsx").string() + "\n");
     EXPECT_EQ(ReadFile(dir / "out" / "a.xlsx").substr(0, 2), "PK");
     r = RunCli("export --xlsx --raw --dest " + Q(dir / "out") + " " + Q(dir / "a.kvo"), dir);
-    EXPECT_EQ(r.out, (dir / "out" / "a.txt").string() + "\n" + (dir / "out" / "a.xlsx").string() +
-                         "\n");
+    EXPECT_EQ(r.out,
+              (dir / "out" / "a.txt").string() + "\n" + (dir / "out" / "a.xlsx").string() + "\n");
 
     r = RunCli("export --dest " + Q(dir / "missing") + " " + Q(dir / "a.kvo"), dir);
     EXPECT_EQ(r.exitCode, 1);
