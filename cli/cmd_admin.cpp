@@ -3,12 +3,14 @@
 // task first reads the administrator password from standard input.
 
 #include <QDate>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
@@ -64,8 +66,11 @@ int Today() {
 void RequireAdminPassword() {
     const std::optional<std::string> typed = ReadSecretLine("Administrator password: ");
     if (!typed) throw Error("No administrator password on standard input");
-    if (CheckPassword(*typed, PasswordSettings::Load(), Today()) != PasswordVerdict::Admin)
+    if (CheckPassword(*typed, PasswordSettings::Load(), Today()) != PasswordVerdict::Admin) {
+        // One guess a run, and each wrong one costs a pause: trying passwords in a loop is slow.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         throw Error(kWrongPassword);
+    }
 }
 
 std::string OnePositional(const std::vector<std::string>& args, const char* what) {
