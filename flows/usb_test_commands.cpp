@@ -39,7 +39,8 @@ bool Qpx204TestCommands::ReadHeader(const ProgressCallback& progress) {
     return headerRead_;
 }
 
-UsbTestCommands::MeasResult Qpx204TestCommands::ReadMeas(ReadingSink& sink) {
+UsbTestCommands::MeasResult Qpx204TestCommands::ReadMeas(ReadingSink& sink,
+                                                         const CancelCheck& abort) {
     MeasResult r;
     UsbProbe probe(link_);
     // The record layout comes from the probe's header: read it first when needed.
@@ -60,7 +61,12 @@ UsbTestCommands::MeasResult Qpx204TestCommands::ReadMeas(ReadingSink& sink) {
     WorkingCopy workingCopy(link_.WorkingDirectory());
     const auto lock = workingCopy.LockForRead();
     if (!probe.USB_ProbeReadMemory(0, r.count, block_.SensorCount(), workingCopy.DumpPath(), sink,
-                                   {})) {
+                                   abort)) {
+        if (abort && abort()) {
+            r.started = true;
+            r.outcome = FlowOutcome::Cancelled;
+            return r;
+        }
         r.summary = KVO_TR_NOOP("kvo::TFormUSBIO", "The memory read did not start");
         return r;
     }
@@ -90,7 +96,8 @@ bool Tern3TestCommands::ReadHeader(const ProgressCallback& progress) {
     return read;
 }
 
-UsbTestCommands::MeasResult Tern3TestCommands::ReadMeas(ReadingSink& sink) {
+UsbTestCommands::MeasResult Tern3TestCommands::ReadMeas(ReadingSink& sink,
+                                                        const CancelCheck& abort) {
     MeasResult r;
     r.count = ReadNumMeas();
     if (r.count <= 0) {
@@ -99,7 +106,12 @@ UsbTestCommands::MeasResult Tern3TestCommands::ReadMeas(ReadingSink& sink) {
         return r;
     }
     const auto dump = probe_.Link().WorkingDirectory() / "meas.tmp";
-    if (!probe_.USB_ProbeReadMemory(dump, sink)) {
+    if (!probe_.USB_ProbeReadMemory(dump, sink, abort)) {
+        if (abort && abort()) {
+            r.started = true;
+            r.outcome = FlowOutcome::Cancelled;
+            return r;
+        }
         r.summary = KVO_TR_NOOP("kvo::TFormUSBIO", "The memory read did not start");
         return r;
     }

@@ -41,8 +41,9 @@ class UsbTestCommands {
         // "kvo::TFormUSBIO" when the read did not start).
         std::string summary;
     };
-    // The memory read and its conversion, as the program's own read does them.
-    virtual MeasResult ReadMeas(ReadingSink& sink) = 0;
+    // The memory read and its conversion, as the program's own read does them; `abort` stops
+    // the read part-way (outcome Cancelled, nothing converted).
+    virtual MeasResult ReadMeas(ReadingSink& sink, const CancelCheck& abort = {}) = 0;
 };
 
 // The QPX204's: memory 0, the header of unit selector 0, the data file of the working copy.
@@ -57,7 +58,7 @@ class Qpx204TestCommands : public UsbTestCommands {
     std::string ReadVersion() override;
     int ReadNumMeas() override;
     bool ReadHeader(const ProgressCallback& progress) override;
-    MeasResult ReadMeas(ReadingSink& sink) override;
+    MeasResult ReadMeas(ReadingSink& sink, const CancelCheck& abort = {}) override;
 
   private:
     UsbLink& link_;
@@ -78,7 +79,7 @@ class Tern3TestCommands : public UsbTestCommands {
     std::string ReadVersion() override { return probe_.Values().version; }
     int ReadNumMeas() override;
     bool ReadHeader(const ProgressCallback& progress) override;
-    MeasResult ReadMeas(ReadingSink& sink) override;
+    MeasResult ReadMeas(ReadingSink& sink, const CancelCheck& abort = {}) override;
 
   private:
     tern3::UsbProbe& probe_;

@@ -236,6 +236,10 @@ QWidget* TFormUSBIO::TestPage() {
     progress_->setRange(0, 100);
     bytes_ = new QLabel;
     bytes_->setObjectName("LabelBytes");
+    // Stops a memory read part-way (the records read so far are not converted).
+    cancelRead_ = Button(tr("Cancel Read"), "ButtonCancelRead", this, &TFormUSBIO::CancelReadClick);
+    cancelRead_->setEnabled(false);
+    grid->addWidget(cancelRead_, row + 1, 4);
     grid->addWidget(progress_, row + 1, 0, 1, 4);
     grid->addWidget(bytes_, row + 2, 0, 1, 4);
     grid->setColumnStretch(4, 1);
@@ -493,11 +497,23 @@ void TFormUSBIO::ReadHeaderClick() {
     });
 }
 
+void TFormUSBIO::CancelReadClick() {
+    cancelRequested_ = true;
+}
+
 void TFormUSBIO::ReadMeasClick() {
     Guarded([this] {
         PanelSink sink(progress_, bytes_);
         progress_->setValue(0);
-        const UsbTestCommands::MeasResult r = commands_.ReadMeas(sink);
+        cancelRequested_ = false;
+        cancelRead_->setEnabled(true);
+        struct Off {
+            QPushButton* b;
+            ~Off() { b->setEnabled(false); }
+        } off{cancelRead_};
+        const UsbTestCommands::MeasResult r =
+            commands_.ReadMeas(sink, [this] { return cancelRequested_; });
+        if (r.outcome == FlowOutcome::Cancelled) return ShowErrorText(tr("Memory read cancelled"));
         if (!r.started) {
             ShowLinkError();
             return ShowErrorText(Translated("kvo::TFormUSBIO", r.summary));

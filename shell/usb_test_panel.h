@@ -71,6 +71,7 @@ class TFormUSBIO : public QWidget {
     void ReadNumMeasClick();
     void ReadHeaderClick();
     void ReadMeasClick();
+    void CancelReadClick();
 
   private:
     QWidget* DevicePage();
@@ -97,6 +98,8 @@ class TFormUSBIO : public QWidget {
     QTabWidget* pages_;
     QProgressBar* progress_ = nullptr;
     QLabel* bytes_ = nullptr;
+    QPushButton* cancelRead_ = nullptr;
+    bool cancelRequested_ = false;
 };
 
 }  // namespace kvo

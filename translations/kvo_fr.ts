@@ -2385,5 +2385,13 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
         <source>The probe memory is empty ! (N = %1)</source>
         <translation>La mémoire de la sonde est vide ! (N = %1)</translation>
     </message>
+    <message>
+        <source>Cancel Read</source>
+        <translation>Annuler la lecture</translation>
+    </message>
+    <message>
+        <source>Memory read cancelled</source>
+        <translation>Lecture de la mémoire annulée</translation>
+    </message>
 </context>
 </TS>

@@ -498,6 +498,13 @@ class Tern3WindowsTest : public QObject {
         QCOMPARE(last(), QString("40 measurements"));
         QVERIFY(panel.Output()->toPlainText().contains(
             QString::fromStdString((f.dir / "data.txt").string())));
+        // A read stopped part-way keeps the files as they were.
+        const std::string before = ReadFile(f.dir / "meas.tmp");
+        ReadingSink quiet;
+        const auto cancelled = commands.ReadMeas(quiet, [] { return true; });
+        QCOMPARE(static_cast<int>(cancelled.outcome), static_cast<int>(FlowOutcome::Cancelled));
+        QCOMPARE(ReadFile(f.dir / "meas.tmp"), before);
+        QVERIFY(!panel.Control<QPushButton>("ButtonCancelRead")->isEnabled());
         click("ButtonDisconnect");
         QCOMPARE(f.dialogs.shown.last(), QString("information: OK"));
         f.window->MenuReadClick();
