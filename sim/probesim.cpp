@@ -2,12 +2,13 @@
 //
 //   probesim serial [--params FILE.par --dump FILE | --sensors N --records R --period MIN
 //                    --start DD/MM/YYYY] [--kind probe|reader] [--fault NAME]... [--baud B]
-//                   [--erase-ms MS]
+//                   [--erase-ms MS] [--stop-at PERCENT]
 //
 // Prints "PTY <path>" on its first line, then serves until killed. Faults: silent, slow,
 // drop-bytes, corrupt-bytes, wrong-id, stop-mid-memory, no-end-mark, readback-differs (PERIOD
 // reads back changed). --baud paces the bytes at that rate (10 bits a byte); without it they go
 // as fast as the pseudo-terminal takes them. --erase-ms sets how long each erase takes.
+// --stop-at: where stop-mid-memory cuts the memory read, in percent of the records (50).
 
 #include <atomic>
 #include <csignal>
@@ -36,6 +37,7 @@ int Usage(const char* why) {
         "usage: probesim serial [--params FILE.par --dump FILE | --sensors N --records R\n"
         "                        --period MIN --start DD/MM/YYYY] [--kind probe|reader]\n"
         "                        [--fault NAME]... [--baud B] [--erase-ms MS]\n"
+        "                        [--stop-at PERCENT]\n"
         "faults: silent slow drop-bytes corrupt-bytes wrong-id stop-mid-memory no-end-mark\n"
         "        readback-differs\n",
         why);
@@ -113,6 +115,11 @@ int main(int argc, char** argv) {
         }
         if (opt.count("--erase-ms")) {
             probe.eraseHeaderMs = probe.eraseMemoryMs = std::atoi(opt["--erase-ms"].c_str());
+        }
+        if (opt.count("--stop-at")) {
+            const int at = std::atoi(opt["--stop-at"].c_str());
+            if (at < 0 || at > 100 || opt["--stop-at"].empty()) return Usage("--stop-at 0..100");
+            server.FrontEnd().stopAtPercent = at;
         }
         if (opt.count("--baud")) server.SetPacing(std::atoi(opt["--baud"].c_str()));
         std::printf("PTY %s\n", server.SlavePath().c_str());

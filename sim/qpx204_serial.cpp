@@ -97,7 +97,12 @@ void Qpx204Serial::StartMemoryStream(int memory) {
     const auto& m = probe_.Memory(memory);
     const std::size_t l = RecordLength(probe_.Sensors());
     std::size_t bytes = static_cast<std::size_t>(probe_.Count(memory)) * l;
-    if (Has(SerialFault::StopMidMemory)) bytes = bytes / 2 / l * l + l / 2;
+    if (Has(SerialFault::StopMidMemory)) {
+        const std::size_t records = static_cast<std::size_t>(probe_.Count(memory)) *
+                                    static_cast<std::size_t>(std::clamp(stopAtPercent, 0, 100)) /
+                                    100;
+        bytes = std::min(bytes, records * l + l / 2);
+    }
     Reply(std::string_view(reinterpret_cast<const char*>(m.data()), bytes), true);
     if (!Has(SerialFault::StopMidMemory)) Reply("\r\nOK\r");  // 5 bytes after the records
 }
