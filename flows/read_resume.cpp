@@ -1,5 +1,6 @@
 #include "flows/read_resume.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -152,7 +153,7 @@ void ForgetPartialRead(const std::filesystem::path& directory) {
 }
 
 ResumedRecords MergeResumedRecords(std::string_view held, std::string_view rest,
-                                   std::size_t recordLength, int count) {
+                                   std::size_t recordLength, int count, bool whole) {
     ResumedRecords merged;
     const std::size_t l = recordLength;
     const std::size_t heldCount = held.size() / l;
@@ -185,17 +186,18 @@ ResumedRecords MergeResumedRecords(std::string_view held, std::string_view rest,
         return merged;
     }
     merged.resent = static_cast<int>(join + 1);
-    const std::size_t total = heldCount + (restCount - join - 1);
-    if (total < static_cast<std::size_t>(count)) {
+    std::size_t total = heldCount + (restCount - join - 1);
+    if (!whole) total = std::min(total, static_cast<std::size_t>(count));
+    if (whole && total < static_cast<std::size_t>(count)) {
         merged.refusal =
             KVO_TR_NOOP("kvo::Outcome", "The probe sent fewer measurements than it announced.");
         return merged;
     }
     // Records the probe made after it gave its count are left out, as a full read leaves them.
-    merged.records.reserve(static_cast<std::size_t>(count) * l);
+    if (whole) total = static_cast<std::size_t>(count);
+    merged.records.reserve(total * l);
     merged.records.append(held);
-    merged.records.append(
-        rest.substr((join + 1) * l, (static_cast<std::size_t>(count) - heldCount) * l));
+    merged.records.append(rest.substr((join + 1) * l, (total - heldCount) * l));
     return merged;
 }
 
@@ -251,36 +253,66 @@ ReadAllDataResult ResumeReadAllData(ProbeLink& link, SerialLink& serial, Working
         end = part->last;
     }
     const std::filesystem::path restPath = dir / "meas.rest";
-    struct RestFile {
-        std::filesystem::path path;
-        ~RestFile() {
+    const std::filesystem::path cutPath = dir / kCutFileName;
+    struct Scratch {
+        std::filesystem::path rest, cut;
+        ~Scratch() {
             std::error_code ec;
-            std::filesystem::remove(path, ec);
+            std::filesystem::remove(rest, ec);
+            std::filesystem::remove(cut, ec);
         }
-    } rest{restPath};
+    } scratch{restPath, cutPath};
+    std::error_code ec;
+    std::filesystem::remove(cutPath, ec);  // only this transfer's records may be kept
+    const std::size_t l = RecordLength(part->sensors);
+    // A resume that stops in turn: the records it received that join those held make the
+    // longer part. The records held now.
+    const auto keepCut = [&]() -> int {
+        std::error_code missing;
+        if (!std::filesystem::exists(cutPath, missing)) return part->held;
+        const ResumedRecords joined = MergeResumedRecords(
+            ReadBytes(dir / kPartFileName), ReadBytes(cutPath), l, result.counter, false);
+        if (!joined.refusal.empty() ||
+            joined.records.size() / l <= static_cast<std::size_t>(part->held)) {
+            return part->held;
+        }
+        WriteFileSafely(cutPath, joined.records, Durability::Atomic);
+        PartialRead longer = *part;
+        longer.announced = result.counter;
+        longer.held = static_cast<int>(joined.records.size() / l);
+        return KeepPartialRead(dir, cutPath, /*move=*/true, longer);
+    };
+    const auto stopped = [&](const char* what) {
+        std::string text = what;
+        try {
+            text += ". The " + std::to_string(keepCut()) + " measurements received are kept in " +
+                    std::string(kPartFileName) + ": the resume can go on from there";
+        } catch (const std::exception&) {
+            text += ". " + std::string(kPartFileName) + " is kept: the resume can be tried again";
+        }
+        return text;
+    };
     int got = 0;
     sink.EnableCancel(true);
     try {
         got = RS_ProbeReadInterval(
             serial, MemorySelector(part->memory), FormatDateTime(part->last, DateTimeFormat::Date),
-            FormatDateTime(end, DateTimeFormat::Date), block, restPath, sink, abort);
+            FormatDateTime(end, DateTimeFormat::Date), block, restPath, sink, abort, cutPath);
     } catch (const IoError& e) {
         sink.EnableCancel(false);
-        throw IoError(std::string(e.what()) + ". " + std::string(kPartFileName) +
-                      " is kept: the resume can be tried again");
+        throw IoError(stopped(e.what()));
     } catch (const PortError& e) {
         sink.EnableCancel(false);
-        throw PortError(std::string(e.what()) + ". " + std::string(kPartFileName) +
-                        " is kept: the resume can be tried again");
+        throw PortError(stopped(e.what()));
     }
     sink.EnableCancel(false);
     bracket.Close();
     if (got == kIntervalCancelled) {
         result.outcome = FlowOutcome::Cancelled;
+        result.keptForResume = keepCut();
         return result;
     }
 
-    const std::size_t l = RecordLength(part->sensors);
     ResumedRecords merged =
         MergeResumedRecords(ReadBytes(dir / kPartFileName), ReadBytes(restPath), l, result.counter);
     result.resent = merged.resent;

@@ -56,6 +56,8 @@ void ForgetPartialRead(const std::filesystem::path& directory);
 
 // The records of a resume: those held, then those the interval read brought that are not held
 // already (same measurement number and date-time), up to `count` (the probe's count now).
+// Unless `whole` (an interval read that stopped too), fewer than `count` is no refusal: the
+// records joined are the longer part to keep.
 struct ResumedRecords {
     std::string records;  // empty when refused
     int resent = 0;       // records of the interval read that were held already
@@ -64,7 +66,7 @@ struct ResumedRecords {
     std::string_view refusal;
 };
 ResumedRecords MergeResumedRecords(std::string_view held, std::string_view rest,
-                                   std::size_t recordLength, int count);
+                                   std::size_t recordLength, int count, bool whole = true);
 
 // The date and time a record carries (bytes 2..7: day, month, year - 2000, hour, minute,
 // second); nothing when they are not a valid date.
@@ -77,8 +79,9 @@ std::optional<DateTime> RecordDateTime(std::string_view record);
 // and converts, loads and installs the whole as a full read does; the result is the read an
 // uninterrupted transfer would have given. `request.memory` must be the part's. Loaded (meas.part
 // and its state removed), ResumeRefused (with `refusal`; meas.part kept), ConnectionFailed,
-// MemoryReader, Cancelled (meas.part kept) or InvalidFile / ReadDamaged as after a full read.
-// Errors escape as from ReadAllData, meas.part kept.
+// MemoryReader, Cancelled or InvalidFile / ReadDamaged as after a full read. Errors escape as
+// from ReadAllData. A resume that is cut or cancelled in turn adds the records it received to
+// meas.part (`keptForResume`, and the error's text, say how many it holds then).
 ReadAllDataResult ResumeReadAllData(ProbeLink& link, SerialLink& serial, WorkingCopy& workingCopy,
                                     const ReadAllDataRequest& request, ParameterBlock& block,
                                     MeasurementStore& store, ReadingSink& sink,

@@ -5,10 +5,12 @@
 //                   [--erase-ms MS] [--stop-at PERCENT]
 //
 // Prints "PTY <path>" on its first line, then serves until killed. Faults: silent, slow,
-// drop-bytes, corrupt-bytes, wrong-id, stop-mid-memory, no-end-mark, readback-differs (PERIOD
-// reads back changed). --baud paces the bytes at that rate (10 bits a byte); without it they go
-// as fast as the pseudo-terminal takes them. --erase-ms sets how long each erase takes.
-// --stop-at: where stop-mid-memory cuts the memory read, in percent of the records (50).
+// drop-bytes, corrupt-bytes, wrong-id, stop-mid-memory, no-end-mark, stop-mid-interval,
+// readback-differs (PERIOD reads back changed). --baud paces the bytes at that rate (10 bits a
+// byte); without it they go as fast as the pseudo-terminal takes them. --erase-ms sets how long
+// each erase takes.
+// --stop-at: where stop-mid-memory (stop-mid-interval) cuts the memory (interval) read, in
+// percent of its records (50).
 
 #include <atomic>
 #include <csignal>
@@ -39,7 +41,7 @@ int Usage(const char* why) {
         "                        [--fault NAME]... [--baud B] [--erase-ms MS]\n"
         "                        [--stop-at PERCENT]\n"
         "faults: silent slow drop-bytes corrupt-bytes wrong-id stop-mid-memory no-end-mark\n"
-        "        readback-differs\n",
+        "        stop-mid-interval readback-differs\n",
         why);
     return 2;
 }
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
         {"wrong-id", sim::SerialFault::WrongId},
         {"stop-mid-memory", sim::SerialFault::StopMidMemory},
         {"no-end-mark", sim::SerialFault::NoEndMark},
+        {"stop-mid-interval", sim::SerialFault::StopMidInterval},
     };
     try {
         sim::PtyServer server;

@@ -107,6 +107,10 @@ TEST(PartialRead, MergeDropsWhatIsHeldAndRefusesWhatDoesNotJoin) {
     EXPECT_EQ(merged.records, Records(0, 200, kStart));
     // Records made after the probe gave its count are left out.
     EXPECT_EQ(MergeResumedRecords(held, rest, 32, 150).records, Records(0, 150, kStart));
+    // An interval read that stopped too: what joins makes a longer part.
+    EXPECT_EQ(MergeResumedRecords(held, Records(96, 30, kStart), 32, 200, false).records,
+              Records(0, 126, kStart));
+    EXPECT_FALSE(MergeResumedRecords(held, Records(96, 3, kStart), 32, 200, false).refusal.empty());
 
     const struct {
         const char* what;

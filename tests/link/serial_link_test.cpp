@@ -367,6 +367,44 @@ TEST(ReadResume, ACutOrCancelledReadResumedEqualsAnUninterruptedOne) {
     }
 }
 
+// A resume cut in turn adds what it received to the part; the next one ends the read.
+TEST(ReadResume, AResumeCutInTurnKeepsWhatItAddedAndTheNextOneEnds) {
+    ResumeFlow f;
+    f.TwoMemories();
+    TempDir whole;
+    ASSERT_EQ(f.Read(whole.Path(), Memory::Internal).outcome, FlowOutcome::Loaded);
+    ASSERT_FALSE(f.Cut(Memory::Internal, 50).empty());
+    f.server.Stop();
+    f.server.FrontEnd().faults = {SerialFault::StopMidInterval};
+    f.server.Start();
+    // Held: 0..299, the last on 04/01 at 02:45; the interval from 04/01 holds 288..599 and
+    // stops half-way through record 156 of its 312.
+    std::string error;
+    try {
+        f.Resume(Memory::Internal);
+    } catch (const IoError& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("without its end. The 444 measurements received are kept in meas.part"),
+              std::string::npos)
+        << error;
+    const auto part = LoadPartialRead(f.dir.Path());
+    ASSERT_TRUE(part.has_value());
+    EXPECT_EQ(part->held, 444);
+    const auto& m = f.server.Probe().Memory(0);
+    EXPECT_EQ(ReadFile(f.dir / "meas.part"), std::string(m.begin(), m.begin() + 444 * 32));
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "meas.cut"));
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "meas.rest"));
+
+    f.server.Stop();
+    f.server.FrontEnd().faults.clear();
+    f.server.Start();
+    const auto r = f.Resume(Memory::Internal);
+    ASSERT_EQ(r.outcome, FlowOutcome::Loaded);
+    EXPECT_EQ(ReadFile(f.dir / "meas.tmp"), ReadFile(whole / "meas.tmp"));
+    EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), ReadFile(whole / "meas.kvo"));
+}
+
 // What a resume refuses, keeping the part and the data as they were.
 TEST(ReadResume, RefusedForAnotherProbeAnErasedMemoryOrRecordsThatDoNotJoin) {
     const struct {
