@@ -19,6 +19,7 @@
 #include "flows/probe_link_factory.h"
 #include "flows/probe_setup.h"
 #include "flows/read_all_data.h"
+#include "flows/read_resume.h"
 #include "flows/working_copy.h"
 #include "sim/qpx204.h"
 
@@ -175,21 +176,45 @@ void PrintProbeInfo(const ProbeInfo& info, const ParameterBlock& block) {
 }  // namespace
 
 int RunRead(const std::vector<std::string>& args) {
-    const Arguments a(args, kLinkOptions, kLinkFlags);
+    std::vector<std::string> flags = kLinkFlags;
+    flags.push_back("--resume");
+    const Arguments a(args, kLinkOptions, flags);
     if (!a.Positional().empty()) throw UsageError("unexpected argument " + a.Positional()[0]);
     RequireLink(a);
+    const bool resume = a.Flag("--resume");
+    if (resume && !a.Value("--serial")) throw UsageError("--resume goes with --serial PORT");
     const auto workdir = WorkDir(a);
     ReadAllDataRequest request;
     request.memory = MemoryOption(a);
+    if (resume && !a.Value("--memory")) {
+        // The memory of the interrupted read, unless one is named.
+        if (const auto part = LoadPartialRead(workdir)) request.memory = part->memory;
+    }
     CliLinks links(a, workdir);
     WorkingCopy workingCopy(workdir);
     ParameterBlock block;
     MeasurementStore store;
     TerminalSink sink;
     InterruptGuard guard;
-    const ReadAllDataResult r = ReadAllData(links.Link(), workingCopy, request, block, store, sink,
-                                            [] { return InterruptGuard::Interrupted(); });
+    const CancelCheck abort = [] { return InterruptGuard::Interrupted(); };
+    const ReadAllDataResult r =
+        resume ? ResumeReadAllData(links.Link(), links.links->Serial(), workingCopy, request, block,
+                                   store, sink, abort)
+               : ReadAllData(links.Link(), workingCopy, request, block, store, sink, abort);
     sink.Finish();
+    if (r.outcome == FlowOutcome::ResumeRefused) {
+        std::fprintf(stderr, "%s %s\n", std::string(r.refusal).c_str(),
+                     std::string(OutcomeMessage(r.outcome)).c_str());
+        return kExitFailure;
+    }
+    if (resume && r.outcome == FlowOutcome::Loaded) {
+        std::fprintf(stderr, "resumed: %d measurements read again (held already)\n", r.resent);
+    }
+    if (r.outcome == FlowOutcome::Cancelled && r.keptForResume > 0) {
+        std::fprintf(stderr,
+                     "%d measurements received are kept in %s: --resume goes on from there\n",
+                     r.keptForResume, std::string(kPartFileName).c_str());
+    }
     return ReportRead(links, r.outcome, workingCopy, workdir, store);
 }
 

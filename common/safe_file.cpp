@@ -235,6 +235,14 @@ void SafeFileWriter::Commit() {
     committed_ = true;
 }
 
+void SafeFileWriter::Retarget(std::filesystem::path target) {
+    if (target.parent_path() != target_.parent_path()) {
+        throw IoError("Cannot write " + PathText(target) + " in place of " + PathText(target_) +
+                      ": not the same folder");
+    }
+    target_ = std::move(target);
+}
+
 void SafeFileWriter::CommitWithoutReplacing() {
     Finish();
     if (!RenameNoReplace(temp_, target_)) {

@@ -47,6 +47,9 @@ class SafeFileWriter {
     // The same, but fails with IoError ("already exists") when the target exists by then, also
     // when it appeared while the file was being written.
     void CommitWithoutReplacing();
+    // Makes the commit put the file at `target` instead: another name in the same folder (the
+    // temporary file stays beside the first target).
+    void Retarget(std::filesystem::path target);
 
     const std::filesystem::path& Target() const { return target_; }
 

@@ -38,6 +38,9 @@ std::string_view OutcomeMessage(FlowOutcome outcome) {
                 "kvo::Outcome",
                 "The modem link cannot transfer the probe parameters. Choose the USB or the "
                 "RS232 link in Communications.");
+        case FlowOutcome::ResumeRefused:
+            return KVO_TR_NOOP("kvo::Outcome",
+                               "The interrupted read cannot be resumed. Make a full read.");
         case FlowOutcome::Loaded:
         case FlowOutcome::Done:
         case FlowOutcome::Cancelled:

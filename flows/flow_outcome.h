@@ -21,6 +21,7 @@ enum class FlowOutcome {
     Initialized,            // "Initialization successful." and the acquisition started
     InitializationFailed,   // "Initialization failed.": the header read back differs
     ModemCannotTransfer,    // the modem link cannot carry the parameter block
+    ResumeRefused,          // an interrupted read cannot be resumed: a full read is needed
 };
 
 // The message the outcome shows; empty for Loaded, Done and Cancelled.

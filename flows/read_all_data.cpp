@@ -2,6 +2,8 @@
 
 #include "common/errors.h"
 #include "flows/probe_bracket.h"
+#include "flows/read_resume.h"
+#include "link/serial_channel.h"
 
 namespace kvo {
 
@@ -37,11 +39,13 @@ namespace {
 
 // The memory into the raw memory dump, with the reading window's Cancel and time left shown.
 bool ReadMemoryWithProgress(ProbeLink& link, const WorkingCopy& workingCopy, Memory memory,
-                            int counter, int sensors, ReadingSink& sink, const CancelCheck& abort) {
+                            int counter, int sensors, const std::filesystem::path& cutPath,
+                            ReadingSink& sink, const CancelCheck& abort) {
     sink.EnableCancel(true);
     sink.ShowTimeLeft(true);
     sink.SetTimeLeft("...");
-    const bool ok = link.ReadMemory(memory, counter, sensors, workingCopy.DumpPath(), sink, abort);
+    const bool ok =
+        link.ReadMemory(memory, counter, sensors, workingCopy.DumpPath(), cutPath, sink, abort);
     sink.ShowTimeLeft(false);
     sink.EnableCancel(false);
     return ok;
@@ -68,9 +72,47 @@ ReadAllDataResult ReadAllData(ProbeLink& link, WorkingCopy& workingCopy,
     result.counter = result.parameters.Counter(request.memory);
     sink.SetNextMaintenance(NextMaintenanceText(block.Field(0, 8), request.englishMonths));
 
-    const bool readOk = result.counter >= 2 &&
-                        ReadMemoryWithProgress(link, workingCopy, request.memory, result.counter,
-                                               block.SensorCount(), sink, abort);
+    const std::filesystem::path& dir = workingCopy.Directory();
+    const bool keepsCut = link.KeepsCutReads();
+    const std::filesystem::path cutPath = keepsCut ? dir / kCutFileName : std::filesystem::path();
+    PartialRead part;
+    part.probeNumber = block.Field(0, master_field::kProbeNumber);
+    part.memory = request.memory;
+    part.sensors = block.SensorCount();
+    part.announced = result.counter;
+    part.held = result.counter;
+    // The records of a transfer that broke off become the part to resume; the error says so.
+    const auto keepCut = [&](const char* what) {
+        std::string text = what;
+        std::error_code ec;
+        if (keepsCut && std::filesystem::exists(cutPath, ec)) {
+            try {
+                const int kept = KeepPartialRead(dir, cutPath, /*move=*/true, part);
+                if (kept > 0) {
+                    text += ". The " + std::to_string(kept) +
+                            " measurements received are kept in " + std::string(kPartFileName) +
+                            ": the next read can resume from there";
+                }
+            } catch (const std::exception&) {
+            }
+        }
+        return text;
+    };
+    bool readOk = false;
+    if (result.counter >= 2) {
+        if (keepsCut) {
+            std::error_code ec;
+            std::filesystem::remove(cutPath, ec);  // only this transfer's records may be kept
+        }
+        try {
+            readOk = ReadMemoryWithProgress(link, workingCopy, request.memory, result.counter,
+                                            block.SensorCount(), cutPath, sink, abort);
+        } catch (const IoError& e) {
+            throw IoError(keepCut(e.what()));
+        } catch (const PortError& e) {
+            throw PortError(keepCut(e.what()));
+        }
+    }
     bracket.Close();
 
     if (result.counter == 1) {
@@ -79,9 +121,13 @@ ReadAllDataResult ReadAllData(ProbeLink& link, WorkingCopy& workingCopy,
         result.outcome = FlowOutcome::MemoryEmpty;
     } else if (!readOk) {
         result.outcome = FlowOutcome::Cancelled;
+        // The dump holds what arrived before the cancel: kept as the part to resume too.
+        if (keepsCut)
+            result.keptForResume = KeepPartialRead(dir, workingCopy.DumpPath(), false, part);
     } else {
         result.outcome = ConvertAndInstallRead(workingCopy, block, store, sink,
                                                static_cast<std::uint64_t>(result.counter));
+        if (result.outcome == FlowOutcome::Loaded) ForgetPartialRead(dir);
     }
     return result;
 }

@@ -19,6 +19,12 @@ struct ReadAllDataResult {
     FlowOutcome outcome = FlowOutcome::ConnectionFailed;
     ProbeParameters parameters;
     int counter = 0;  // the counter of the memory read
+    // A cancelled serial read: the records kept in meas.part for a resume.
+    int keptForResume = 0;
+    // A resume: the records the interval read brought again (held already), and why a refused
+    // resume was refused (KVO_TR_NOOP "kvo::Outcome").
+    int resent = 0;
+    std::string_view refusal;
 };
 
 struct ReadAllDataRequest {
@@ -29,7 +35,10 @@ struct ReadAllDataRequest {
 // Runs the flow: Loaded, ConnectionFailed, MemoryReader, NotEnoughMeasurements, MemoryEmpty,
 // Cancelled or InvalidFile. The link is always disconnected at the end, also when an error
 // escapes (file errors, a bad parameter block), which the caller reports; the working copy
-// and its backups change only when the read is loaded.
+// and its backups change only when the read is loaded. Over a link that keeps cut reads
+// (serial), a transfer that breaks off or is cancelled leaves its complete records in
+// meas.part for a resume (flows/read_resume.h; the error's text then says so), and a loaded
+// read removes meas.part.
 ReadAllDataResult ReadAllData(ProbeLink& link, WorkingCopy& workingCopy,
                               const ReadAllDataRequest& request, ParameterBlock& block,
                               MeasurementStore& store, ReadingSink& sink, const CancelCheck& abort);

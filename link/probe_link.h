@@ -38,10 +38,17 @@ class ProbeLink {
     virtual bool ReadParameters(Memory memory, bool withVersion, ProbeParameters& out,
                                 ParameterBlock& block, const ProgressCallback& progress = {}) = 0;
     // The memory into the raw memory dump at `dumpPath`, replaced only by a complete dump.
-    // False when cancelled.
+    // False when cancelled (the serial link's dump then holds the records received). When the
+    // transfer breaks off (an error), a link that can resume a read (serial) first writes the
+    // complete records received to `cutPath` (when not empty; replaced whole, nothing written
+    // when none arrived), the dump left as it was.
     virtual bool ReadMemory(Memory memory, int count, int sensors,
-                            const std::filesystem::path& dumpPath, ReadingSink& sink,
+                            const std::filesystem::path& dumpPath,
+                            const std::filesystem::path& cutPath, ReadingSink& sink,
                             const CancelCheck& abort) = 0;
+    // Whether ReadMemory keeps a cut transfer and leaves a cancelled one in the dump, so that
+    // the read can be resumed.
+    virtual bool KeepsCutReads() const { return false; }
     // The counter of `memory` on its own; empty where the link reads counters only together
     // with the parameters.
     virtual std::optional<int> ReadCounter(Memory memory) = 0;

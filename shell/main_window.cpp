@@ -33,6 +33,7 @@
 #include "flows/probe_commands.h"
 #include "flows/probe_setup.h"
 #include "flows/read_all_data.h"
+#include "flows/read_resume.h"
 #include "shell/about_window.h"
 #include "shell/admin_window.h"
 #include "shell/check_window.h"
@@ -693,6 +694,9 @@ void TFormMain::ShowOutcome(FlowOutcome outcome) {
         case FlowOutcome::CommunicationFailure:
             dialogs_.Error(this, tr("Communication failure"));
             break;
+        case FlowOutcome::ResumeRefused:
+            dialogs_.Warning(this, Translated("kvo::Outcome", OutcomeMessage(outcome)));
+            break;
         case FlowOutcome::Initialized:
         case FlowOutcome::InitializationFailed:
         case FlowOutcome::ModemCannotTransfer:
@@ -706,6 +710,20 @@ void TFormMain::ShowOutcome(FlowOutcome outcome) {
 
 void TFormMain::ReadAllDataFlow(Memory memory) {
     if (busy_) return;
+    // A serial read of this memory that stopped before its end can be resumed.
+    bool resume = false;
+    if (links_.mode == CommMode::Serial) {
+        std::optional<PartialRead> part;
+        Guarded([&] { part = LoadPartialRead(session_->Working().Directory()); });
+        if (part && part->memory == memory) {
+            const auto answer = dialogs_.AskYesNoCancel(
+                this, tr("The last read stopped after %1 of %2 measurements. Resume it?")
+                          .arg(part->held)
+                          .arg(part->announced));
+            if (answer == UserDialogs::Answer::Cancel) return;
+            resume = answer == UserDialogs::Answer::Yes;
+        }
+    }
     FermerSession();
     Guarded([&] {
         BusyScope scope(this, readWindow_, busy_);
@@ -714,13 +732,25 @@ void TFormMain::ReadAllDataFlow(Memory memory) {
         ReadAllDataRequest request;
         request.memory = memory;
         request.englishMonths = settings_.English();
+        const CancelCheck abort = [this] { return readWindow_->AbortRequested(); };
         const ReadAllDataResult r =
-            ReadAllData(links_.ForCommands(), session_->Working(), request, block_, store_, sink,
-                        [this] { return readWindow_->AbortRequested(); });
+            resume ? ResumeReadAllData(links_.ForCommands(), links_.Serial(), session_->Working(),
+                                       request, block_, store_, sink, abort)
+                   : ReadAllData(links_.ForCommands(), session_->Working(), request, block_, store_,
+                                 sink, abort);
         session_->probe = r.parameters;
         readWindow_->hide();
         QApplication::restoreOverrideCursor();
-        ShowOutcome(r.outcome);
+        if (r.outcome == FlowOutcome::ResumeRefused) {
+            dialogs_.Warning(this, Translated("kvo::Outcome", r.refusal) + "\n" +
+                                       Translated("kvo::Outcome", OutcomeMessage(r.outcome)));
+        } else if (r.outcome == FlowOutcome::Cancelled && r.keptForResume > 0) {
+            dialogs_.Information(this, tr("The %1 measurements received are kept: the next Read "
+                                          "All Data can resume the read.")
+                                           .arg(r.keptForResume));
+        } else {
+            ShowOutcome(r.outcome);
+        }
         QApplication::setOverrideCursor(Qt::WaitCursor);  // balanced by the scope
     });
 }

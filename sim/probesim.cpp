@@ -35,8 +35,10 @@ const char kHelp[] =
     "  --dump FILE          serve this raw memory dump, with --params\n"
     "  --kind probe|reader  a probe, or a memory reader (both memories hold the data)\n"
     "  --fault NAME         misbehave, once per fault: silent, slow, drop-bytes, corrupt-bytes,\n"
-    "                       wrong-id, stop-mid-memory, no-end-mark, readback-differs (PERIOD\n"
-    "                       reads back changed)\n"
+    "                       wrong-id, stop-mid-memory, no-end-mark, stop-mid-interval,\n"
+    "                       readback-differs (PERIOD reads back changed)\n"
+    "  --stop-at PERCENT    where stop-mid-memory (stop-mid-interval) cuts the memory\n"
+    "                       (interval) read, in percent of its records (default 50)\n"
     "  --baud B             pace the bytes at B baud (10 bits a byte); without it they go as\n"
     "                       fast as the pseudo-terminal takes them\n"
     "  --erase-ms MS        how long each erase takes (default 2000 for the parameters,\n"
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
         {"wrong-id", sim::SerialFault::WrongId},
         {"stop-mid-memory", sim::SerialFault::StopMidMemory},
         {"no-end-mark", sim::SerialFault::NoEndMark},
+        {"stop-mid-interval", sim::SerialFault::StopMidInterval},
     };
     try {
         sim::PtyServer server;
@@ -123,6 +126,11 @@ int main(int argc, char** argv) {
         }
         if (opt.count("--erase-ms")) {
             probe.eraseHeaderMs = probe.eraseMemoryMs = std::atoi(opt["--erase-ms"].c_str());
+        }
+        if (opt.count("--stop-at")) {
+            const int at = std::atoi(opt["--stop-at"].c_str());
+            if (at < 0 || at > 100 || opt["--stop-at"].empty()) return Usage("--stop-at 0..100");
+            server.FrontEnd().stopAtPercent = at;
         }
         if (opt.count("--baud")) server.SetPacing(std::atoi(opt["--baud"].c_str()));
         std::printf("PTY %s\n", server.SlavePath().c_str());

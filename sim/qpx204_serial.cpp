@@ -97,7 +97,12 @@ void Qpx204Serial::StartMemoryStream(int memory) {
     const auto& m = probe_.Memory(memory);
     const std::size_t l = RecordLength(probe_.Sensors());
     std::size_t bytes = static_cast<std::size_t>(probe_.Count(memory)) * l;
-    if (Has(SerialFault::StopMidMemory)) bytes = bytes / 2 / l * l + l / 2;
+    if (Has(SerialFault::StopMidMemory)) {
+        const std::size_t records = static_cast<std::size_t>(probe_.Count(memory)) *
+                                    static_cast<std::size_t>(std::clamp(stopAtPercent, 0, 100)) /
+                                    100;
+        bytes = std::min(bytes, records * l + l / 2);
+    }
     Reply(std::string_view(reinterpret_cast<const char*>(m.data()), bytes), true);
     if (!Has(SerialFault::StopMidMemory)) Reply("\r\nOK\r");  // 5 bytes after the records
 }
@@ -112,14 +117,23 @@ void Qpx204Serial::StartIntervalStream(int memory, const DateTime& from, const D
     }
     const std::int64_t first = ToSeconds(DateTime{from.year, from.month, from.day, 0, 0, 0});
     const std::int64_t last = ToSeconds(DateTime{to.year, to.month, to.day, 23, 59, 59});
+    std::string records;
     for (int r = 0; r < count; ++r) {
         const std::uint8_t* rec = m.data() + static_cast<std::size_t>(r) * l;
         const DateTime dt{2000 + rec[4], rec[3], rec[2], rec[5], rec[6], rec[7]};
         if (!IsValid(dt)) continue;
         const std::int64_t t = ToSeconds(dt);
         if (t < first || t > last) continue;
-        Reply(std::string_view(reinterpret_cast<const char*>(rec), l), true);
+        records.append(reinterpret_cast<const char*>(rec), l);
     }
+    if (Has(SerialFault::StopMidInterval)) {
+        const std::size_t kept =
+            records.size() / l * static_cast<std::size_t>(std::clamp(stopAtPercent, 0, 100)) / 100;
+        records.resize(std::min(records.size(), kept * l + l / 2));
+        if (!records.empty()) Reply(records, true);
+        return;
+    }
+    if (!records.empty()) Reply(records, true);
     if (!Has(SerialFault::NoEndMark)) Reply(std::string("\r\n\x80", 3) + "\r\n");
 }
 

@@ -16,13 +16,16 @@
 namespace kvo::sim {
 
 enum class SerialFault {
-    Silent,         // answers nothing at all
-    Slow,           // every reply byte takes a millisecond
-    DropBytes,      // one byte in 500 of the streams is lost
-    CorruptBytes,   // one byte in 500 of the streams is changed
-    WrongId,        // identifies as another device
-    StopMidMemory,  // the memory stream stops halfway, without its end
-    NoEndMark,      // the interval stream never sends its end mark
+    Silent,           // answers nothing at all
+    Slow,             // every reply byte takes a millisecond
+    DropBytes,        // one byte in 500 of the streams is lost
+    CorruptBytes,     // one byte in 500 of the streams is changed
+    WrongId,          // identifies as another device
+    StopMidMemory,    // the memory stream stops in the middle of a record, without its end:
+                      // in the record at stopAtPercent of the memory
+    NoEndMark,        // the interval stream never sends its end mark
+    StopMidInterval,  // the interval stream stops as StopMidMemory does, at stopAtPercent of
+                      // the interval's records
 };
 
 class Qpx204Serial {
@@ -31,6 +34,9 @@ class Qpx204Serial {
     std::set<SerialFault> faults;
     // When set, the line the probe sends for a count, instead of the count.
     std::optional<std::string> countLine;
+    // Where StopMidMemory cuts the memory stream (and StopMidInterval the interval stream):
+    // half-way through record count x stopAtPercent / 100 (0..100).
+    int stopAtPercent = 50;
 
     // Bytes from the host.
     void Receive(std::string_view bytes);

@@ -302,6 +302,34 @@ Cliquez sur un axe pour saisir ses limites.</translation>
         <source>The modem link cannot transfer the probe parameters. Choose the USB or the RS232 link in Communications.</source>
         <translation>La liaison modem ne peut pas transférer les paramètres de la sonde. Choisissez la liaison USB ou RS232 dans Communications.</translation>
     </message>
+    <message>
+        <source>The interrupted read cannot be resumed. Make a full read.</source>
+        <translation>La lecture interrompue ne peut pas être reprise. Faites une lecture complète.</translation>
+    </message>
+    <message>
+        <source>The probe holds fewer measurements than it announced for the interrupted read: its memory was erased.</source>
+        <translation>La sonde contient moins de mesures qu&apos;elle n&apos;en annonçait pour la lecture interrompue : sa mémoire a été effacée.</translation>
+    </message>
+    <message>
+        <source>The probe no longer holds the measurements already read where they were: its memory was erased.</source>
+        <translation>La sonde ne contient plus les mesures déjà lues à leur place : sa mémoire a été effacée.</translation>
+    </message>
+    <message>
+        <source>The probe sent fewer measurements than it announced.</source>
+        <translation>La sonde a envoyé moins de mesures qu&apos;elle n&apos;en annonçait.</translation>
+    </message>
+    <message>
+        <source>There is no interrupted read to resume.</source>
+        <translation>Il n&apos;y a pas de lecture interrompue à reprendre.</translation>
+    </message>
+    <message>
+        <source>The interrupted read was a read of the other memory.</source>
+        <translation>La lecture interrompue était celle de l&apos;autre mémoire.</translation>
+    </message>
+    <message>
+        <source>This is not the probe of the interrupted read (another probe number or another number of sensors).</source>
+        <translation>Ce n&apos;est pas la sonde de la lecture interrompue (autre numéro de sonde ou autre nombre de capteurs).</translation>
+    </message>
 </context>
 <context>
     <name>kvo::ParameterLabels</name>
@@ -1819,6 +1847,14 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
     <message>
         <source>&amp;Report...</source>
         <translation>R&amp;apport...</translation>
+    </message>
+    <message>
+        <source>The last read stopped after %1 of %2 measurements. Resume it?</source>
+        <translation>La dernière lecture s&apos;est arrêtée après %1 mesures sur %2. La reprendre ?</translation>
+    </message>
+    <message>
+        <source>The %1 measurements received are kept: the next Read All Data can resume the read.</source>
+        <translation>Les %1 mesures reçues sont conservées : « Lire toutes les données » pourra reprendre la lecture.</translation>
     </message>
 </context>
 <context>

@@ -31,7 +31,7 @@ int ExpectedIntervalCount(const DateTime& start, const DateTime& end, double per
 int RS_ProbeReadInterval(SerialLink& link, int memory, std::string_view startText,
                          std::string_view endText, const ParameterBlock& block,
                          const std::filesystem::path& dumpPath, ReadingSink& sink,
-                         const CancelCheck& abort) {
+                         const CancelCheck& abort, const std::filesystem::path& cutPath) {
     // Everything that can fail to convert does so before the first byte goes out.
     const DateTime start = ParseFieldDate(startText);
     const DateTime end = ParseFieldDate(endText);
@@ -70,27 +70,42 @@ int RS_ProbeReadInterval(SerialLink& link, int memory, std::string_view startTex
     sink.ShowWaiting(false);
     std::string buffer;
     int count = 0;
-    while (!cancelled) {
-        if (abort && abort()) {
-            cancelled = true;
-            break;
+    // The complete records received, for a read that does not end well; a failure here gives
+    // way to the one that ended the transfer.
+    const auto keepCut = [&] {
+        if (cutPath.empty() || buffer.empty()) return;
+        try {
+            WriteFileSafely(cutPath, buffer, Durability::Atomic);
+        } catch (const std::exception&) {
         }
-        const std::string head = link.ComPortReadStr(3);
-        if (head.size() < 3)
-            throw IoError("The probe stopped sending the interval without its end");
-        if (static_cast<unsigned char>(head[2]) == 0x80) break;  // the end mark
-        const std::string rest = link.ComPortReadStr(l - 3);
-        if (rest.size() < l - 3)
-            throw IoError("The probe stopped sending the interval without its end");
-        buffer += head;
-        buffer += rest;
-        ++count;
-        sink.SetProgress(expected > 0 ? static_cast<int>(RoundHalfEven(count * 100.0 / expected))
-                                      : 0);
-        sink.SetRead(std::to_string(count));
-        link.Clock().Pump();
+    };
+    try {
+        while (!cancelled) {
+            if (abort && abort()) {
+                cancelled = true;
+                break;
+            }
+            const std::string head = link.ComPortReadStr(3);
+            if (head.size() < 3)
+                throw IoError("The probe stopped sending the interval without its end");
+            if (static_cast<unsigned char>(head[2]) == 0x80) break;  // the end mark
+            const std::string rest = link.ComPortReadStr(l - 3);
+            if (rest.size() < l - 3)
+                throw IoError("The probe stopped sending the interval without its end");
+            buffer += head;
+            buffer += rest;
+            ++count;
+            sink.SetProgress(
+                expected > 0 ? static_cast<int>(RoundHalfEven(count * 100.0 / expected)) : 0);
+            sink.SetRead(std::to_string(count));
+            link.Clock().Pump();
+        }
+    } catch (...) {
+        keepCut();
+        throw;
     }
     if (cancelled) {
+        keepCut();
         link.ComPortWriteStr(std::string(1, kEscape));
         link.ComPortReadStr(2);
         return kIntervalCancelled;

@@ -25,10 +25,12 @@ inline constexpr int kIntervalCancelled = -1;
 
 // Sends the interval request and stores the records in the dump at `dumpPath` (possibly
 // empty). Throws ConversionError for bad dates, PERIOD or N before anything is sent, and
-// IoError when the probe never starts or stops without its end mark (no file written then).
+// IoError when the probe never starts or stops without its end mark, PortError when the port
+// fails (the dump not written then). When `cutPath` is given, the records received before a
+// cancel, a stop or a port failure go there first (when one arrived).
 int RS_ProbeReadInterval(SerialLink& link, int memory, std::string_view startText,
                          std::string_view endText, const ParameterBlock& block,
                          const std::filesystem::path& dumpPath, ReadingSink& sink,
-                         const CancelCheck& abort);
+                         const CancelCheck& abort, const std::filesystem::path& cutPath = {});
 
 }  // namespace kvo

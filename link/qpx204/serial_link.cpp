@@ -224,7 +224,8 @@ void SerialLink::RS_ProbeWriteHeader(const ParameterBlock& block,
 
 bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
                                     const std::filesystem::path& dumpPath, ReadingSink& sink,
-                                    const CancelCheck& abort) {
+                                    const CancelCheck& abort,
+                                    const std::filesystem::path& cutPath) {
     const std::size_t l = RecordLength(sensors);
     sink.SetTotal(std::to_string(count));
     sink.SetRead("0");
@@ -239,9 +240,24 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
     constexpr std::size_t kWriteStep = 64 << 10;  // written through at once (see SafeFileWriter)
     std::string buffer;
     buffer.reserve(kWriteStep + l);
+    std::uint64_t flushed = 0;  // bytes handed to the dump before the buffer
     auto write = [&] {
         dump.Write(buffer);
+        flushed += buffer.size();
         buffer.clear();
+    };
+    // A transfer that broke off: the first `records` records, all complete, become the cut
+    // file instead of the dump. Whatever goes wrong here gives way to the error that ended the
+    // transfer (the probe still holds every record).
+    auto keepCut = [&](int records) {
+        if (cutPath.empty() || records <= 0) return;
+        try {
+            buffer.resize(static_cast<std::size_t>(records) * l - flushed);
+            write();
+            dump.Retarget(cutPath);
+            dump.Commit();
+        } catch (const std::exception&) {
+        }
     };
     ComPortFlush();
     ComPortWriteStr("RM");
@@ -258,8 +274,12 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
         }
         // Straight into the dump: no string per record.
         const std::size_t got = port_.ReadAppend(buffer, l, timeouts_, boundMs_);
-        if (port_.Failed()) throw PortError(port_.ErrorText());
+        if (port_.Failed()) {
+            keepCut(i);
+            throw PortError(port_.ErrorText());
+        }
         if (got < l) {
+            keepCut(i);
             ComPortWriteStr(std::string(1, kEscape));
             throw IoError("The probe stopped sending after " + std::to_string(i) + " of " +
                           std::to_string(count) + " measurements");

@@ -41,10 +41,12 @@ class SerialLink : public SerialChannel {
     void RS_ProbeStart();
     void RS_ProbeStop();
     // Reads `count` records into the dump: true when complete, false when cancelled (the dump
-    // then holds the records received). Throws IoError when the probe stops sending.
+    // then holds the records received). Throws IoError when the probe stops sending, PortError
+    // when the port fails (a cable or adapter pulled); before either, the complete records
+    // received go to `cutPath` when it is given (a name in the dump's folder) and one arrived.
     bool RS_ProbeReadMemory(int memory, int count, int sensors,
                             const std::filesystem::path& dumpPath, ReadingSink& sink,
-                            const CancelCheck& abort);
+                            const CancelCheck& abort, const std::filesystem::path& cutPath = {});
 
     // Wire text of a date or time argument: "ddmmyy", "hhnn".
     static std::string DateArgument(const DateTime& dt);
@@ -67,10 +69,12 @@ class SerialProbeLink : public ProbeLink {
         return link_.RS_ProbeReadParameters(MemorySelector(memory), out, block, progress);
     }
     bool ReadMemory(Memory memory, int count, int sensors, const std::filesystem::path& dumpPath,
-                    ReadingSink& sink, const CancelCheck& abort) override {
+                    const std::filesystem::path& cutPath, ReadingSink& sink,
+                    const CancelCheck& abort) override {
         return link_.RS_ProbeReadMemory(MemorySelector(memory), count, sensors, dumpPath, sink,
-                                        abort);
+                                        abort, cutPath);
     }
+    bool KeepsCutReads() const override { return true; }
     // The serial link reads both counters with the parameters.
     std::optional<int> ReadCounter(Memory) override { return std::nullopt; }
     DateTime ReadClock() override;

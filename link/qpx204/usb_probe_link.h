@@ -19,8 +19,10 @@ class UsbProbeLink : public ProbeLink {
         out.Counter(memory) = probe_.USB_ProbeReadNumMeas(MemorySelector(memory));
         return probe_.USB_ProbeReadHeader(MemorySelector(memory), block, progress);
     }
+    // A USB read is not resumed (the interval request is the serial link's): no cut file.
     bool ReadMemory(Memory memory, int count, int sensors, const std::filesystem::path& dumpPath,
-                    ReadingSink& sink, const CancelCheck& abort) override {
+                    const std::filesystem::path& /*cutPath*/, ReadingSink& sink,
+                    const CancelCheck& abort) override {
         return probe_.USB_ProbeReadMemory(MemorySelector(memory), count, sensors, dumpPath, sink,
                                           abort);
     }

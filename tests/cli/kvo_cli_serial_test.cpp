@@ -135,6 +135,42 @@ TEST(KvoCliSerial, Initialization) {
     }
 }
 
+// A read cut at 90 % keeps what arrived; --resume ends as an uninterrupted read, byte for byte.
+TEST(KvoCliSerial, ACutReadResumedEqualsAnUninterruptedOne) {
+    TempDir dir;
+    const std::string campaign = "--records 700 --sensors 3 --period 15 --start 01/03/2024";
+    Probesim whole(dir, campaign);
+    ASSERT_FALSE(whole.Pty().empty());
+    std::filesystem::create_directory(dir / "whole");
+    CliRun r = RunCli("read --serial " + whole.Pty() + " --workdir " + Q(dir / "whole"), dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    TempDir cutDir;
+    Probesim cut(cutDir, campaign + " --fault stop-mid-memory --stop-at 90");
+    ASSERT_FALSE(cut.Pty().empty());
+    const std::string link = " --serial " + cut.Pty() + " --workdir " + Q(dir.Path());
+    r = RunCli("read --resume" + link, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("There is no interrupted read to resume."), std::string::npos) << r.err;
+    r = RunCli("read" + link, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("stopped sending after 630 of 700 measurements. The 630 measurements "
+                         "received are kept in meas.part"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "meas.kvo"));
+    EXPECT_NE(ReadFile(dir / "meas.part.ini").find("Held=630"), std::string::npos);
+    r = RunCli("read --resume" + link, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("700 measurements"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("resumed: 54 measurements read again"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(dir / "meas.tmp"), ReadFile(dir / "whole" / "meas.tmp"));
+    EXPECT_EQ(ReadFile(dir / "meas.kvo"), ReadFile(dir / "whole" / "meas.kvo"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "meas.part"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "meas.part.ini"));
+    EXPECT_EQ(RunCli("read --usb --resume --workdir " + Q(dir.Path()), dir).exitCode, 2);
+}
+
 TEST(KvoCliSerial, ReadInterval) {
     TempDir dir;
     Probesim sim(dir, "--records 400 --sensors 1 --period 15 --start 01/03/2024");

@@ -42,8 +42,8 @@ class ScriptedLink : public ProbeLink {
         out.Counter(memory) = counter;
         return parametersArrive;
     }
-    bool ReadMemory(Memory, int, int, const std::filesystem::path&, ReadingSink&,
-                    const CancelCheck&) override {
+    bool ReadMemory(Memory, int, int, const std::filesystem::path&, const std::filesystem::path&,
+                    ReadingSink&, const CancelCheck&) override {
         return log("memory "), true;
     }
     std::optional<int> ReadCounter(Memory) override { return log("counter "), 7; }

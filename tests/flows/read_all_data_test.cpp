@@ -222,6 +222,9 @@ TEST(ReadAllData, CancelKeepsEveryFile) {
     EXPECT_EQ(ReadFile(f.dir / "meas.tmp"), "previous dump");
     EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous file");
     EXPECT_FALSE(std::filesystem::exists(f.dir / "meas1.kvo"));
+    // A USB read is not resumed: the stale dump is not taken for what arrived.
+    EXPECT_EQ(r.keptForResume, 0);
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "meas.part"));
     // The external memory's flow does not convert a stale dump after a cancel either.
     f.probe.Memory(1) = f.probe.Memory(0);
     polls = 0;
@@ -252,6 +255,7 @@ TEST(ReadAllData, EveryFaultEndsInBoundedTimeWithoutTouchingTheFiles) {
         EXPECT_LT(f.clock.NowMs() - start, 10000) << static_cast<int>(fault);
         EXPECT_EQ(ReadFile(f.dir / "meas.tmp"), "previous dump") << static_cast<int>(fault);
         EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous file") << static_cast<int>(fault);
+        EXPECT_FALSE(std::filesystem::exists(f.dir / "meas.part")) << static_cast<int>(fault);
         EXPECT_FALSE(f.device.IsOpen()) << static_cast<int>(fault);
     }
     // A slow probe still gets there.

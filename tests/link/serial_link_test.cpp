@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <cstdio>
+#include <functional>
 
 #include "common/errors.h"
 #include "flows/interval_read.h"
 #include "flows/probe_setup.h"
 #include "flows/read_all_data.h"
+#include "flows/read_resume.h"
 #include "link/backends/qt_serial_port.h"
 #include "link/comm_settings.h"
 #include "link/qpx204/serial_interval.h"
@@ -253,6 +256,225 @@ TEST(SerialLink, CancelSendsEscapeAndKeepsWhatArrived) {
     EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous");
     EXPECT_EQ(ReadFile(f.dir / "meas.tmp").size(), 20u * 32u);
     EXPECT_NE(f.port.written.find('\x1b'), std::string::npos);
+}
+
+// A serial read cut (the probe stops sending) or cancelled keeps what arrived; the resume
+// gives, byte for byte, the dump and the data file of an uninterrupted read, from either memory.
+struct ResumeFlow : SerialFlow {
+    ReadAllDataResult Read(const std::filesystem::path& folder, Memory memory,
+                           CancelCheck abort = {}) {
+        WorkingCopy workingCopy(folder);
+        ReadAllDataRequest request;
+        request.memory = memory;
+        return ReadAllData(probeLink, workingCopy, request, block, store, sink, abort);
+    }
+    ReadAllDataResult Resume(Memory memory) {
+        WorkingCopy workingCopy(dir.Path());
+        ReadAllDataRequest request;
+        request.memory = memory;
+        return ResumeReadAllData(probeLink, link, workingCopy, request, block, store, sink, {});
+    }
+    // A cut read of `memory` at `percent`: the error and what it leaves.
+    std::string Cut(Memory memory, int percent) {
+        server.Stop();
+        server.FrontEnd().faults = {SerialFault::StopMidMemory};
+        server.FrontEnd().stopAtPercent = percent;
+        server.Start();
+        std::string error;
+        try {
+            Read(dir.Path(), memory);
+        } catch (const IoError& e) {
+            error = e.what();
+        }
+        server.Stop();
+        server.FrontEnd().faults.clear();
+        server.Start();
+        return error;
+    }
+    // Two campaigns, one per memory, of 600 and 500 records of one sensor.
+    void TwoMemories() {
+        server.Stop();
+        sim::Qpx204& probe = server.Probe();
+        probe.GenerateCampaign(1, 500, 15, DateTime{2025, 11, 2, 7, 0, 0}, 2);
+        auto external = probe.Memory(0);
+        probe.GenerateCampaign(1, 600, 15, DateTime{2026, 1, 1, 0, 0, 0});
+        probe.Memory(1) = external;
+        server.Start();
+    }
+};
+
+TEST(ReadResume, ACutOrCancelledReadResumedEqualsAnUninterruptedOne) {
+    for (const Memory memory : {Memory::Internal, Memory::External}) {
+        for (const bool cancel : {false, true}) {
+            SCOPED_TRACE(std::string(memory == Memory::Internal ? "memory 0" : "memory 1") +
+                         (cancel ? ", cancelled" : ", cut"));
+            ResumeFlow f;
+            f.TwoMemories();
+            const int count = memory == Memory::Internal ? 600 : 500;
+            TempDir whole;
+            ASSERT_EQ(f.Read(whole.Path(), memory).outcome, FlowOutcome::Loaded);
+
+            WriteFile(f.dir / "meas.kvo", "previous");
+            WriteFile(f.dir / "meas.tmp", "previous dump");
+            int held = 0;
+            if (cancel) {
+                f.server.Stop();
+                f.server.SetPacing(19200);
+                f.server.Start();
+                int calls = 0;
+                const auto r = f.Read(f.dir.Path(), memory, [&] { return ++calls > 150; });
+                EXPECT_EQ(r.outcome, FlowOutcome::Cancelled);
+                EXPECT_EQ(r.keptForResume, 150);
+                held = 150;
+                // The dump holds what arrived, as before; the part the same records.
+                EXPECT_EQ(ReadFile(f.dir / "meas.tmp").size(), 150u * 32u);
+                EXPECT_EQ(ReadFile(f.dir / "meas.part"), ReadFile(f.dir / "meas.tmp"));
+                f.server.Stop();
+                f.server.SetPacing(0);
+                f.server.Start();
+            } else {
+                const std::string error = f.Cut(memory, 50);
+                EXPECT_NE(error.find("stopped sending after " + std::to_string(count / 2)),
+                          std::string::npos)
+                    << error;
+                EXPECT_NE(error.find("kept in meas.part"), std::string::npos) << error;
+                held = count / 2;
+                EXPECT_EQ(ReadFile(f.dir / "meas.tmp"), "previous dump");
+                EXPECT_FALSE(std::filesystem::exists(f.dir / "meas.cut"));
+            }
+            EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous");
+            const auto part = LoadPartialRead(f.dir.Path());
+            ASSERT_TRUE(part.has_value());
+            EXPECT_EQ(part->held, held);
+            EXPECT_EQ(part->announced, count);
+            EXPECT_EQ(part->memory, memory);
+            EXPECT_EQ(part->probeNumber, f.server.Probe().Parameters().Field(0, 0));
+            const auto& m = f.server.Probe().Memory(memory == Memory::Internal ? 0 : 1);
+            EXPECT_EQ(ReadFile(f.dir / "meas.part"),
+                      std::string(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(held * 32)));
+
+            const auto r = f.Resume(memory);
+            ASSERT_EQ(r.outcome, FlowOutcome::Loaded);
+            EXPECT_EQ(f.store.Count(), static_cast<std::size_t>(count));
+            EXPECT_EQ(ReadFile(f.dir / "meas.tmp"), ReadFile(whole / "meas.tmp"));
+            EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), ReadFile(whole / "meas.kvo"));
+            EXPECT_EQ(ReadFile(f.dir / "meas1.kvo"), "previous");
+            EXPECT_FALSE(std::filesystem::exists(f.dir / "meas.part"));
+            EXPECT_FALSE(std::filesystem::exists(f.dir / "meas.part.ini"));
+            EXPECT_GT(r.resent, 0);
+            EXPECT_LE(r.resent, 96);  // one day at 15 minutes
+        }
+    }
+}
+
+// A resume cut in turn adds what it received to the part; the next one ends the read.
+TEST(ReadResume, AResumeCutInTurnKeepsWhatItAddedAndTheNextOneEnds) {
+    ResumeFlow f;
+    f.TwoMemories();
+    TempDir whole;
+    ASSERT_EQ(f.Read(whole.Path(), Memory::Internal).outcome, FlowOutcome::Loaded);
+    ASSERT_FALSE(f.Cut(Memory::Internal, 50).empty());
+    f.server.Stop();
+    f.server.FrontEnd().faults = {SerialFault::StopMidInterval};
+    f.server.Start();
+    // Held: 0..299, the last on 04/01 at 02:45; the interval from 04/01 holds 288..599 and
+    // stops half-way through record 156 of its 312.
+    std::string error;
+    try {
+        f.Resume(Memory::Internal);
+    } catch (const IoError& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("without its end. The 444 measurements received are kept in meas.part"),
+              std::string::npos)
+        << error;
+    const auto part = LoadPartialRead(f.dir.Path());
+    ASSERT_TRUE(part.has_value());
+    EXPECT_EQ(part->held, 444);
+    const auto& m = f.server.Probe().Memory(0);
+    EXPECT_EQ(ReadFile(f.dir / "meas.part"), std::string(m.begin(), m.begin() + 444 * 32));
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "meas.cut"));
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "meas.rest"));
+
+    f.server.Stop();
+    f.server.FrontEnd().faults.clear();
+    f.server.Start();
+    const auto r = f.Resume(Memory::Internal);
+    ASSERT_EQ(r.outcome, FlowOutcome::Loaded);
+    EXPECT_EQ(ReadFile(f.dir / "meas.tmp"), ReadFile(whole / "meas.tmp"));
+    EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), ReadFile(whole / "meas.kvo"));
+}
+
+// What a resume refuses, keeping the part and the data as they were.
+TEST(ReadResume, RefusedForAnotherProbeAnErasedMemoryOrRecordsThatDoNotJoin) {
+    const struct {
+        const char* what;
+        std::function<void(sim::Qpx204&)> change;
+        const char* refusal;
+    } cases[] = {
+        {"another probe number", [](sim::Qpx204& p) { p.Parameters().SetField(0, 0, "9999"); },
+         "not the probe"},
+        {"erased, fewer records",
+         [](sim::Qpx204& p) {
+             p.GenerateCampaign(1, 200, 15, DateTime{2026, 3, 1, 0, 0, 0});
+         },
+         "fewer measurements than it announced"},
+        {"erased, a new campaign as long",
+         [](sim::Qpx204& p) {
+             p.GenerateCampaign(1, 700, 15, DateTime{2026, 1, 1, 0, 5, 0}, 7);
+         },
+         "no longer holds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResumeFlow f;
+        f.TwoMemories();
+        WriteFile(f.dir / "meas.kvo", "previous");
+        ASSERT_FALSE(f.Cut(Memory::Internal, 50).empty());
+        const std::string part = ReadFile(f.dir / "meas.part");
+        const std::string state = ReadFile(f.dir / "meas.part.ini");
+        f.server.Stop();
+        c.change(f.server.Probe());
+        f.server.Start();
+        const auto r = f.Resume(Memory::Internal);
+        EXPECT_EQ(r.outcome, FlowOutcome::ResumeRefused);
+        EXPECT_NE(std::string(r.refusal).find(c.refusal), std::string::npos) << r.refusal;
+        EXPECT_EQ(ReadFile(f.dir / "meas.part"), part);
+        EXPECT_EQ(ReadFile(f.dir / "meas.part.ini"), state);
+        EXPECT_EQ(ReadFile(f.dir / "meas.kvo"), "previous");
+        EXPECT_EQ(f.store.Count(), 0u);
+        EXPECT_FALSE(f.port.IsOpen());
+    }
+    ResumeFlow f;
+    const auto none = f.Resume(Memory::Internal);
+    EXPECT_EQ(none.outcome, FlowOutcome::ResumeRefused);
+    EXPECT_EQ(std::string(none.refusal), "There is no interrupted read to resume.");
+    EXPECT_EQ(f.port.written, "");  // not even connected
+}
+
+// The figure of the benchmark: a full memory of 64-byte records every 15 minutes cut at 90 %;
+// the resume sends again at most one day of records.
+TEST(ReadResume, AResumeAfterACutAt90PercentSendsAtMostOneDayAgain) {
+    ResumeFlow f;
+    f.server.Stop();
+    f.server.Probe().GenerateCampaign(3, 4000, 15, DateTime{2025, 6, 1, 0, 0, 0});
+    f.server.Start();
+    ASSERT_FALSE(f.Cut(Memory::Internal, 90).empty());
+    const auto part = LoadPartialRead(f.dir.Path());
+    ASSERT_TRUE(part.has_value());
+    EXPECT_EQ(part->held, 3600);
+    const std::size_t before = f.server.BytesOut();
+    const auto r = f.Resume(Memory::Internal);
+    ASSERT_EQ(r.outcome, FlowOutcome::Loaded);
+    const std::size_t bytes = f.server.BytesOut() - before;
+    std::printf(
+        "resume after a cut at 90 %%: %d of 4000 records sent twice; %zu bytes from the "
+        "probe (the parameters and 400 + %d records), a full read: %zu\n",
+        r.resent, bytes, r.resent, before);
+    RecordProperty("records_sent_twice", r.resent);
+    EXPECT_LE(r.resent, 96);
+    EXPECT_LT(bytes, before / 4);
+    EXPECT_EQ(f.store.Count(), 4000u);
 }
 
 TEST(IntervalRead, ExpectedCountEndMarkAndTwoRecords) {

@@ -365,6 +365,53 @@ class MainWindowTest : public QObject {
         QCOMPARE(f.window->Store().Count(), std::size_t{200});
     }
 
+    // A serial read cut half-way is offered for a resume at the next serial Read All Data:
+    // Cancel does nothing, Yes reads the rest; a full read that succeeds (here over USB) ends it.
+    void aCutSerialReadIsResumedOnRequest() {
+        sim::PtyServer server;
+        server.Probe().GenerateCampaign(1, 300, 15, DateTime{2026, 1, 1, 0, 0, 0});
+        server.FrontEnd().faults = {sim::SerialFault::StopMidMemory};
+        server.Start();
+        Fixture f;
+        const auto cut = [&] {
+            f.links->mode = CommMode::Serial;
+            f.links->Serial().SetPortName(server.SlavePath());
+            f.dialogs.shown.clear();
+            f.window->MenuReadClick();
+            QCOMPARE(f.dialogs.shown.size(), 1);
+            QVERIFY2(f.dialogs.shown.front().startsWith(
+                         "error: The probe stopped sending after 150 of 300 measurements. The 150 "
+                         "measurements received are kept in meas.part"),
+                     qPrintable(f.dialogs.shown.front()));
+            f.dialogs.shown.clear();
+        };
+        cut();
+        f.links->mode = CommMode::Usb;
+        f.window->MenuReadClick();  // the fixture's USB probe
+        QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.shown.join("; ")));
+        QVERIFY(!std::filesystem::exists(f.dir / "meas.part"));
+        const std::string usbRead = Slurp(f.dir / "meas.kvo");
+
+        cut();
+        const QString question =
+            "question: The last read stopped after 150 of 300 measurements. Resume it?";
+        f.dialogs.answer = UserDialogs::Answer::Cancel;
+        f.window->MenuReadClick();
+        QCOMPARE(f.dialogs.shown, QStringList{question});
+        QCOMPARE(Slurp(f.dir / "meas.kvo"), usbRead);
+        QVERIFY(std::filesystem::exists(f.dir / "meas.part"));
+
+        f.dialogs.shown.clear();
+        f.dialogs.answer = UserDialogs::Answer::Yes;
+        f.window->MenuReadClick();
+        QCOMPARE(f.dialogs.shown, QStringList{question});
+        QCOMPARE(f.window->Store().Count(), std::size_t{300});
+        QVERIFY(Slurp(f.dir / "meas.kvo") != usbRead);
+        QCOMPARE(Slurp(f.dir / "meas1.kvo"), usbRead);
+        QVERIFY(!std::filesystem::exists(f.dir / "meas.part"));
+        server.Stop();
+    }
+
     void connectionFailureAndStop() {
         Fixture f;
         f.device->faults = {sim::UsbFault::NoDevice};
