@@ -211,8 +211,7 @@ int RunRead(const std::vector<std::string>& args) {
         std::fprintf(stderr, "resumed: %d measurements read again (held already)\n", r.resent);
     }
     if (r.outcome == FlowOutcome::Cancelled && r.keptForResume > 0) {
-        std::fprintf(stderr,
-                     "%d measurements received are kept in %s: --resume goes on from there\n",
+        std::fprintf(stderr, "%d measurements are kept in %s: --resume goes on from there\n",
                      r.keptForResume, std::string(kPartFileName).c_str());
     }
     return ReportRead(links, r.outcome, workingCopy, workdir, store);

@@ -89,9 +89,8 @@ ReadAllDataResult ReadAllData(ProbeLink& link, WorkingCopy& workingCopy,
             try {
                 const int kept = KeepPartialRead(dir, cutPath, /*move=*/true, part);
                 if (kept > 0) {
-                    text += ". The " + std::to_string(kept) +
-                            " measurements received are kept in " + std::string(kPartFileName) +
-                            ": the next read can resume from there";
+                    text += ". The " + std::to_string(kept) + " measurements are kept in " +
+                            std::string(kPartFileName) + ": the next read can resume from there";
                 }
             } catch (const std::exception&) {
             }

@@ -285,7 +285,7 @@ ReadAllDataResult ResumeReadAllData(ProbeLink& link, SerialLink& serial, Working
     const auto stopped = [&](const char* what) {
         std::string text = what;
         try {
-            text += ". The " + std::to_string(keepCut()) + " measurements received are kept in " +
+            text += ". The " + std::to_string(keepCut()) + " measurements are kept in " +
                     std::string(kPartFileName) + ": the resume can go on from there";
         } catch (const std::exception&) {
             text += ". " + std::string(kPartFileName) + " is kept: the resume can be tried again";

@@ -155,7 +155,7 @@ TEST(KvoCliSerial, ACutReadResumedEqualsAnUninterruptedOne) {
     r = RunCli("read" + link, dir);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("stopped sending after 630 of 700 measurements. The 630 measurements "
-                         "received are kept in meas.part"),
+                         "are kept in meas.part"),
               std::string::npos)
         << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "meas.kvo"));

@@ -381,7 +381,7 @@ class MainWindowTest : public QObject {
             QCOMPARE(f.dialogs.shown.size(), 1);
             QVERIFY2(f.dialogs.shown.front().startsWith(
                          "error: The probe stopped sending after 150 of 300 measurements. The 150 "
-                         "measurements received are kept in meas.part"),
+                         "measurements are kept in meas.part"),
                      qPrintable(f.dialogs.shown.front()));
             f.dialogs.shown.clear();
         };
