@@ -210,12 +210,13 @@ CampaignSummary SummarizeCampaign(const MeasurementStore& store, const Parameter
             std::fill(sums.begin(), sums.end(), 0.0);
             n = 0;
         };
+        std::vector<const double*> radon;
+        for (int sensor : counted) radon.push_back(store.Values(channel::kRadonBq, sensor).data());
         for (std::size_t k : rows) {
             const std::int64_t d = stamps[k] - ((stamps[k] % kDay) + kDay) % kDay;
             if (n > 0 && d != day) flush();
             day = d;
-            for (std::size_t i = 0; i < counted.size(); ++i)
-                sums[i] += store.Values(channel::kRadonBq, counted[i])[k];
+            for (std::size_t i = 0; i < radon.size(); ++i) sums[i] += radon[i][k];
             ++n;
         }
         flush();
