@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/errors.h"
 #include "common/file_system.h"
 #include "common/safe_file.h"
 
@@ -143,6 +144,17 @@ int RunCommand(const char* tool, const char* help, std::span<const Command> comm
     }
     std::fprintf(stderr, "%s: unknown command '%s'\nTry '%s --help'.\n", tool, name.c_str(), tool);
     return kExitUsage;
+}
+
+LoadOutcome LoadForCommand(const std::filesystem::path& file, bool checkEnd,
+                           MeasurementStore& store, ParameterBlock& block) {
+    TerminalProgress bar("Loading");
+    const LoadOutcome outcome =
+        LoadDataFile(file, checkEnd, store, block, [&](int p) { bar.Update(p); });
+    bar.Finish();
+    if (outcome.result != LoadResult::Loaded)
+        throw Error("Invalid file " + file.string() + ": " + outcome.reason);
+    return outcome;
 }
 
 }  // namespace kvo::cli

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "data/load_data_file.h"
+
 namespace kvo::cli {
 
 inline constexpr int kExitOk = 0;
@@ -38,6 +40,11 @@ class Arguments {
 };
 
 // A one-line progress bar on stderr, drawn only when stderr is a terminal.
+// Loads a data file for a command, with a progress bar on a terminal; throws Error ("Invalid
+// file ...: why") when it does not load.
+LoadOutcome LoadForCommand(const std::filesystem::path& file, bool checkEnd,
+                           MeasurementStore& store, ParameterBlock& block);
+
 class TerminalProgress {
   public:
     explicit TerminalProgress(std::string label);

@@ -87,12 +87,7 @@ int RunInfo(const std::vector<std::string>& args) {
     const std::filesystem::path file = a.Positional()[0];
     MeasurementStore store;
     ParameterBlock block;
-    TerminalProgress bar("Loading");
-    const LoadOutcome outcome =
-        LoadDataFile(file, !a.Flag("--no-end-check"), store, block, [&](int p) { bar.Update(p); });
-    bar.Finish();
-    if (outcome.result != LoadResult::Loaded)
-        throw Error("Invalid file " + file.string() + ": " + outcome.reason);
+    const LoadOutcome outcome = LoadForCommand(file, !a.Flag("--no-end-check"), store, block);
     const int n = store.SensorCount();
     std::printf("Layout: %d\nSensors: %d\nMeasurements: %zu\nFirst: %s\nLast: %s\n",
                 outcome.headerLines, n, store.Count(),

@@ -48,12 +48,7 @@ int RunPlot(const std::vector<std::string>& args) {
     const std::filesystem::path file = a.Positional()[0];
     MeasurementStore store;
     ParameterBlock block;
-    TerminalProgress bar("Loading");
-    const LoadOutcome outcome =
-        LoadDataFile(file, true, store, block, [&](int p) { bar.Update(p); });
-    bar.Finish();
-    if (outcome.result != LoadResult::Loaded)
-        throw Error("Invalid file " + file.string() + ": " + outcome.reason);
+    LoadForCommand(file, true, store, block);
 
     // The window settings of the given kvo.ini, or a first look at the file.
     DisplayConfig config = DisplayConfig::FirstLook(store.SensorCount());

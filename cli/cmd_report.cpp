@@ -39,12 +39,7 @@ int RunReport(const std::vector<std::string>& args) {
     const std::filesystem::path file = a.Positional()[0];
     MeasurementStore store;
     ParameterBlock block;
-    TerminalProgress bar("Loading");
-    const LoadOutcome outcome =
-        LoadDataFile(file, true, store, block, [&](int p) { bar.Update(p); });
-    bar.Finish();
-    if (outcome.result != LoadResult::Loaded)
-        throw Error("Invalid file " + file.string() + ": " + outcome.reason);
+    LoadForCommand(file, true, store, block);
 
     const CampaignSummary summary = SummarizeCampaign(store, block, request);
     if (const auto out = a.Value("--out")) {

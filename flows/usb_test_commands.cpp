@@ -8,6 +8,22 @@
 
 namespace kvo {
 
+namespace {
+
+// A memory read that returned without data: cancelled, or it did not start.
+UsbTestCommands::MeasResult ReadNotDone(const CancelCheck& abort) {
+    UsbTestCommands::MeasResult r;
+    if (abort && abort()) {
+        r.started = true;
+        r.outcome = FlowOutcome::Cancelled;
+    } else {
+        r.summary = KVO_TR_NOOP("kvo::TFormUSBIO", "The memory read did not start");
+    }
+    return r;
+}
+
+}  // namespace
+
 // ---- QPX204 ------------------------------------------------------------------------------
 
 void Qpx204TestCommands::Start() {
@@ -62,13 +78,7 @@ UsbTestCommands::MeasResult Qpx204TestCommands::ReadMeas(ReadingSink& sink,
     const auto lock = workingCopy.LockForRead();
     if (!probe.USB_ProbeReadMemory(0, r.count, block_.SensorCount(), workingCopy.DumpPath(), sink,
                                    abort)) {
-        if (abort && abort()) {
-            r.started = true;
-            r.outcome = FlowOutcome::Cancelled;
-            return r;
-        }
-        r.summary = KVO_TR_NOOP("kvo::TFormUSBIO", "The memory read did not start");
-        return r;
+        return ReadNotDone(abort);
     }
     r.started = true;
     r.dump = workingCopy.DumpPath();
@@ -107,13 +117,7 @@ UsbTestCommands::MeasResult Tern3TestCommands::ReadMeas(ReadingSink& sink,
     }
     const auto dump = probe_.Link().WorkingDirectory() / "meas.tmp";
     if (!probe_.USB_ProbeReadMemory(dump, sink, abort)) {
-        if (abort && abort()) {
-            r.started = true;
-            r.outcome = FlowOutcome::Cancelled;
-            return r;
-        }
-        r.summary = KVO_TR_NOOP("kvo::TFormUSBIO", "The memory read did not start");
-        return r;
+        return ReadNotDone(abort);
     }
     r.started = true;
     r.dump = dump;

@@ -25,30 +25,13 @@
 #include "common/translated_text.h"
 #include "common/working_directory.h"
 #include "flows/probe_link_factory.h"
+#include "shell/guarded_application_gui.h"
 #include "shell/language.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/usb_test_panel.h"
 
 namespace {
-
-// The general error report: an error that escapes a command is shown, and the program goes on.
-class KvoApplication : public QApplication {
-  public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            QMessageBox::critical(activeWindow(), applicationDisplayName(),
-                                  kvo::FromCp1252(e.what()));
-        } catch (...) {
-            QMessageBox::critical(activeWindow(), applicationDisplayName(),
-                                  QObject::tr("Unexpected error"));
-        }
-        return false;
-    }
-};
 
 const char kUsage[] =
     "Usage: kvo [--demo] [--usb-test-panel] [FILE.kvo]\n"
@@ -142,7 +125,8 @@ void PlaceWindow(kvo::TFormMain& window, const QSize& screen) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    KvoApplication app(argc, argv);
+    kvo::GuardedApplication app(argc, argv, "QObject",
+                                QT_TRANSLATE_NOOP("QObject", "Unexpected error"));
     QApplication::setApplicationName("kvo");
     QApplication::setOrganizationName("Brisel");
 

@@ -365,6 +365,10 @@ Voulez-vous les enregistrer avant de quitter ?</source>
         <translation>The current data have not been saved.<byte value="xd"/>
 Do you want to save them before quitting?</translation>
     </message>
+    <message>
+        <source>Erreur inattendue</source>
+        <translation>Unexpected error</translation>
+    </message>
 </context>
 <context>
     <name>kvo::TFormTern3Read</name>

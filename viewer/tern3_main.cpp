@@ -18,6 +18,7 @@
 
 #include "common/cp1252.h"
 #include "flows/tern3_flows.h"
+#include "shell/guarded_application_gui.h"
 #include "shell/language.h"
 #include "shell/usb_test_panel.h"
 #include "viewer/tern3_main_window.h"
@@ -25,24 +26,6 @@
 #include "viewer/viewer_settings.h"
 
 namespace {
-
-// The general error report: an error that escapes a command is shown, and the program goes on.
-class Tern3Application : public QApplication {
-  public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            QMessageBox::critical(activeWindow(), applicationDisplayName(),
-                                  kvo::FromCp1252(e.what()));
-        } catch (...) {
-            QMessageBox::critical(activeWindow(), applicationDisplayName(),
-                                  QStringLiteral("Erreur inattendue"));
-        }
-        return false;
-    }
-};
 
 const char kUsage[] =
     "Usage: tern3 [--demo] [--usb-test-panel]\n"
@@ -52,7 +35,8 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    Tern3Application app(argc, argv);
+    kvo::GuardedApplication app(argc, argv, "kvo::TFormTern3Main",
+                                QT_TRANSLATE_NOOP("kvo::TFormTern3Main", "Erreur inattendue"));
     QApplication::setApplicationName("Tern3");
     QApplication::setOrganizationName("Brisel");
 

@@ -1,0 +1,22 @@
+#include "shell/guarded_application_gui.h"
+
+#include <QMessageBox>
+#include <exception>
+
+#include "common/cp1252.h"
+
+namespace kvo {
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(activeWindow(), applicationDisplayName(), FromCp1252(e.what()));
+    } catch (...) {
+        QMessageBox::critical(activeWindow(), applicationDisplayName(),
+                              QCoreApplication::translate(context_, unexpected_));
+    }
+    return false;
+}
+
+}  // namespace kvo
