@@ -258,6 +258,7 @@ Tern3InitResult InitializeTern3(tern3::UsbProbe& probe, const SetupObserver& obs
         return result;
     }
     bracket.Close();
+    probe.Values().count = 0;  // the memory is empty now
     result.outcome = FlowOutcome::Initialized;
     return result;
 }

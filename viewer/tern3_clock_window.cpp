@@ -32,6 +32,13 @@ TFormTern3Clock::TFormTern3Clock(tern3::UsbProbe& probe, UserDialogs& dialogs, Q
     auto edit = [](bool readOnly, int length) {
         auto* e = new QLineEdit;
         e->setReadOnly(readOnly);
+        if (readOnly) {
+            // The computer's clock is only shown: drawn grey, out of the Tab order.
+            QPalette p = e->palette();
+            p.setColor(QPalette::Base, QApplication::palette().color(QPalette::Window));
+            e->setPalette(p);
+            e->setFocusPolicy(Qt::NoFocus);
+        }
         e->setMaxLength(length);
         e->setFixedWidth(90);
         return e;
@@ -52,6 +59,7 @@ TFormTern3Clock::TFormTern3Clock(tern3::UsbProbe& probe, UserDialogs& dialogs, Q
     useSystem_ = new QCheckBox(tr("Utiliser l'horloge système"));
     useSystem_->setChecked(true);
     modify_ = new QPushButton(tr("Modifier"));
+    modify_->setDefault(true);
     keep_ = new QPushButton(tr("Conserver"));
     cancel_ = new QPushButton(tr("Annuler"));
     connect(modify_, &QPushButton::clicked, this, &TFormTern3Clock::ModifierClick);
@@ -79,6 +87,7 @@ void TFormTern3Clock::ShowClocks(const DateTime& probeClock) {
     show();
     raise();
     activateWindow();
+    modify_->setFocus();
 }
 
 void TFormTern3Clock::ModifierClick() {

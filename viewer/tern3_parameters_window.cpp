@@ -405,6 +405,7 @@ void TFormTern3Config::InitialiserClick() {
     const QString message = Tern3Text(Tern3OutcomeMessage(result.outcome));
     switch (result.outcome) {
         case FlowOutcome::Initialized:
+            count_->setText(QString::number(probe_.Values().count));
             dialogs_.Information(this, message);
             break;
         case FlowOutcome::InitializationFailed:

@@ -316,6 +316,7 @@ class Tern3WindowsTest : public QObject {
         w->InitialiserClick();
         QCOMPARE(f.dialogs.shown.back(), QString::fromUtf8("information: Initialisation réussie"));
         QCOMPARE(f.Probe().Count(), 0);
+        QCOMPARE(w->CountEdit()->text(), QString("0"));
         QCOMPARE(f.Probe().Header()[21], std::string("45"));
         QCOMPARE(f.Probe().Header()[3], std::string("14/12/26"));
 
