@@ -53,20 +53,6 @@ class SilentDialogs : public kvo::UserDialogs {
     }
 };
 
-// The million-measurement file of five sensors, made once.
-std::filesystem::path BenchFile() {
-    using namespace kvo;
-    const auto dir = std::filesystem::temp_directory_path() / "kvo-bench-display";
-    std::filesystem::create_directories(dir);
-    const auto file = dir / "big.kvo";
-    if (!std::filesystem::exists(file)) {
-        bench::GenerateDump(dir / "big.tmp", 1'000'000, 5);
-        ConvertRawDump(dir / "big.tmp", file, bench::BenchParameters(5));
-        std::filesystem::remove(dir / "big.tmp");
-    }
-    return file;
-}
-
 // Every window with every unit (KVO_BENCH_ONLY=W: window W alone); KVO_BENCH_SMOOTHING=L,
 // KVO_BENCH_SUM=N: the line windows smoothed, records summed (the series are then computed
 // rather than read in place).
@@ -133,7 +119,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     using namespace kvo;
     const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const auto file = BenchFile();
+    const auto file = kvo::bench::MillionMeasurementFile();
     MeasurementStore store;
     StoreSummaries summaries(store);
     ParameterBlock block;

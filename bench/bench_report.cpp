@@ -46,24 +46,11 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-std::filesystem::path BenchFile() {
-    using namespace kvo;
-    const auto dir = std::filesystem::temp_directory_path() / "kvo-bench-display";
-    std::filesystem::create_directories(dir);
-    const auto file = dir / "big.kvo";
-    if (!std::filesystem::exists(file)) {
-        bench::GenerateDump(dir / "big.tmp", 1'000'000, 5);
-        ConvertRawDump(dir / "big.tmp", file, bench::BenchParameters(5));
-        std::filesystem::remove(dir / "big.tmp");
-    }
-    return file;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const std::filesystem::path file = BenchFile();
+    const std::filesystem::path file = kvo::bench::MillionMeasurementFile();
     const std::filesystem::path dir = file.parent_path();
     constexpr int kTrials = 5;
     std::vector<double> loads, prints, plots;

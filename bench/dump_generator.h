@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/date_time.h"
+#include "data/data_file.h"
 #include "params/parameter_block.h"
 
 namespace kvo::bench {
@@ -68,6 +69,20 @@ inline ParameterBlock BenchParameters(int sensors, int periodMinutes = 15) {
         b.SetField(s, sensor_field::kPressA0 + 4, "0.001");
     }
     return b;
+}
+
+// The million-measurement data file of five sensors the window benchmarks share, made once
+// in the temporary folder.
+inline std::filesystem::path MillionMeasurementFile() {
+    const auto dir = std::filesystem::temp_directory_path() / "kvo-bench-display";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "big.kvo";
+    if (!std::filesystem::exists(file)) {
+        GenerateDump(dir / "big.tmp", 1'000'000, 5);
+        ConvertRawDump(dir / "big.tmp", file, BenchParameters(5));
+        std::filesystem::remove(dir / "big.tmp");
+    }
+    return file;
 }
 
 }  // namespace kvo::bench

@@ -239,4 +239,22 @@ bool UsbLink::WaitWhileErasing(int timeoutMs) {
     return answered;
 }
 
+std::vector<std::vector<std::uint8_t>> ChunkedTextPackets(std::span<const std::uint8_t> prefix,
+                                                          std::string_view text, std::size_t chunks,
+                                                          std::size_t packetSize) {
+    const std::size_t room = packetSize - prefix.size() - 1;
+    std::vector<std::vector<std::uint8_t>> packets;
+    for (std::size_t k = 0; k < chunks; ++k) {
+        std::vector<std::uint8_t> packet(packetSize, 0);
+        std::copy(prefix.begin(), prefix.end(), packet.begin());
+        packet[prefix.size()] = static_cast<std::uint8_t>(k);
+        const std::size_t from = std::min(text.size(), k * room);
+        const std::size_t n = std::min(room, text.size() - from);
+        std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(from), n,
+                    packet.begin() + static_cast<std::ptrdiff_t>(prefix.size() + 1));
+        packets.push_back(std::move(packet));
+    }
+    return packets;
+}
+
 }  // namespace kvo

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/date_time.h"
@@ -119,5 +121,11 @@ class UsbLink {
     bool timeoutRunning_ = false;
     std::int64_t timeoutDeadline_ = 0;
 };
+
+// A header text cut into `chunks` packets of `packetSize` bytes for the probes' header writes:
+// each packet is `prefix`, the chunk number, then its slice of the text, filled with zeros.
+std::vector<std::vector<std::uint8_t>> ChunkedTextPackets(std::span<const std::uint8_t> prefix,
+                                                          std::string_view text, std::size_t chunks,
+                                                          std::size_t packetSize);
 
 }  // namespace kvo

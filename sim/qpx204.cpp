@@ -221,18 +221,12 @@ UsbStatus Qpx204::VendorIn(std::uint8_t request, std::size_t length,
         case kRequestIdentification:
             reply.assign(kIdentificationString.begin(), kIdentificationString.end());
             break;
-        case usb_request::kReadTime: {
-            const DateTime dt = Clock();
-            reply = {static_cast<std::uint8_t>(dt.hour), static_cast<std::uint8_t>(dt.minute),
-                     static_cast<std::uint8_t>(dt.second)};
+        case usb_request::kReadTime:
+            reply = ClockTimeBytes(Clock());
             break;
-        }
-        case usb_request::kReadDate: {
-            const DateTime dt = Clock();
-            reply = {static_cast<std::uint8_t>(dt.day), static_cast<std::uint8_t>(dt.month),
-                     static_cast<std::uint8_t>(dt.year - 2000)};
+        case usb_request::kReadDate:
+            reply = ClockDateBytes(Clock());
             break;
-        }
         case usb_request::kReadKind:
             reply = {static_cast<std::uint8_t>(memoryReader ? 1 : 0)};
             break;
@@ -268,22 +262,10 @@ UsbStatus Qpx204::VendorOut(std::uint8_t request, std::span<const std::uint8_t> 
         case usb_request::kTestFtp:
             break;
         case usb_request::kWriteTime:
-            if (payload.size() >= 3) {
-                DateTime dt = Clock();
-                dt.hour = payload[0];
-                dt.minute = payload[1];
-                dt.second = payload[2];
-                if (IsValid(dt)) SetClock(dt);
-            }
+            if (const auto dt = WithClockTime(Clock(), payload)) SetClock(*dt);
             break;
         case usb_request::kWriteDate:
-            if (payload.size() >= 3) {
-                DateTime dt = Clock();
-                dt.day = payload[0];
-                dt.month = payload[1];
-                dt.year = 2000 + payload[2];
-                if (IsValid(dt)) SetClock(dt);
-            }
+            if (const auto dt = WithClockDate(Clock(), payload)) SetClock(*dt);
             break;
         case usb_request::kStart:
             acquiring_ = true;

@@ -190,18 +190,12 @@ UsbStatus Tern3::VendorIn(std::uint8_t request, std::size_t length,
             reply = {static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
             break;
         }
-        case req::kReadTime: {
-            const DateTime dt = Clock();
-            reply = {static_cast<std::uint8_t>(dt.hour), static_cast<std::uint8_t>(dt.minute),
-                     static_cast<std::uint8_t>(dt.second)};
+        case req::kReadTime:
+            reply = ClockTimeBytes(Clock());
             break;
-        }
-        case req::kReadDate: {
-            const DateTime dt = Clock();
-            reply = {static_cast<std::uint8_t>(dt.day), static_cast<std::uint8_t>(dt.month),
-                     static_cast<std::uint8_t>(dt.year - 2000)};
+        case req::kReadDate:
+            reply = ClockDateBytes(Clock());
             break;
-        }
         case req::kReadPeriod:
             put32(period_);
             break;
@@ -278,22 +272,10 @@ UsbStatus Tern3::VendorOut(std::uint8_t request, std::span<const std::uint8_t> p
             busyUntilMs_ = clock_.NowMs() + eraseMemoryMs;
             break;
         case req::kWriteTime:
-            if (need(3)) {
-                DateTime dt = Clock();
-                dt.hour = payload[0];
-                dt.minute = payload[1];
-                dt.second = payload[2];
-                if (IsValid(dt)) SetClock(dt);
-            }
+            if (const auto dt = WithClockTime(Clock(), payload)) SetClock(*dt);
             break;
         case req::kWriteDate:
-            if (need(3)) {
-                DateTime dt = Clock();
-                dt.day = payload[0];
-                dt.month = payload[1];
-                dt.year = 2000 + payload[2];
-                if (IsValid(dt)) SetClock(dt);
-            }
+            if (const auto dt = WithClockDate(Clock(), payload)) SetClock(*dt);
             break;
         case req::kWritePeriod:
             if (!need(4)) return kUsbErrorIo;

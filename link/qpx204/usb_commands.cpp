@@ -14,23 +14,13 @@ namespace kvo {
 std::vector<std::vector<std::uint8_t>> HeaderPackets(const ParameterBlock& block, int unit,
                                                      int index) {
     const std::string text = block.LinkFieldText(unit, index);
-    std::vector<std::vector<std::uint8_t>> packets;
     // The master's text goes out in as many chunks as it needs, always ending with a chunk
     // that holds a zero; a sensor's in one packet, cut after 61 bytes.
     const std::size_t chunks = unit == 0 ? text.size() / kHeaderPacketText + 1 : 1;
-    for (std::size_t k = 0; k < chunks; ++k) {
-        std::vector<std::uint8_t> packet(kHeaderPacketSize, 0);
-        packet[0] = static_cast<std::uint8_t>(unit);
-        packet[1] = static_cast<std::uint8_t>(index);
-        packet[2] = static_cast<std::uint8_t>(k);
-        for (std::size_t i = 0; i < kHeaderPacketText; ++i) {
-            const std::size_t at = k * kHeaderPacketText + i;
-            if (at >= text.size()) break;
-            packet[3 + i] = static_cast<std::uint8_t>(text[at]);
-        }
-        packets.push_back(std::move(packet));
-    }
-    return packets;
+    const std::uint8_t prefix[] = {static_cast<std::uint8_t>(unit),
+                                   static_cast<std::uint8_t>(index)};
+    static_assert(kHeaderPacketText == kHeaderPacketSize - 3);
+    return ChunkedTextPackets(prefix, text, chunks, kHeaderPacketSize);
 }
 
 std::string HeaderRecordValue(std::span<const std::uint8_t> record) {

@@ -12,20 +12,9 @@ namespace kvo::tern3 {
 
 std::vector<std::vector<std::uint8_t>> HeaderPackets(const Header& header, int field) {
     const std::string text = header.at(static_cast<std::size_t>(field)) + ";";
-    std::vector<std::vector<std::uint8_t>> packets;
-    const std::size_t chunks = text.size() / kHeaderPacketText + 1;
-    for (std::size_t k = 0; k < chunks; ++k) {
-        std::vector<std::uint8_t> packet(kHeaderPacketSize, 0);
-        packet[0] = static_cast<std::uint8_t>(field);
-        packet[1] = static_cast<std::uint8_t>(k);
-        for (std::size_t i = 0; i < kHeaderPacketText; ++i) {
-            const std::size_t at = k * kHeaderPacketText + i;
-            if (at >= text.size()) break;
-            packet[2 + i] = static_cast<std::uint8_t>(text[at]);
-        }
-        packets.push_back(std::move(packet));
-    }
-    return packets;
+    const std::uint8_t prefix[] = {static_cast<std::uint8_t>(field)};
+    static_assert(kHeaderPacketText == kHeaderPacketSize - 2);
+    return ChunkedTextPackets(prefix, text, text.size() / kHeaderPacketText + 1, kHeaderPacketSize);
 }
 
 std::string HeaderRecordValue(std::span<const std::uint8_t> record) {
