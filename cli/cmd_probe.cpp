@@ -21,6 +21,7 @@
 #include "flows/read_all_data.h"
 #include "flows/read_resume.h"
 #include "flows/working_copy.h"
+#include "params/field_checks.h"
 #include "sim/qpx204.h"
 
 namespace kvo::cli {
@@ -161,7 +162,9 @@ void PrintProbeInfo(const ProbeInfo& info, const ParameterBlock& block) {
     std::printf("Version: %s\nInternal memory: %d\nExternal memory: %d\nKind: probe\nClock: %s\n",
                 info.parameters.version.c_str(), info.parameters.internalCount,
                 info.parameters.externalCount,
-                FormatDateTime(info.clock, DateTimeFormat::DateTimeSeconds).c_str());
+                info.unreadableClock.empty()
+                    ? FormatDateTime(info.clock, DateTimeFormat::DateTimeSeconds).c_str()
+                    : ("unreadable ('" + Cp1252ToUtf8(info.unreadableClock) + "')").c_str());
     const int n = block.SensorCount();
     for (int u = 0; u <= n; ++u) {
         for (int i = 0; i < kFieldCount; ++i) {
@@ -263,6 +266,18 @@ std::string ParameterFileArgument(const Arguments& a) {
     return a.Positional()[0];
 }
 
+// The block of the parameter file FILE, every field of the units it would send checked: a value
+// that does not pass is refused, never clamped, before anything reaches the probe.
+ParameterBlock CheckedParameterFile(const Arguments& a) {
+    const std::string file = ParameterFileArgument(a);
+    ParameterBlock block;
+    block.LoadParameterFile(file);
+    if (const auto problem = FirstFieldProblem(block))
+        throw Error(file + ": " + Cp1252ToUtf8(problem->Text()) +
+                    "; nothing was sent to the probe");
+    return block;
+}
+
 int RunParams(const std::vector<std::string>& args) {
     if (args.empty()) throw UsageError("probe params needs a command: read or write");
     const std::string what = args[0];
@@ -287,8 +302,7 @@ int RunParams(const std::vector<std::string>& args) {
                     info.internalCount, info.externalCount);
         return kExitOk;
     }
-    ParameterBlock block;
-    block.LoadParameterFile(ParameterFileArgument(a));
+    const ParameterBlock block = CheckedParameterFile(a);
     CliLinks links(a, WorkDir(a));
     TerminalObserver t;
     const FlowOutcome outcome = WriteProbeParameters(links.Link(), block, t.observer);
@@ -319,9 +333,7 @@ int RunInit(const std::vector<std::string>& args) {
     RequireLink(a);
     const DateTime now = ComputerClock();
     const std::optional<DateTime> newClock = ClockOption(a.Required("--clock"), now);
-    ParameterBlock block;
-    block.LoadParameterFile(ParameterFileArgument(a));
-    block.SensorCount();  // a bad N stops here, before the probe is touched
+    ParameterBlock block = CheckedParameterFile(a);  // before the probe is touched
 
     // Asked before anything reaches the probe: No changes nothing, not even its clock.
     const std::string question =
@@ -344,8 +356,13 @@ int RunInit(const std::vector<std::string>& args) {
     }
 
     CliLinks links(a, WorkDir(a));
-    DateTime probeClock;
+    ProbeClockReading probeClock;
     links.Require(ReadProbeClock(links.Link(), probeClock));
+    if (!probeClock.clock) {
+        std::fprintf(stderr, "warning: the probe's clock could not be read ('%s %s')%s\n",
+                     Cp1252ToUtf8(probeClock.date).c_str(), Cp1252ToUtf8(probeClock.time).c_str(),
+                     newClock ? "; it is set now" : "; --clock system sets it");
+    }
     ProbeParameters info;
     {
         ParameterBlock probeBlock;  // what the probe holds: only looked at

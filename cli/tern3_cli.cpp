@@ -232,14 +232,14 @@ int RunParamsRead(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-// The parameter set of the one FILE argument.
+// The parameter set of the one FILE argument, every field checked as the window checks it: a
+// file without [Header] or with a value that does not pass is refused before anything reaches
+// the probe.
 void LoadParameterArgument(const Arguments& a, tern3::ProbeValues& values) {
     if (a.Positional().size() != 1) throw UsageError("give one settings file (tern3.ini)");
     const std::filesystem::path file = a.Positional()[0];
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        throw IoError("Cannot open file " + file.string());
-    LoadTern3Parameters(IniDocument::Load(file), values);
+    if (const auto problem = LoadTern3ParameterFile(file, values))
+        throw Error(file.string() + ": " + problem->Text() + "; nothing was sent to the probe");
 }
 
 // probe params write FILE: "Ecrire".

@@ -89,6 +89,21 @@ void RequireRegularFile(const std::filesystem::path& path) {
     throw IoError("Cannot open file " + PathText(path) + ": " + what);
 }
 
+bool SameDestination(const std::filesystem::path& destination, const std::filesystem::path& kept) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(destination, kept, ec)) return true;
+    const auto a =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(destination, ec), ec);
+    if (ec) return false;
+    const auto b = std::filesystem::weakly_canonical(std::filesystem::absolute(kept, ec), ec);
+    return !ec && a == b;
+}
+
+void GuardDestination(const std::filesystem::path& destination, const std::filesystem::path& kept,
+                      std::string_view why) {
+    if (SameDestination(destination, kept)) throw DestinationRefused(std::string(why));
+}
+
 SafeFileWriter::SafeFileWriter(std::filesystem::path target, Durability durability)
     : target_(std::move(target)), durability_(durability) {
     RemoveStaleTemporaries(target_.parent_path());

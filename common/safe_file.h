@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/errors.h"
+
 namespace kvo {
 
 // How far Commit goes before it renames.
@@ -123,6 +125,21 @@ void RemoveTemporaryFilesNow() noexcept;
 // Throws IoError naming `path` when it exists but is not a regular file: a folder, or a FIFO,
 // socket or device, whose reading could block for ever. (A missing file is left to the open.)
 void RequireRegularFile(const std::filesystem::path& path);
+
+// True when writing `destination` would replace `kept`: the same path once resolved, or the same
+// file under another name (a link). A destination that does not exist yet is compared by its
+// resolved path.
+bool SameDestination(const std::filesystem::path& destination, const std::filesystem::path& kept);
+
+// A writer's refusal of a destination that would replace a file it must keep.
+class DestinationRefused : public IoError {
+  public:
+    using IoError::IoError;
+};
+// The destination guard of every writer that must not replace a file of its own: throws
+// DestinationRefused with `why` when SameDestination(destination, kept).
+void GuardDestination(const std::filesystem::path& destination, const std::filesystem::path& kept,
+                      std::string_view why);
 
 // Text of the last system error, for messages ("No such file or directory").
 std::string SystemErrorText(int err);

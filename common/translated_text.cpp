@@ -17,4 +17,15 @@ std::string TranslatedCp1252(const char* context, std::string_view text) {
     return ToCp1252(Translated(context, text));
 }
 
+QString FieldProblemMessage(const QString& name, std::string_view quotedValue, const char* reason,
+                            long long low, long long high) {
+    QString text = Translated("kvo::FieldCheck", reason ? reason : "");
+    if (text.contains("%2")) {
+        text = text.arg(low).arg(high);
+    } else if (text.contains("%1")) {
+        text = text.arg(low);
+    }
+    return QString("%1: %2 %3").arg(name, FromCp1252(std::string(quotedValue)), text);
+}
+
 }  // namespace kvo

@@ -13,4 +13,10 @@ QString Translated(const char* context, std::string_view text);
 // The same, back to Windows-1252 bytes, for texts that go on to plain C++ code (exports).
 std::string TranslatedCp1252(const char* context, std::string_view text);
 
+// "<name>: <quoted value> <reason>": the message of a value that does not pass a field check
+// (params/field_checks.h), its reason (context "kvo::FieldCheck") translated, "%1" and "%2"
+// replaced by `low` and `high`. The value comes quoted and cut (QuotedValue), in Windows-1252.
+QString FieldProblemMessage(const QString& name, std::string_view quotedValue, const char* reason,
+                            long long low, long long high);
+
 }  // namespace kvo

@@ -8,7 +8,13 @@ namespace kvo {
 FlowOutcome ReadProbeInfo(ProbeLink& link, ProbeInfo& info, ParameterBlock& block) {
     ProbeBracket bracket(link, KindCheck::RefuseMemoryReader);
     if (!bracket.Ready()) return bracket.Status();
-    info.clock = link.ReadClock();
+    // A probe that lost its clock still tells its counters and parameters.
+    const ProbeClockReading reading = link.ReadClockReading();
+    if (reading.clock) {
+        info.clock = *reading.clock;
+    } else {
+        info.unreadableClock = reading.date + " " + reading.time;
+    }
     if (!link.ReadParameters(Memory::Internal, /*withVersion=*/true, info.parameters, block)) {
         throw IoError("The probe's parameter block could not be read");
     }

@@ -11,6 +11,9 @@ namespace kvo {
 struct ProbeInfo {
     ProbeParameters parameters;  // version and both counters
     DateTime clock;
+    // A clock that did not read as a date and time: what the probe sent (date, space, time);
+    // `clock` is then left as it was. Empty when the clock was read.
+    std::string unreadableClock;
 };
 
 // The probe's clock, version, counters and parameter block (internal memory): Done,

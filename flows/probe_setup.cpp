@@ -134,10 +134,10 @@ InitializationResult InitializeProbe(ProbeLink& link, ParameterBlock& block, Pro
     return result;
 }
 
-FlowOutcome ReadProbeClock(ProbeLink& link, DateTime& clock) {
+FlowOutcome ReadProbeClock(ProbeLink& link, ProbeClockReading& clock) {
     ProbeBracket bracket(link, KindCheck::RefuseMemoryReader);
     if (!bracket.Ready()) return bracket.Status();
-    clock = link.ReadClock();
+    clock = link.ReadClockReading();
     return FlowOutcome::Done;
 }
 

@@ -70,8 +70,10 @@ InitializationResult InitializeProbe(ProbeLink& link, ParameterBlock& block, Pro
                                      const SetupObserver& observer);
 
 // The Initialization menu before the clock window: connect, refuse a memory reader, read the
-// probe's clock, disconnect. Done, ConnectionFailed or MemoryReader.
-FlowOutcome ReadProbeClock(ProbeLink& link, DateTime& clock);
+// probe's clock, disconnect. Done, ConnectionFailed or MemoryReader. A clock that does not read
+// as a date and time is no failure: `clock.clock` stays empty, the probe's text is kept, and
+// the clock window lets the user set it.
+FlowOutcome ReadProbeClock(ProbeLink& link, ProbeClockReading& clock);
 
 // The clock window's Modify (with the clock to write) and Keep (without).
 struct ClockRequest {

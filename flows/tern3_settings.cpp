@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/cp1252_table.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 
@@ -31,6 +32,58 @@ void LoadTern3Parameters(const IniDocument& ini, tern3::ProbeValues& values) {
     values.header = std::move(header);
     values.period = static_cast<std::uint32_t>(period);
     values.cycles = static_cast<int>(cycles);
+}
+
+std::string Tern3FieldProblem::Text() const {
+    // The names are UTF-8, the values the probe's bytes.
+    return Tern3FieldName(field) + ": " + Cp1252ToUtf8(QuotedValue(value)) + " " + verdict.Reason();
+}
+
+std::optional<Tern3FieldProblem> CheckTern3Texts(const Tern3Texts& texts,
+                                                 const std::set<int>* fields) {
+    const auto check = [&](int field,
+                           const std::string& value) -> std::optional<Tern3FieldProblem> {
+        if (fields && !fields->count(field)) return std::nullopt;
+        FieldVerdict v = CheckField(Tern3RuleOf(field), value);
+        if (v.Passed() && field == tern3::kNominalHtField)
+            v = CheckNominalHt(value, texts.header[tern3::kMinimumHtField],
+                               texts.header[tern3::kMaximumHtField]);
+        if (v.Passed()) return std::nullopt;
+        return Tern3FieldProblem{field, value, v};
+    };
+    for (int i = 0; i < tern3::kHeaderFields; ++i) {
+        if (auto p = check(i, texts.header[static_cast<std::size_t>(i)])) return p;
+    }
+    if (auto p = check(kPeriodControl, texts.period)) return p;
+    return check(kCyclesControl, texts.cycles);
+}
+
+std::optional<Tern3FieldProblem> LoadTern3ParameterFile(const std::filesystem::path& file,
+                                                        tern3::ProbeValues& values) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw IoError("Cannot open file " + file.string());
+    const IniDocument ini = IniDocument::Load(file);
+    if (!ini.HasSection(kTern3HeaderSection)) {
+        throw NotATern3ParameterFile("File " + file.string() +
+                                     " is not a parameter file: it has no [Header] section");
+    }
+    Tern3Texts texts;
+    for (int i = 0; i < tern3::kHeaderFields; ++i) {
+        texts.header[static_cast<std::size_t>(i)] =
+            StorableComment(ini.ReadString(kTern3HeaderSection, std::to_string(i + 1), "0"));
+    }
+    texts.period = ini.ReadString(kTern3HeaderSection, "Period", "3600");
+    texts.cycles = ini.ReadString(kTern3HeaderSection, "Cycles", "1");
+    if (auto problem = CheckTern3Texts(texts)) return problem;
+    std::int64_t period = 0, cycles = 0;
+    TryParseInteger(texts.period, period);
+    TryParseInteger(texts.cycles, cycles);
+    for (int i = 0; i < tern3::kHeaderFields; ++i)
+        values.header[i] = texts.header[static_cast<std::size_t>(i)];
+    values.period = static_cast<std::uint32_t>(period);
+    values.cycles = static_cast<int>(cycles);
+    return std::nullopt;
 }
 
 void StoreTern3Parameters(IniDocument& ini, const tern3::ProbeValues& values) {

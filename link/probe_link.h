@@ -26,6 +26,14 @@ struct ProbeParameters {
     }
 };
 
+// The probe's clock as the Initialization reads it. A probe that lost its clock sends text that
+// is no date and time: `clock` is then empty and `date`/`time` hold the characters it sent, so
+// that the clock window can show them and the user can set the clock anew.
+struct ProbeClockReading {
+    std::optional<DateTime> clock;
+    std::string date, time;
+};
+
 class ProbeLink {
   public:
     virtual ~ProbeLink() = default;
@@ -52,7 +60,10 @@ class ProbeLink {
     // The counter of `memory` on its own; empty where the link reads counters only together
     // with the parameters.
     virtual std::optional<int> ReadCounter(Memory memory) = 0;
+    // Throws ConversionError for a clock that does not read as a date and time.
     virtual DateTime ReadClock() = 0;
+    // The same, with what the probe sent kept when it is not a date and time.
+    virtual ProbeClockReading ReadClockReading() { return {ReadClock(), {}, {}}; }
     virtual void WriteClock(const DateTime& clock) = 0;
     virtual void Stop() = 0;
     virtual void Start() = 0;

@@ -121,7 +121,7 @@ DateTime DayDate(int dayNumber) {
 }
 
 std::optional<std::string> encode_password(int dayNumber) {
-    if (dayNumber < 0 || dayNumber > 99999) return std::nullopt;
+    if (dayNumber < 1 || dayNumber > 99999) return std::nullopt;
     std::string digits(7, '0');
     int sum = 0;
     for (int i = 4, v = dayNumber; i >= 0; --i, v /= 10) {
@@ -148,6 +148,7 @@ std::optional<int> decode_password(std::string_view text) {
         sum += digits[static_cast<std::size_t>(i)] - '0';
     }
     if (sum != (digits[5] - '0') * 10 + (digits[6] - '0')) return std::nullopt;
+    if (day == 0) return std::nullopt;  // "0000000": day 0 is no date, not 30/12/1899
     return day;
 }
 

@@ -21,10 +21,10 @@ DateTime DayDate(int dayNumber);
 
 // The dated password valid up to and including day `dayNumber`: its five digits and their
 // two-digit sum, in a fixed order of our own. nullopt for a day that five digits cannot carry
-// (before 30/12/1899 or after 13/10/2173).
+// (day 0 or before, or after 13/10/2173).
 std::optional<std::string> encode_password(int dayNumber);
-// The last valid day of a dated password; nullopt when `text` is none (not seven digits, or a
-// sum that does not match).
+// The last valid day of a dated password; nullopt when `text` is none (not seven digits, a sum
+// that does not match, or day 0: "0000000" carries no date).
 std::optional<int> decode_password(std::string_view text);
 
 // --- Salted password hashes -----------------------------------------------------------------

@@ -65,17 +65,51 @@ int WordOfRows(ConfigurationRows& rows, bool forceB15) {
 }
 
 int ConnectionPeriodItem(std::string_view stored) {
-    int item = 0;
+    int item = -1;
     for (int i = 0; i < static_cast<int>(kConnectionPeriods.size()); ++i) {
         if (stored == kConnectionPeriods[static_cast<std::size_t>(i)].stored) item = i;
     }
     return item;
 }
 
-std::string ConnectionHourText(std::string_view edit) {
+std::string UnlistedConnectionPeriodText(std::string_view stored) {
+    const int item = ConnectionPeriodItem(stored);
+    if (item >= 0) return kConnectionPeriods[static_cast<std::size_t>(item)].shown;
+    return std::string(stored) + " (unknown)";
+}
+
+namespace {
+
+// The hour of "h", "hh" or "hh:..", 0 to 23.
+std::optional<int> HourOf(std::string_view text) {
+    const std::string_view digits = text.substr(0, text.find(':'));
+    if (digits.empty() || digits.size() > 2) return std::nullopt;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
     std::int64_t hour = 0;
-    if (!TryParseInteger(edit.substr(0, 2), hour) || hour < 0 || hour > 23) return "00:00";
-    return std::string(edit.substr(0, 2)) + ":00";
+    if (!TryParseInteger(digits, hour) || hour > 23) return std::nullopt;
+    return static_cast<int>(hour);
+}
+
+std::string HourText(int hour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:00", hour);
+    return text;
+}
+
+}  // namespace
+
+std::string ConnectionHourShown(std::string_view stored) {
+    if (stored.find(':') == std::string_view::npos) {
+        if (const auto hour = HourOf(stored)) return HourText(*hour);
+    }
+    return std::string(stored) + ":00";
+}
+
+std::string ConnectionHourText(std::string_view edit) {
+    const auto hour = HourOf(edit);
+    return hour ? HourText(*hour) : "00:00";
 }
 
 std::string CommentsShown(std::string_view stored) {

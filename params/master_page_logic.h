@@ -56,13 +56,21 @@ inline constexpr std::array<ConnectionPeriod, 8> kConnectionPeriods = {{{"48 h",
 inline int OfferedConnectionPeriods(bool maintenanceAccess) {
     return maintenanceAccess ? 8 : 5;
 }
-// The item of a stored GPRS_PERIOD: the last exact match, else 0.
+// The item of a stored GPRS_PERIOD: the last exact match, else -1 (the page then shows the
+// stored text as an item of its own, so that what is shown is what is sent).
 int ConnectionPeriodItem(std::string_view stored);
+// The text of that item of its own: "01 h" for a period only an access offers, "0 (unknown)"
+// for a text that matches no period.
+std::string UnlistedConnectionPeriodText(std::string_view stored);
 // The hour edit is enabled for the 48 h and 24 h items only.
 inline bool ConnectionHourEnabled(int item) {
     return item == 0 || item == 1;
 }
-// The hour edit as it is left: "hh:00", "00:00" when its first two characters are not an hour.
+// GPRS_HOUR as the hour edit shows it: two digits and ":00" ("5" shows "05:00"); a text that
+// is no hour is shown as it is, followed by ":00".
+std::string ConnectionHourShown(std::string_view stored);
+// The hour edit as it is left: "hh:00" from the hour typed before any ":" ("7" -> "07:00"),
+// "00:00" when that is not an hour from 0 to 23.
 std::string ConnectionHourText(std::string_view edit);
 
 // COMMENTS shown (each TAB a line break, CR LF) and stored (each line break, then each ";",

@@ -30,8 +30,10 @@ const std::vector<std::string>& PageModel::Load(const ParameterBlock& block, int
     return shown_;
 }
 
-void PageModel::Store(ParameterBlock& block, const std::vector<std::string>& texts) const {
-    if (unit_ < 0 || texts.size() != controls_.size()) return;
+std::vector<int> PageModel::Store(ParameterBlock& block,
+                                  const std::vector<std::string>& texts) const {
+    std::vector<int> written;
+    if (unit_ < 0 || texts.size() != controls_.size()) return written;
     auto changed = [&](std::size_t i) { return texts[i] != shown_[i]; };
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         const PageControl& c = controls_[i];
@@ -44,7 +46,9 @@ void PageModel::Store(ParameterBlock& block, const std::vector<std::string>& tex
         } else {
             block.SetField(unit_, c.field, texts[i]);
         }
+        written.push_back(c.field);
     }
+    return written;
 }
 
 int PageModel::IndexOf(int field) const {
@@ -172,7 +176,9 @@ std::vector<PageControl> MasterNetwork() {
         Field(KVO_TR_NOOP("kvo::ParameterPage", " Misc. "),
               KVO_TR_NOOP("kvo::ParameterPage", "Escape char"), ControlKind::Integer, 30, O, 3),
     };
-    c[14].show = [](const ParameterBlock& b, int unit) { return b.Field(unit, 20) + ":00"; };
+    c[14].show = [](const ParameterBlock& b, int unit) {
+        return ConnectionHourShown(b.Field(unit, 20));
+    };
     c[14].store = [](ParameterBlock& b, int unit, const std::vector<std::string>& texts) {
         b.SetField(unit, 20, texts[14].substr(0, 2));
     };

@@ -68,8 +68,9 @@ class PageModel {
     const std::vector<PageControl>& Controls() const { return controls_; }
     // The shown texts of unit `unit` (probe values empty). Throws ConversionError.
     const std::vector<std::string>& Load(const ParameterBlock& block, int unit);
-    // Nothing before the first Load; after it, always into the unit loaded from.
-    void Store(ParameterBlock& block, const std::vector<std::string>& texts) const;
+    // Nothing before the first Load; after it, always into the unit loaded from. Returns the
+    // fields written (of unit Unit()).
+    std::vector<int> Store(ParameterBlock& block, const std::vector<std::string>& texts) const;
     int Unit() const { return unit_; }
     const std::vector<std::string>& Shown() const { return shown_; }
     // The index of the control of `field`; -1 when the page has none.

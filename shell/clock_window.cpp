@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -74,16 +75,33 @@ TFormClock::TFormClock(ParameterBlock& block, ProbeParameters& probe, ProbeLinks
     buttons->addStretch();
     buttons->addWidget(modify_);
     buttons->addWidget(keep_);
+    warning_ = new QLabel(tr("The probe's clock could not be read: set it with Modify."));
+    warning_->setObjectName("ClockWarning");
+    warning_->setStyleSheet("color: #b71c1c;");
+    warning_->setWordWrap(true);
+    warning_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(clocks);
+    layout->addWidget(warning_);
     layout->addLayout(buttons);
     layout->addWidget(progress_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TFormClock::ShowClocks(const DateTime& probeClock) {
-    probeDate_->setText(Text(probeClock, DateTimeFormat::ShortDate));
-    probeHour_->setText(Text(probeClock, DateTimeFormat::HourMinute));
+    ShowClocks(ProbeClockReading{probeClock, {}, {}});
+}
+
+void TFormClock::ShowClocks(const ProbeClockReading& probeClock) {
+    if (probeClock.clock) {
+        probeDate_->setText(Text(*probeClock.clock, DateTimeFormat::ShortDate));
+        probeHour_->setText(Text(*probeClock.clock, DateTimeFormat::HourMinute));
+    } else {
+        probeDate_->setText(FromCp1252(probeClock.date));
+        probeHour_->setText(FromCp1252(probeClock.time));
+        useSystem_->setChecked(true);
+    }
+    warning_->setVisible(!probeClock.clock);
     const DateTime t = now();
     systemDate_->setText(Text(t, DateTimeFormat::ShortDate));
     systemHour_->setText(Text(t, DateTimeFormat::HourMinute));

@@ -11,6 +11,7 @@
 #include "flows/probe_link_factory.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -31,6 +32,10 @@ class TFormClock : public QDialog {
     // The probe fields from the probe's clock, the system fields from the computer's; then
     // the window opens. The time shown is not refreshed while it is open.
     void ShowClocks(const DateTime& probeClock);
+    // The same for a clock that may not have read: then the probe fields hold the characters
+    // the probe sent and a warning says that its clock must be set (Modify).
+    void ShowClocks(const ProbeClockReading& probeClock);
+    QLabel* ClockWarning() const { return warning_; }
 
     QLineEdit* ProbeDate() const { return probeDate_; }
     QLineEdit* ProbeHour() const { return probeHour_; }
@@ -52,6 +57,7 @@ class TFormClock : public QDialog {
     QCheckBox* useSystem_;
     QPushButton *modify_, *keep_;
     QProgressBar* progress_;
+    QLabel* warning_;
 };
 
 }  // namespace kvo

@@ -476,7 +476,7 @@ void TFormMain::MenuInitializationClick() {
     if (busy_) return;
     FermerSession();
     Guarded([this] {
-        DateTime probeClock;
+        ProbeClockReading probeClock;
         FlowOutcome outcome;
         {
             BusyScope scope(this, readWindow_, busy_);

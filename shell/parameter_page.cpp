@@ -12,12 +12,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <map>
 
 #include "common/cp1252.h"
 #include "common/errors.h"
 #include "common/number_format.h"
+#include "common/translated_text.h"
 #include "params/master_page_logic.h"
 
 namespace kvo {
@@ -40,6 +43,53 @@ QWidget* BoxRow(const QString& title, const char* high, const char* low, QCheckB
     }
     grid->setRowStretch(2, 1);
     return group;
+}
+
+// What may be typed into an edit: its character class only, so that "300" can still be typed
+// and become "240", and a loaded text is shown as it is. Null for free text.
+QValidator* CharacterClass(const PageControl& c, int unit, QObject* parent) {
+    const char* pattern = nullptr;
+    switch (c.kind) {
+        case ControlKind::Integer:
+            pattern = RuleOf(unit, c.field).min >= 0 ? "[0-9]*" : "-?[0-9]*";
+            break;
+        case ControlKind::Decimal:
+            pattern = "[-+0-9.eE]*";
+            break;
+        case ControlKind::Month:
+        case ControlKind::Date:
+            pattern = "[0-9/]*";
+            break;
+        case ControlKind::Time:
+        case ControlKind::Hour:
+            pattern = "[0-9:]*";
+            break;
+        case ControlKind::Word:
+            pattern = "[0-9]*";
+            break;
+        default:
+            if (RuleOf(unit, c.field).kind == FieldKind::Digits) pattern = "[0-9]*";
+            break;
+    }
+    if (!pattern) return nullptr;
+    return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
+}
+
+// The rule an edit's text is checked with: the field's own, or for the voltage shown in volts a
+// decimal. Null for the edits whose text is converted before it is stored and always passes
+// (the connection hour, the comments).
+std::optional<FieldRule> EditRule(const PageControl& c, int unit) {
+    if (c.field < 0 || c.kind == ControlKind::Hour || c.kind == ControlKind::Comments)
+        return std::nullopt;
+    if (c.store) return FieldRule{FieldKind::Decimal};
+    return RuleOf(unit, c.field);
+}
+
+void SetMarked(QWidget* w, bool marked) {
+    if (w->property("invalid").toBool() == marked) return;
+    w->setProperty("invalid", marked);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
 }
 
 QWidget* BitNames(const std::vector<std::string>& names, int from) {
@@ -112,6 +162,8 @@ ParameterPage::ParameterPage(std::vector<PageControl> controls, bool masterRules
             case ControlKind::Word: {
                 wordEdit_ = new QLineEdit;
                 wordEdit_->setMaxLength(5);
+                wordEdit_->setValidator(CharacterClass(c, masterRules_ ? 0 : 1, wordEdit_));
+                wordEdit_->installEventFilter(this);
                 wordEdit_->setMaximumWidth(120);
                 connect(wordEdit_, &QLineEdit::textEdited, this, [this] { WordEdited(); });
                 form->addRow(Tr(c.caption), wordEdit_);
@@ -138,6 +190,8 @@ ParameterPage::ParameterPage(std::vector<PageControl> controls, bool masterRules
                     edit->setMaxLength(5);
                     hourEdit_ = edit;
                 }
+                if (QValidator* v = CharacterClass(c, masterRules_ ? 0 : 1, edit))
+                    edit->setValidator(v);
                 edit->installEventFilter(this);
                 w = edit;
                 break;
@@ -227,12 +281,21 @@ void ParameterPage::Load(const ParameterBlock& block, int unit, ParametersMode m
             for (int k = 0; k < offered; ++k)
                 selector_->addItem(Tr(kConnectionPeriods[static_cast<std::size_t>(k)].shown));
             const int item = ConnectionPeriodItem(shown[i]);
-            // A period only an access offers, shown without it: no item, and the stored text
-            // stays as it is.
-            selector_->setCurrentIndex(item < offered ? item : -1);
+            // A stored period that no offered item holds (unknown, or one only an access
+            // offers) is shown as an item of its own, selected: what is shown is what stays.
+            unlistedItem_ = item < 0 || item >= offered;
+            if (unlistedItem_) {
+                QString text = FromCp1252(UnlistedConnectionPeriodText(shown[i]));
+                if (item < 0) text.replace(" (unknown)", " " + tr("(unknown)"));
+                selector_->addItem(item < 0 ? text : Tr(ToCp1252(text)));
+                selector_->setCurrentIndex(offered);
+            } else {
+                selector_->setCurrentIndex(item);
+            }
             selectorLoaded_ = shown[i];
             selectorTouched_ = false;
         }
+        SetMarked(w, false);
     }
     SelectorChanged();
     if (hourEdit_ && selector_) {
@@ -249,7 +312,8 @@ std::vector<std::string> ParameterPage::Texts() const {
         QWidget* w = widgets_[i];
         if (w == selector_) {
             const int item = selector_->currentIndex();
-            texts[i] = selectorTouched_ && item >= 0
+            const bool listed = item >= 0 && !(unlistedItem_ && item == selector_->count() - 1);
+            texts[i] = selectorTouched_ && listed
                            ? kConnectionPeriods[static_cast<std::size_t>(item)].stored
                            : selectorLoaded_;
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -261,24 +325,62 @@ std::vector<std::string> ParameterPage::Texts() const {
     return texts;
 }
 
-void ParameterPage::Store(ParameterBlock& block) {
+std::vector<int> ParameterPage::Store(ParameterBlock& block) {
     for (QWidget* w : widgets_) LeaveEdit(w);
-    model_.Store(block, Texts());
+    return model_.Store(block, Texts());
 }
 
 bool ParameterPage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) LeaveEdit(watched);
+    if (event->type() == QEvent::FocusOut) {
+        LeaveEdit(watched);
+        const int i = IndexOfWidget(watched);
+        if (i >= 0) emit FieldChecked(CheckEdit(static_cast<std::size_t>(i)));
+    }
     return QWidget::eventFilter(watched, event);
 }
 
-// The master pages' rules when an edit is left.
+int ParameterPage::IndexOfWidget(const QObject* w) const {
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        if (widgets_[i] == w) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QString ParameterPage::CheckEdit(std::size_t i) {
+    auto* edit = qobject_cast<QLineEdit*>(widgets_[i]);
+    const PageControl& c = model_.Controls()[i];
+    const auto rule = EditRule(c, model_.Unit() < 0 ? (masterRules_ ? 0 : 1) : model_.Unit());
+    if (!edit || !rule || edit->isReadOnly()) return {};
+    // A text the user did not change is not the page's to judge: Write Probe checks what a
+    // loaded file supplied.
+    const std::string text = ToCp1252(edit->text());
+    const bool edited = i < model_.Shown().size() && text != model_.Shown()[i];
+    const FieldVerdict verdict = CheckField(*rule, text);
+    SetMarked(edit, edited && !verdict.Passed());
+    if (!edited || verdict.Passed()) return {};
+    QString name = Tr(c.caption).trimmed();
+    while (name.endsWith('=') || name.endsWith(':')) name = name.chopped(1).trimmed();
+    return FieldProblemMessage(name, QuotedValue(text), verdict.reason, verdict.low, verdict.high);
+}
+
+// The master pages' rules when an edit is left; only for an edit the user changed, so that a
+// page merely viewed changes nothing.
 void ParameterPage::LeaveEdit(QObject* object) {
     auto* edit = qobject_cast<QLineEdit*>(object);
     if (!masterRules_ || !edit || edit->isReadOnly()) return;
+    const int i = IndexOfWidget(edit);
     const std::string text = ToCp1252(edit->text());
+    const bool edited =
+        edit->isModified() || (i >= 0 && static_cast<std::size_t>(i) < model_.Shown().size() &&
+                               text != model_.Shown()[static_cast<std::size_t>(i)]);
+    if (!edited) return;
+    const auto set = [edit](const std::string& t) {
+        edit->setText(FromCp1252(t));
+        edit->setModified(true);  // still the user's text
+    };
     if (edit == Control(master_field::kPeriod)) {
         const std::string clamped = ClampedPeriod(text);
-        if (clamped != text) edit->setText(FromCp1252(clamped));
+        if (clamped != text) set(clamped);
     } else if (edit == Control(7)) {  // LAST_MAINT: the next maintenance follows
         auto* interval = qobject_cast<QLineEdit*>(Control(9));
         auto* next = qobject_cast<QLineEdit*>(Control(8));
@@ -288,7 +390,7 @@ void ParameterPage::LeaveEdit(QObject* object) {
             next->setText(FromCp1252(*month));
     } else if (edit == hourEdit_) {
         const std::string hour = ConnectionHourText(text);
-        if (hour != text) edit->setText(FromCp1252(hour));
+        if (hour != text) set(hour);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/probe_link.h"
+#include "params/field_checks.h"
 #include "params/parameter_pages.h"
 
 class QCheckBox;
@@ -27,14 +28,20 @@ class ParameterPage : public QWidget {
     // number and cannot; the page then keeps what it showed.
     void Load(const ParameterBlock& block, int unit, ParametersMode mode, bool maintenanceAccess,
               const ProbeParameters& probe);
-    // Applies the rules of the edits as if left, then stores what changed. Throws
-    // ConversionError (a battery voltage that is not a number).
-    void Store(ParameterBlock& block);
+    // Applies the rules of the edits the user changed as if left, then stores what changed.
+    // Returns the fields written (of unit Unit()). Throws ConversionError (a battery voltage
+    // that is not a number).
+    std::vector<int> Store(ParameterBlock& block);
     int Unit() const { return model_.Unit(); }
 
     // The control of field `field` (for tests and the window): the edit, the box, the selector.
     QWidget* Control(int field) const;
     QCheckBox* WordBox(bool msb, int box) const;
+
+  signals:
+    // An edit was left: the message of its value when it does not pass its check, empty when
+    // it does.
+    void FieldChecked(const QString& message);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,6 +50,9 @@ class ParameterPage : public QWidget {
     std::vector<std::string> Texts() const;
     void SetText(std::size_t i, const QString& text);
     void LeaveEdit(QObject* edit);
+    // Marks the edit `i` when its text does not pass its check; the message, empty when it does.
+    QString CheckEdit(std::size_t i);
+    int IndexOfWidget(const QObject* w) const;
     void WordEdited();
     void WordBoxClicked();
     void SelectorChanged();
@@ -56,6 +66,7 @@ class ParameterPage : public QWidget {
     QLineEdit* hourEdit_ = nullptr;
     bool selectorTouched_ = false;
     std::string selectorLoaded_;
+    bool unlistedItem_ = false;  // the selector's last item is the stored period, unlisted
 };
 
 }  // namespace kvo

@@ -15,6 +15,7 @@
 
 #include "common/cp1252.h"
 #include "common/translated_text.h"
+#include "shell/language.h"
 #include "shell/parameter_page.h"
 
 namespace kvo {
@@ -83,12 +84,16 @@ TFormConfig::TFormConfig(ParameterBlock& block, ProbeParameters& probe, ProbeLin
           MasterPage::Network, MasterPage::Comments}) {
         masterPages_.push_back(new ParameterPage(MasterPageControls(p), /*masterRules=*/true));
         area_->addWidget(masterPages_.back());
+        connect(masterPages_.back(), &ParameterPage::FieldChecked, this,
+                [this](const QString& m) { status_->setText(m); });
     }
     for (const SensorPage p :
          {SensorPage::General, SensorPage::Radon, SensorPage::Temperature, SensorPage::Humidity,
           SensorPage::Pressure, SensorPage::Configuration}) {
         sensorPages_.push_back(new ParameterPage(SensorPageControls(p), /*masterRules=*/false));
         area_->addWidget(sensorPages_.back());
+        connect(sensorPages_.back(), &ParameterPage::FieldChecked, this,
+                [this](const QString& m) { status_->setText(m); });
     }
 
     auto button = [this](const char* name, const QString& caption, void (TFormConfig::*slot)()) {
@@ -130,7 +135,8 @@ TFormConfig::TFormConfig(ParameterBlock& block, ProbeParameters& probe, ProbeLin
     // Read-only fields look it.
     setStyleSheet(
         "QLineEdit:read-only, QPlainTextEdit[readOnly=\"true\"] { background: "
-        "palette(window); color: palette(dark); }");
+        "palette(window); color: palette(dark); }"
+        "QLineEdit[invalid=\"true\"] { border: 2px solid #c62828; background: #fdecea; }");
     resize(1000, 640);
 }
 
@@ -157,6 +163,9 @@ void TFormConfig::OpenInMode(ParametersMode mode, bool maintenanceAccess) {
     progress_->setValue(0);
     status_->clear();
     ClearSelectionAndHide();
+    // The Initialization mode starts from the header just read from the probe, the View mode
+    // from a data file's: nothing of them is the user's yet.
+    if (mode != ParametersMode::Configuration) toCheck_.clear();
     open();
 }
 
@@ -174,7 +183,8 @@ bool TFormConfig::HidePage() {
     if (!shown_) return true;
     bool stored = false;
     Guarded([&] {
-        shown_->Store(block_);
+        const int unit = shown_->Unit();
+        for (const int field : shown_->Store(block_)) toCheck_.insert({unit, field});
         stored = true;
     });
     if (!stored) return false;  // the user can correct the value on the page
@@ -255,6 +265,19 @@ SetupObserver TFormConfig::Observer() {
     return o;
 }
 
+bool TFormConfig::RefusedForField(const QString& consequence) {
+    const auto problem = FirstFieldProblem(block_, &toCheck_);
+    if (!problem) return false;
+    const QString name =
+        FromCp1252(FieldDisplayName(problem->unit, problem->index, TranslatedFieldLabels()));
+    const QString message =
+        FieldProblemMessage(name, QuotedValue(problem->value), problem->verdict.reason,
+                            problem->verdict.low, problem->verdict.high);
+    status_->setText(message);
+    dialogs_.Warning(this, message + "\n\n" + consequence);
+    return true;
+}
+
 void TFormConfig::ReadProbeClick() {
     ClearSelectionAndHide();
     if (shown_) return;
@@ -262,6 +285,7 @@ void TFormConfig::ReadProbeClick() {
     Guarded([&] {
         const FlowOutcome outcome =
             ReadProbeParameters(links_.ForCommands(), probe_, block_, Observer());
+        if (outcome == FlowOutcome::Done) toCheck_.clear();  // the probe's own values
         if (outcome == FlowOutcome::ConnectionFailed) {
             QApplication::restoreOverrideCursor();
             dialogs_.Warning(this, tr("Connexion Failed !"));
@@ -275,6 +299,9 @@ void TFormConfig::ReadProbeClick() {
 void TFormConfig::WriteProbeClick() {
     ClearSelectionAndHide();
     if (shown_) return;
+    if (RefusedForField(tr("Correct it before you write the parameters: nothing was sent to "
+                           "the probe.")))
+        return;
     if (!CanTransferParameters(links_.mode)) {
         dialogs_.Warning(
             this, Translated("kvo::Outcome", OutcomeMessage(FlowOutcome::ModemCannotTransfer)));
@@ -295,6 +322,8 @@ void TFormConfig::SaveFileClick() {
     if (f.isEmpty()) return;
     ClearSelectionAndHide();
     if (shown_) return;
+    if (RefusedForField(tr("Correct it before you save the parameters: nothing was saved.")))
+        return;
     QString path = f;
     if (QFileInfo(path).suffix().isEmpty()) path += ".par";
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -313,6 +342,10 @@ void TFormConfig::LoadFileClick() {
         ParameterBlock loaded = block_;  // a file that fails to load changes nothing
         loaded.LoadParameterFile(ToPath(f));
         block_ = loaded;
+        // Every value of the file is checked before it goes anywhere.
+        for (int u = 0; u < kUnitCount; ++u) {
+            for (int i = 0; i < kFieldCount; ++i) toCheck_.insert({u, i});
+        }
     });
     QApplication::restoreOverrideCursor();
 }
@@ -320,6 +353,9 @@ void TFormConfig::LoadFileClick() {
 void TFormConfig::InitializeClick() {
     ClearSelectionAndHide();
     if (shown_) return;
+    if (RefusedForField(tr("Correct it before you initialize the probe: nothing was sent to "
+                           "the probe.")))
+        return;
     const QString question = tr("The selected period is : ") +
                              FromCp1252(block_.Field(0, master_field::kPeriod)) + tr(" mn") +
                              "\n\r" + tr("All data will be erased from the probe. Continue ?");

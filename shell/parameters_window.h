@@ -9,6 +9,7 @@
 #include "common/user_dialogs.h"
 #include "flows/probe_link_factory.h"
 #include "flows/probe_setup.h"
+#include "params/field_checks.h"
 #include "params/parameter_pages.h"
 
 class QLabel;
@@ -63,6 +64,9 @@ class TFormConfig : public QDialog {
     template <typename F>
     void Guarded(F&& operation);
     SetupObserver Observer();
+    // The first field to be checked that does not pass its check, shown in the status line and
+    // in a warning that ends with `consequence`; false when every one passes.
+    bool RefusedForField(const QString& consequence);
 
     ParameterBlock& block_;
     ProbeParameters& probe_;
@@ -75,6 +79,9 @@ class TFormConfig : public QDialog {
     QStackedWidget* area_;
     std::vector<ParameterPage*> masterPages_, sensorPages_;
     ParameterPage* shown_ = nullptr;
+    // The fields the user changed and those a loaded file supplied: Write Probe, Initialize and
+    // Save File check these (untouched values of a probe pass as they are).
+    FieldSet toCheck_;
     QWidget* fileFrame_;
     QWidget* probeFrame_;
     QPushButton *close_, *loadFile_, *saveFile_, *readProbe_, *writeProbe_, *initialize_;

@@ -36,7 +36,8 @@ const char kHelp[] =
     "  --kind probe|reader  a probe, or a memory reader (both memories hold the data)\n"
     "  --fault NAME         misbehave, once per fault: silent, slow, drop-bytes, corrupt-bytes,\n"
     "                       wrong-id, stop-mid-memory, no-end-mark, stop-mid-interval,\n"
-    "                       readback-differs (PERIOD reads back changed)\n"
+    "                       readback-differs (PERIOD reads back changed), garbled-clock\n"
+    "                       (the clock reads as text that is no date and time)\n"
     "  --stop-at PERCENT    where stop-mid-memory (stop-mid-interval) cuts the memory\n"
     "                       (interval) read, in percent of its records (default 50)\n"
     "  --baud B             pace the bytes at B baud (10 bits a byte); without it they go as\n"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
         {"stop-mid-memory", sim::SerialFault::StopMidMemory},
         {"no-end-mark", sim::SerialFault::NoEndMark},
         {"stop-mid-interval", sim::SerialFault::StopMidInterval},
+        {"garbled-clock", sim::SerialFault::GarbledClock},
     };
     try {
         sim::PtyServer server;

@@ -191,9 +191,13 @@ void Qpx204Serial::StartCommand(const std::string& cmd) {
         const DateTime now = probe_.Clock();
         if (cmd == "RK") Reply(probe_.memoryReader ? "1" : "0");
         if (cmd == "RV") Reply(probe_.version.substr(0, 2));
-        if (cmd == "RD") Reply(FormatDateTime(now, DateTimeFormat::ShortDate));
+        const bool garbled = Has(SerialFault::GarbledClock);
+        if (cmd == "RD")
+            Reply(garbled ? "?\x7F/00/\xFF?" : FormatDateTime(now, DateTimeFormat::ShortDate));
         if (cmd == "RT")
-            Reply(FormatDateTime(now, DateTimeFormat::HourMinute) + ":" + Two(now.second));
+            Reply(garbled
+                      ? std::string("99:7?:??")
+                      : FormatDateTime(now, DateTimeFormat::HourMinute) + ":" + Two(now.second));
         Reply(kCrLf);
         command_.clear();
     } else if (cmd == "SD" || cmd == "ST" || cmd == "SE" || cmd == "SM" || cmd == "RN" ||

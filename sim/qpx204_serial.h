@@ -26,6 +26,7 @@ enum class SerialFault {
     NoEndMark,        // the interval stream never sends its end mark
     StopMidInterval,  // the interval stream stops as StopMidMemory does, at stopAtPercent of
                       // the interval's records
+    GarbledClock,     // RD and RT answer with text that is no date and time (a lost clock)
 };
 
 class Qpx204Serial {

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <fstream>
 #include <iterator>
@@ -44,12 +45,23 @@ char DecimalSeparator() {
                                                           : '.';
 }
 
+// The user's documents folder, else the home folder, else `fallback`: where the save dialog
+// starts when no default folder is set.
+std::filesystem::path DocumentsFolder(const std::filesystem::path& fallback) {
+    std::error_code ec;
+    for (const auto location : {QStandardPaths::DocumentsLocation, QStandardPaths::HomeLocation}) {
+        const std::filesystem::path p(QStandardPaths::writableLocation(location).toStdU16String());
+        if (!p.empty() && std::filesystem::is_directory(p, ec)) return p;
+    }
+    return fallback;
+}
+
 }  // namespace
 
 TFormTern3Main::TFormTern3Main(const Tern3WindowOptions& options, QWidget* parent)
     : QMainWindow(parent), options_(options), dialogs_(*options.dialogs), links_(*options.links) {
     setObjectName("FormMain");
-    settings_ = ViewerSettings::Load(SettingsFile(), options_.workingDirectory);
+    settings_ = ViewerSettings::Load(SettingsFile(), DocumentsFolder(options_.workingDirectory));
 
     logo_ = new QLabel;
     logo_->setPixmap(Tern3Logo(96));
@@ -251,17 +263,36 @@ void TFormTern3Main::MenuReadClick() {
 }
 
 QString TFormTern3Main::SaveData() {
-    const QString proposed = QString::fromStdString((settings_.directory / "data.txt").string());
-    const QString file =
-        dialogs_.SaveFile(this, tr("Enregistrer Sous"), proposed, tr("Text File (*.txt)"));
-    if (file.isEmpty()) return {};
-    try {
-        WriteFileSafely(file.toStdString(), ReadWholeFile(options_.workingDirectory / "data.txt"));
-    } catch (const std::exception& e) {
-        dialogs_.Error(this, FromCp1252(e.what()));
-        return {};
+    // Never onto the working copy: the next Lecture replaces it.
+    const std::filesystem::path working = options_.workingDirectory / "data.txt";
+    std::filesystem::path folder = settings_.directory;
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+        folder = DocumentsFolder(options_.workingDirectory);
+    const std::filesystem::path proposed =
+        SameDestination(folder / "data.txt", working) ? folder : folder / "data.txt";
+    for (;;) {
+        const QString file = dialogs_.SaveFile(this, tr("Enregistrer Sous"),
+                                               QString::fromStdU16String(proposed.u16string()),
+                                               tr("Text File (*.txt)"));
+        if (file.isEmpty()) return {};
+        const std::filesystem::path target(file.toStdU16String());
+        try {
+            GuardDestination(target, working,
+                             "data.txt of the working folder is replaced by the next Lecture: "
+                             "choose another name or folder");
+            WriteFileSafely(target, ReadWholeFile(working));
+        } catch (const DestinationRefused&) {
+            dialogs_.Warning(this, tr("Le fichier data.txt du dossier de travail est remplacé par "
+                                      "la prochaine Lecture : choisissez un autre nom ou un autre "
+                                      "dossier."));
+            continue;
+        } catch (const std::exception& e) {
+            dialogs_.Error(this, FromCp1252(e.what()));
+            return {};
+        }
+        return file;
     }
-    return file;
 }
 
 void TFormTern3Main::MenuSaveAsClick() {

@@ -14,11 +14,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <set>
 
 #include "common/cp1252.h"
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/number_format.h"
+#include "common/translated_text.h"
 #include "flows/tern3_flows.h"
 #include "flows/tern3_settings.h"
 #include "params/master_page_logic.h"
@@ -39,6 +41,26 @@ bool OpenedByPassword(int field) {
 }
 
 const char* const kParameterFilter = "Radon Parameter File (*.par)";
+
+// The name of a field in the window's words: its edit's caption and its entry in the files.
+QString FieldName(int field) {
+    QString caption;
+    for (const auto& c : kTern3Controls) {
+        if (c.field == field) caption = Field(c.caption);
+    }
+    if (field == 2) caption = Field("Heure de lancement");
+    if (field == 3) caption = Field("Date de lancement");
+    if (caption.isEmpty()) caption = Field(Tern3FieldLabel(field).c_str());
+    const QString entry = field == kPeriodControl   ? QStringLiteral("Period")
+                          : field == kCyclesControl ? QStringLiteral("Cycles")
+                                                    : QString::number(field + 1);
+    return caption.trimmed() + " (" + entry + ")";
+}
+
+QString ProblemMessage(const Tern3FieldProblem& problem) {
+    return FieldProblemMessage(FieldName(problem.field), QuotedValue(problem.value),
+                               problem.verdict.reason, problem.verdict.low, problem.verdict.high);
+}
 
 }  // namespace
 
@@ -273,28 +295,47 @@ void TFormTern3Config::DisplayParameters() {
             edit->setText(FromCp1252(v.header[field]));
     }
     comments_->setPlainText(FromCp1252(ShownComment(v.header[31])));
+    displayed_.clear();
+    for (auto& [field, edit] : edits_) displayed_[field] = edit->text();
     version_->setText(FromCp1252(v.version));
     count_->setText(QString::number(v.count));
 }
 
 bool TFormTern3Config::UpdateParameters() {
     tern3::ProbeValues& v = probe_.Values();
-    std::uint32_t period = 0;
-    int cycles = 0;
-    try {
-        period = ParsePeriod(edits_.at(kPeriodControl)->text().toStdString());
-        cycles = ParseCycles(edits_.at(kCyclesControl)->text().toStdString());
-    } catch (const ConversionError& e) {
-        tabs_->setCurrentIndex(static_cast<int>(Tern3Tab::Measures));
-        dialogs_.Error(this, FromCp1252(e.what()));
+    // The edits the user changed are checked as the tools check a file; the period and the
+    // cycles always, as they are stored as numbers.
+    Tern3Texts texts;
+    std::set<int> edited = {kPeriodControl, kCyclesControl};
+    for (int i = 0; i < tern3::kHeaderFields; ++i)
+        texts.header[static_cast<std::size_t>(i)] = v.header[i];
+    for (auto& [field, edit] : edits_) {
+        const std::string text = StorableComment(ToCp1252(edit->text()));
+        if (field == kPeriodControl) {
+            texts.period = text;
+        } else if (field == kCyclesControl) {
+            texts.cycles = text;
+        } else {
+            texts.header[static_cast<std::size_t>(field)] = text;
+        }
+        if (edit->isModified() || edit->text() != displayed_[field]) edited.insert(field);
+    }
+    texts.header[31] = StorableComment(ToCp1252(comments_->toPlainText()));
+    if (const auto problem = CheckTern3Texts(texts, &edited)) {
+        for (const auto& c : kTern3Controls) {
+            if (c.field == problem->field) tabs_->setCurrentIndex(static_cast<int>(c.tab));
+        }
+        if (QLineEdit* e = FieldEdit(problem->field)) e->setFocus();
+        dialogs_.Error(this, ProblemMessage(*problem));
         return false;
     }
-    for (auto& [field, edit] : edits_) {
-        if (field < tern3::kHeaderFields) v.header[field] = StorableComment(ToCp1252(edit->text()));
-    }
-    v.header[31] = StorableComment(ToCp1252(comments_->toPlainText()));
-    v.period = period;
-    v.cycles = cycles;
+    std::int64_t period = 0, cycles = 0;
+    TryParseInteger(texts.period, period);
+    TryParseInteger(texts.cycles, cycles);
+    for (int i = 0; i < tern3::kHeaderFields; ++i)
+        v.header[i] = texts.header[static_cast<std::size_t>(i)];
+    v.period = static_cast<std::uint32_t>(period);
+    v.cycles = static_cast<int>(cycles);
     return true;
 }
 
@@ -336,8 +377,18 @@ void TFormTern3Config::ChargerClick() {
     if (file.isEmpty()) return;
     try {
         tern3::ProbeValues loaded = probe_.Values();
-        LoadTern3Parameters(IniDocument::Load(file.toStdString()), loaded);
+        if (const auto problem =
+                LoadTern3ParameterFile(std::filesystem::path(file.toStdU16String()), loaded)) {
+            dialogs_.Error(this, tr("Le fichier %1 n'a pas été chargé :").arg(file) + "\n" +
+                                     ProblemMessage(*problem));
+            return;
+        }
         probe_.Values() = loaded;
+    } catch (const NotATern3ParameterFile&) {
+        dialogs_.Error(this, tr("Le fichier %1 n'est pas un fichier de paramètres : il n'a pas "
+                                "de section [Header]. Rien n'a été chargé.")
+                                 .arg(file));
+        return;
     } catch (const std::exception& e) {
         dialogs_.Error(this, FromCp1252(e.what()));
         return;

@@ -89,6 +89,9 @@ class TFormTern3Config : public QDialog {
     Mode mode_ = Mode::View;
     bool activated_ = false;
     std::map<int, QLineEdit*> edits_;
+    // What DisplayParameters put into each edit: an edit whose text differs is the user's and
+    // is checked before it is stored.
+    std::map<int, QString> displayed_;
     QPlainTextEdit* comments_;
     QLineEdit* version_;
     QLineEdit* count_;

@@ -314,28 +314,33 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
     return !cancelled;
 }
 
-DateTime SerialProbeLink::ReadClock() {
+ProbeClockReading SerialProbeLink::ReadClockReading() {
     const SerialClockTexts t = link_.RS_ProbeReadClock();
-    if (t.date.size() != 8 || t.time.size() != 5) {
-        throw ConversionError("'" + t.date + " " + t.time + "' is not a valid date and time");
-    }
-    DateTime dt;
+    ProbeClockReading reading{std::nullopt, t.date, t.time};
+    if (t.date.size() != 8 || t.time.size() != 5) return reading;
     const auto date = ParseDate(t.date.substr(0, 6) + "20" + t.date.substr(6));
     int h = -1, m = -1;
-    if (t.time.size() == 5 && t.time[2] == ':') {
+    if (t.time[2] == ':') {
         std::int64_t hh = 0, mm = 0;
         if (TryParseInteger(t.time.substr(0, 2), hh) && TryParseInteger(t.time.substr(3, 2), mm)) {
             h = static_cast<int>(hh);
             m = static_cast<int>(mm);
         }
     }
-    if (!date || !IsValidTime(h, m, 0)) {
-        throw ConversionError("'" + t.date + " " + t.time + "' is not a valid date and time");
-    }
-    dt = *date;
+    if (!date || !IsValidTime(h, m, 0)) return reading;
+    DateTime dt = *date;
     dt.hour = h;
     dt.minute = m;
-    return dt;
+    reading.clock = dt;
+    return reading;
+}
+
+DateTime SerialProbeLink::ReadClock() {
+    const ProbeClockReading r = ReadClockReading();
+    if (!r.clock) {
+        throw ConversionError("'" + r.date + " " + r.time + "' is not a valid date and time");
+    }
+    return *r.clock;
 }
 
 }  // namespace kvo

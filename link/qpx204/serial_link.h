@@ -78,6 +78,7 @@ class SerialProbeLink : public ProbeLink {
     // The serial link reads both counters with the parameters.
     std::optional<int> ReadCounter(Memory) override { return std::nullopt; }
     DateTime ReadClock() override;
+    ProbeClockReading ReadClockReading() override;
     void WriteClock(const DateTime& clock) override { link_.RS_ProbeWriteClock(clock); }
     void Stop() override { link_.RS_ProbeStop(); }
     void Start() override { link_.RS_ProbeStart(); }

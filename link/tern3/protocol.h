@@ -65,6 +65,10 @@ inline constexpr std::size_t kHeaderStreamSize =
 inline constexpr int kSettlingField = 21;
 // Field 5: the next maintenance, "mm/yyyy".
 inline constexpr int kNextMaintenanceField = 5;
+// Fields 17, 19 and 20: the nominal, minimum and maximum high voltage, in volts.
+inline constexpr int kNominalHtField = 17;
+inline constexpr int kMinimumHtField = 19;
+inline constexpr int kMaximumHtField = 20;
 
 // Memory records: 64 bytes each, stride 64, nothing between them.
 inline constexpr std::size_t kRecordSize = 64;

@@ -109,6 +109,61 @@ TEST(KvoCliSerial, ProbesimFaultsEndWithAClearOutcome) {
     EXPECT_NE(file.err.find("not a serial port"), std::string::npos) << file.err;
 }
 
+// A parameter file with a value that does not pass its check is refused, exit 1, before
+// anything reaches the probe: the probe's memory and period stay. A probe whose clock does not
+// read is set up all the same (--clock system writes a new one).
+TEST(KvoCliSerial, BadParameterFilesAndALostClock) {
+    TempDir dir;
+    Probesim sim(dir, "--records 40 --sensors 1 --erase-ms 20 --fault garbled-clock");
+    ASSERT_FALSE(sim.Pty().empty());
+    const std::string link = " --serial " + sim.Pty() + " --workdir " + Q(dir.Path());
+    CliRun r = RunCli("probe params read" + link + " --out " + Q(dir / "p.par"), dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ParameterBlock good;
+    good.LoadParameterFile(dir / "p.par");
+    const struct {
+        int unit, field;
+        const char* value;
+        const char* err;
+    } cases[] = {
+        {0, master_field::kPeriod, "abc", "Measurement Period (mn) (PERIOD): 'abc' is not a whole"},
+        {0, master_field::kPeriod, "0", "(PERIOD): '0' is outside 1 to 240"},
+        {0, master_field::kPeriod, "-15", "(PERIOD): '-15' is outside 1 to 240"},
+        {0, master_field::kPeriod, "1e308", "(PERIOD): '1e308' is not a whole number"},
+        {0, master_field::kPeriod, "100000", "(PERIOD): '100000' is outside 1 to 240"},
+        {0, master_field::kPeriod, "1 5", "(PERIOD): '1 5' is not a whole number"},
+        {0, master_field::kNSlaves, "16", "(N_SLAVES): '16' is outside 0 to 15"},
+        {0, 7, "13/2026", "(LAST_MAINT): '13/2026' is not a month mm/yyyy"},
+        {0, 44, "12a4", "(PIN_CODE): '12a4' is not made of digits only"},
+        {1, sensor_field::kRnC, "x", "(RN_C_SENSOR1): 'x' is not a decimal number"},
+    };
+    for (const auto& c : cases) {
+        ParameterBlock bad = good;
+        bad.SetField(c.unit, c.field, c.value);
+        std::filesystem::remove(dir / "bad.par");
+        bad.SaveParameterFile(dir / "bad.par");
+        for (const std::string command :
+             {"probe init" + link + " --clock keep --yes ", "probe params write" + link + " "}) {
+            r = RunCli(command + Q(dir / "bad.par"), dir);
+            EXPECT_EQ(r.exitCode, 1) << c.value;
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.value << ": " << r.err;
+            EXPECT_NE(r.err.find("nothing was sent to the probe"), std::string::npos) << r.err;
+        }
+    }
+    r = RunCli("probe info" + link, dir);
+    EXPECT_NE(r.out.find("Internal memory: 40"), std::string::npos) << r.out;
+    ParameterBlock after;
+    ASSERT_EQ(RunCli("probe params read" + link + " --out " + Q(dir / "after.par"), dir).exitCode,
+              0);
+    after.LoadParameterFile(dir / "after.par");
+    EXPECT_EQ(after.Field(0, master_field::kPeriod), good.Field(0, master_field::kPeriod));
+
+    r = RunCli("probe init" + link + " --clock system --yes " + Q(dir / "p.par"), dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("the probe's clock could not be read"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "Initialization successful.\n");
+}
+
 // The whole initialization over the pseudo-terminal; a probe that keeps another period is
 // not erased.
 TEST(KvoCliSerial, Initialization) {

@@ -96,15 +96,17 @@ TEST(Tern3Cli, ParametersOutAndBackAndInitialisation) {
     EXPECT_NE(text.find("Langue=English\r\n[Header]\r\n1=3\r\n2=T3-042\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nPeriod=900\r\nCycles=1\r\n"), std::string::npos);
 
-    // A value with ";" comes back cut: the initialisation names the field, erases nothing.
+    // A ";" becomes "," as the window stores it; here that makes the settling time no whole
+    // number: refused with the field named, before anything reaches the probe.
     const auto field22 = text.find("\r\n22=");
     ASSERT_NE(field22, std::string::npos);
     text.insert(text.find("\r\n", field22 + 2), ";5");
     WriteFile(ini, text);
     r = RunTern3Cli("probe init --usb --sim --yes " + Q(ini) + wd, dir);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("Erreur d'initialization: Field 21: sent \""), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("Effacement de la m\xC3\xA9moire"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Temps de stabilisation (s) (22): '"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(",5' is not a whole number"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Effacement"), std::string::npos) << r.err;
 
     WriteFile(ini, ReadFile(ini).replace(ReadFile(ini).find(";5"), 2, ""));
     r = RunTern3Cli("probe init --usb --sim --yes " + Q(ini) + wd, dir);
@@ -123,6 +125,52 @@ TEST(Tern3Cli, ParametersOutAndBackAndInitialisation) {
     r = RunTern3Cli("probe params write --usb --sim " + Q(dir / "none.ini") + wd, dir);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("none.ini"), std::string::npos);
+}
+
+// A file the user gives is checked whole before anything reaches the probe: no [Header] (an
+// empty file, random bytes, a data file) or a value outside the window's ranges is refused,
+// exit 1, with the file and the field named, and nothing is sent.
+TEST(Tern3Cli, ParameterFilesThatAreRefused) {
+    TempDir dir;
+    const std::string wd = " --workdir " + Q(dir.Path());
+    const auto good = dir / "good.par";
+    ASSERT_EQ(RunTern3Cli("probe params read --usb --sim --out " + Q(good) + wd, dir).exitCode, 0);
+    const std::string text = ReadFile(good);
+    const auto with = [&](const std::string& entry, const std::string& value) {
+        const auto at = text.find("\r\n" + entry + "=");
+        const auto end = text.find("\r\n", at + 2);
+        return text.substr(0, at + 3 + entry.size()) + value + text.substr(end);
+    };
+    std::string noise;
+    for (int i = 0; i < 500; ++i) noise += static_cast<char>((i * 7919 + 13) % 256);
+    struct Case {
+        const char* name;
+        std::string content, message;
+    };
+    const Case cases[] = {
+        {"empty", "", "has no [Header] section"},
+        {"noise", noise, "has no [Header] section"},
+        {"data", "#Mes\tDate/Heure\r\n1\t23/11/26 21:45:00\r\n", "has no [Header] section"},
+        {"cycles0", with("Cycles", "0"), "Nombre de cycles (Cycles): '0' is outside 1 to 99"},
+        {"period", with("Period", "100000"),
+         "Dur\xC3\xA9"
+         "e de comptage (s) (Period): '100000' is outside 1 to 99999"},
+        {"nominal", with("18", "5000"), "HT Nominale (V) (18): '5000' is outside"},
+        {"interval", with("7", "x"), "Intervalle (ans) (7): 'x' is not a whole number"},
+        {"month", with("5", "13/2025"), "'13/2025' is not a month mm/yyyy"},
+    };
+    for (const Case& c : cases) {
+        const auto file = dir / (std::string(c.name) + ".par");
+        WriteFile(file, c.content);
+        for (const std::string command :
+             {"probe init --usb --sim --yes ", "probe params write --usb --sim "}) {
+            const CliRun r = RunTern3Cli(command + Q(file) + wd, dir);
+            EXPECT_EQ(r.exitCode, 1) << c.name << ": " << r.err;
+            EXPECT_NE(r.err.find(file.string()), std::string::npos) << c.name << ": " << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+            EXPECT_EQ(r.err.find("Effacement"), std::string::npos) << c.name << ": " << r.err;
+        }
+    }
 }
 
 // The conversion alone, and a replayed probe that gives back the dump it was given.

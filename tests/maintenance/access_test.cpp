@@ -40,7 +40,7 @@ std::string Hex(const std::string& bytes) {
 }
 
 TEST(DatedPassword, RoundTripsAndRefusesWhatIsNotOne) {
-    for (const int day : {0, 9, 45000, 46000, 99999}) {
+    for (const int day : {1, 9, 45000, 46000, 99999}) {
         const auto text = encode_password(day);
         ASSERT_TRUE(text.has_value()) << day;
         EXPECT_EQ(text->size(), 7u);
@@ -48,6 +48,9 @@ TEST(DatedPassword, RoundTripsAndRefusesWhatIsNotOne) {
     }
     EXPECT_FALSE(encode_password(100000).has_value());  // after the year 2173
     EXPECT_FALSE(encode_password(-1).has_value());
+    // Day 0 is no date: the code of all zeros (whose sum matches) is no password.
+    EXPECT_FALSE(encode_password(0).has_value());
+    EXPECT_FALSE(decode_password("0000000").has_value());
     const std::string good = *encode_password(46000);
     for (const std::string& bad :
          {std::string(), std::string("123456"), std::string("12345678"), good.substr(0, 6) + "a"}) {

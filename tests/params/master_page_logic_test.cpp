@@ -59,13 +59,22 @@ TEST(MasterPages, ConnectionPeriodHourAndComments) {
     EXPECT_EQ(ConnectionPeriodItem("1440"), 1);
     EXPECT_TRUE(ConnectionHourEnabled(1));
     EXPECT_FALSE(ConnectionHourEnabled(ConnectionPeriodItem("720")));
-    EXPECT_EQ(ConnectionPeriodItem("999"), 0);
+    EXPECT_EQ(ConnectionPeriodItem("999"), -1);  // shown as an item of its own
+    EXPECT_EQ(UnlistedConnectionPeriodText("0"), "0 (unknown)");
+    EXPECT_EQ(UnlistedConnectionPeriodText("60"), "01 h");
     EXPECT_EQ(ConnectionPeriodItem("15"), 7);
     EXPECT_EQ(OfferedConnectionPeriods(false), 5);
     EXPECT_EQ(OfferedConnectionPeriods(true), 8);
     const std::pair<const char*, const char*> hours[] = {
-        {"25:00", "00:00"}, {"07:00", "07:00"}, {"ab:00", "00:00"}, {"23", "23:00"}, {"", "00:00"}};
+        {"25:00", "00:00"}, {"07:00", "07:00"}, {"ab:00", "00:00"}, {"23", "23:00"},
+        {"", "00:00"},      {"7", "07:00"},     {"7:00", "07:00"},  {"7:", "07:00"},
+        {"123", "00:00"},   {"-1", "00:00"}};
     for (const auto& [typed, left] : hours) EXPECT_EQ(ConnectionHourText(typed), left) << typed;
+    // A stored hour is shown with two digits; what is no hour is shown as it is.
+    const std::pair<const char*, const char*> shown[] = {{"5", "05:00"},    {"05", "05:00"},
+                                                         {"0", "00:00"},    {"23", "23:00"},
+                                                         {"abc", "abc:00"}, {"", ":00"}};
+    for (const auto& [stored, edit] : shown) EXPECT_EQ(ConnectionHourShown(stored), edit) << stored;
     EXPECT_EQ(CommentsStored("a;b\r\nc"), "a\tb\tc");
     EXPECT_EQ(CommentsShown("a\tb\tc"), "a\r\nb\r\nc");
 }

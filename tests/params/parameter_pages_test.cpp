@@ -82,7 +82,8 @@ TEST(ParameterPages, OnlyWhatTheUserChangedIsStored) {
     comments.Load(block, 0);
     comments.Store(block, comments.Shown());
     PageModel network(MasterPageControls(MasterPage::Network));
-    EXPECT_EQ(network.Load(block, 0)[static_cast<std::size_t>(network.IndexOf(20))], "7:00");
+    // Shown with two digits, stored back as it was unless the user edits it.
+    EXPECT_EQ(network.Load(block, 0)[static_cast<std::size_t>(network.IndexOf(20))], "07:00");
     network.Store(block, network.Shown());
     EXPECT_EQ(block, before);
 

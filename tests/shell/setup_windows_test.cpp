@@ -19,6 +19,7 @@
 #include "shell/parameter_page.h"
 #include "shell/parameters_window.h"
 #include "shell/password_dialog.h"
+#include "sim/pty_server.h"
 #include "sim/qpx204.h"
 #include "sim/sim_usb_device.h"
 #include "tests/support/scripted_dialogs.h"
@@ -57,6 +58,14 @@ struct Fixture {
         return qobject_cast<QLineEdit*>(Config()->ShownPage()->Control(field));
     }
 };
+
+// The user leaves an edit after typing `text` into it.
+void TypeAndLeave(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    edit->setModified(true);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(edit, &out);
+}
 
 }  // namespace
 
@@ -104,6 +113,169 @@ class SetupWindowsTest : public QObject {
         QVERIFY(!w->ShownPage());
         QVERIFY(f.window->Block() == before);
         w->close();
+    }
+
+    // A value that does not pass its check is marked when the edit is left and the status line
+    // says why; Write Probe, Initialize and Save File refuse while it stays and send nothing.
+    // The period's own rule still clamps ("300" -> "240"); "7" as the hour is stored as "07".
+    void BadValuesAreRefusedBeforeTheProbe() {
+        Fixture f;
+        TFormConfig* w = f.Config();
+        w->OpenInMode(ParametersMode::Configuration, true);
+        w->SelectPage(0, 1);
+        QLineEdit* period = f.Edit(master_field::kPeriod);
+        TypeAndLeave(period, "1 5");
+        QCOMPARE(w->StatusLabel()->text(),
+                 QString("Measurement Period (mn): '1 5' is not a whole number"));
+        QVERIFY(period->property("invalid").toBool());
+        TypeAndLeave(period, "300");
+        QCOMPARE(period->text(), QString("240"));
+        QVERIFY(!period->property("invalid").toBool());
+        QVERIFY(w->StatusLabel()->text().isEmpty());
+        TypeAndLeave(period, "abc");
+
+        const std::size_t requests = f.device->outRequests.size();
+        const QString refusal =
+            "warning: Measurement Period (mn) (PERIOD): 'abc' is not a whole number";
+        f.dialogs.answer = UserDialogs::Answer::Yes;
+        w->WriteProbeClick();
+        QVERIFY2(f.dialogs.shown.back().startsWith(refusal), qPrintable(f.dialogs.shown.back()));
+        w->InitializeClick();
+        QVERIFY2(f.dialogs.shown.back().startsWith(refusal), qPrintable(f.dialogs.shown.back()));
+        const auto par = f.dir / "refused.par";
+        f.dialogs.files.push_back(QString::fromStdString(par.string()));
+        w->SaveFileClick();
+        QVERIFY2(f.dialogs.shown.back().startsWith(refusal), qPrintable(f.dialogs.shown.back()));
+        QCOMPARE(f.device->outRequests.size(), requests);  // not even a connection
+        QVERIFY(!std::filesystem::exists(par));
+        QCOMPARE(f.probe.Count(0), 300);
+
+        // A sensor's coefficient is checked as a decimal, named with its sensor.
+        w->SelectPage(0, 1);
+        TypeAndLeave(f.Edit(master_field::kPeriod), "20");
+        w->Tabs()->setCurrentIndex(1);
+        w->SelectPage(1, 1);
+        TypeAndLeave(f.Edit(sensor_field::kRnC), "1,5");
+        w->WriteProbeClick();
+        QVERIFY2(f.dialogs.shown.back().startsWith(
+                     "warning: Radon Coefficient (RN_C_SENSOR1): '1,5' is not a decimal number"),
+                 qPrintable(f.dialogs.shown.back()));
+        QCOMPARE(f.device->outRequests.size(), requests);
+        w->SelectPage(1, 1);
+        TypeAndLeave(f.Edit(sensor_field::kRnC), "1.5");
+
+        w->Tabs()->setCurrentIndex(0);
+        w->SelectPage(0, 3);  // Network
+        QLineEdit* hour = f.Edit(20);
+        TypeAndLeave(hour, "7");
+        QCOMPARE(hour->text(), QString("07:00"));
+        w->WriteProbeClick();
+        QCOMPARE(f.probe.Parameters().Field(0, master_field::kPeriod), std::string("20"));
+        QCOMPARE(f.probe.Parameters().Field(0, 20), std::string("07"));
+        QCOMPARE(f.probe.Parameters().Field(1, sensor_field::kRnC), std::string("1.5"));
+        w->close();
+    }
+
+    // A page merely looked at changes nothing, whatever odd values the block holds: every page
+    // of every tab, opened and left, in every mode and access, leaves the block as it was.
+    // A stored hour "5" shows "05:00"; a period that matches no item shows as itself.
+    void PagesLookedAtChangeNothing() {
+        Fixture f;
+        ParameterBlock& block = f.window->Block();
+        block.SetField(0, 7, "03/2024");  // LAST_MAINT: with 2 years, 03/2026 if recomputed
+        block.SetField(0, 9, "2");
+        block.SetField(0, 8, "05/2027");  // NEXT_MAINT as the probe has it
+        block.SetField(0, 20, "5");
+        block.SetField(0, 19, "0");
+        block.SetField(0, master_field::kPeriod, "1 5");
+        block.SetField(1, sensor_field::kRnC, "1.50000");
+        block.SetField(2, 21, "abc");
+        const ParameterBlock before = block;
+        TFormConfig* w = f.Config();
+        for (const ParametersMode mode :
+             {ParametersMode::Configuration, ParametersMode::Initialization}) {
+            for (const bool access : {false, true}) {
+                w->OpenInMode(mode, access);
+                for (int tab = 0; tab <= 2; ++tab) {
+                    w->Tabs()->setCurrentIndex(tab);
+                    for (int item = 0; item < (tab == 0 ? 5 : 6); ++item) {
+                        w->SelectPage(tab, item);
+                        if (tab == 0 && item == 3) {
+                            QCOMPARE(f.Edit(20)->text(), QString("05:00"));
+                            auto* periods = qobject_cast<QComboBox*>(w->ShownPage()->Control(19));
+                            QCOMPARE(periods->currentText(), QString("0 (unknown)"));
+                            QVERIFY(!f.Edit(20)->isEnabled());
+                        }
+                        // Leaving an untouched edit applies no rule.
+                        for (QLineEdit* e : w->ShownPage()->findChildren<QLineEdit*>()) {
+                            QFocusEvent out(QEvent::FocusOut);
+                            QApplication::sendEvent(e, &out);
+                        }
+                    }
+                }
+                w->close();
+                QVERIFY(block == before);
+            }
+        }
+        // Write Probe sends the untouched odd values as they are: they are the probe's.
+        w->OpenInMode(ParametersMode::Configuration, true);
+        block.SetField(0, master_field::kPeriod, "15");
+        w->WriteProbeClick();
+        QCOMPARE(f.probe.Parameters().Field(0, 19), std::string("0"));
+        QCOMPARE(f.probe.Parameters().Field(0, 8), std::string("05/2027"));
+        w->close();
+    }
+
+    // Load File: every value of the file is checked before it goes anywhere.
+    void ALoadedFileIsCheckedWhole() {
+        Fixture f;
+        ParameterBlock file = f.probe.Parameters();
+        file.SetField(2, 8, "1e999");  // PRESS_A0_SENSOR of sensor 2
+        const auto par = f.dir / "odd.par";
+        file.SaveParameterFile(par);
+        TFormConfig* w = f.Config();
+        w->OpenInMode(ParametersMode::Configuration, true);
+        f.dialogs.files.push_back(QString::fromStdString(par.string()));
+        w->LoadFileClick();
+        const std::size_t requests = f.device->outRequests.size();
+        w->WriteProbeClick();
+        QVERIFY2(f.dialogs.shown.back().startsWith(
+                     "warning: Pressure Coefficient A0 (PRESS_A0_SENSOR2): '1e999' is not a "
+                     "decimal number"),
+                 qPrintable(f.dialogs.shown.back()));
+        QCOMPARE(f.device->outRequests.size(), requests);
+        w->close();
+    }
+
+    // A probe whose clock does not read (over the serial link, on a pseudo-terminal): the clock
+    // window opens with what the probe sent and a warning; Modify sets the clock and the
+    // initialization goes through.
+    void ALostProbeClockIsSetAgainOverTheSerialLink() {
+        sim::PtyServer server;
+        server.Probe().GenerateCampaign(1, 40, 15, DateTime{2026, 1, 1, 0, 0, 0});
+        server.Probe().eraseHeaderMs = server.Probe().eraseMemoryMs = 10;
+        server.FrontEnd().faults = {sim::SerialFault::GarbledClock};
+        server.Start();
+        Fixture f;
+        f.links->mode = CommMode::Serial;
+        f.links->Serial().SetPortName(server.SlavePath());
+        f.window->MenuInitializationClick();
+        TFormClock* clock = f.window->ClockWindow();
+        QVERIFY2(clock->isVisible(), qPrintable(f.dialogs.shown.join("; ")));
+        QVERIFY(clock->ClockWarning()->isVisibleTo(clock));
+        QCOMPARE(clock->ProbeHour()->text(), QString("99:7?"));
+        clock->now = [] { return DateTime{2026, 12, 14, 10, 30, 0}; };
+        clock->ModifyClick();
+        QVERIFY2(f.Config()->isVisible(), qPrintable(f.dialogs.shown.join("; ")));
+        f.dialogs.answer = UserDialogs::Answer::Yes;
+        f.Config()->InitializeClick();
+        server.Stop();
+        QCOMPARE(f.dialogs.shown.back(),
+                 QString("information: Initialization successful.\n\rPlease disconnect the "
+                         "probe."));
+        QCOMPARE(server.Probe().Count(0), 0);
+        QCOMPARE(FormatDateTime(server.Probe().Clock(), DateTimeFormat::ShortDate),
+                 std::string("14/12/26"));
     }
 
     // Without maintenance access an initialization may change the period, the comments and

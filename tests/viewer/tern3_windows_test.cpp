@@ -114,11 +114,18 @@ class Tern3WindowsTest : public QObject {
         QVERIFY(f.Enabled("MenuParameters") && f.Enabled("MenuSaveAs") && f.Enabled("MenuClose"));
         QCOMPARE(f.window->windowTitle(), QString("TernView - Version 1.1.0"));
 
+        // The working copy itself is refused (the next Lecture replaces it); the dialog asks
+        // again, never proposing it.
+        const QString working = QString::fromStdString((f.dir / "data.txt").string());
         const QString saved = QString::fromStdString((f.dir / "campagne.txt").string());
-        f.dialogs.files = {saved};
+        f.dialogs.files = {working, saved};
         f.window->MenuSaveAsClick();
         QCOMPARE(ReadFile(saved.toStdString()), data);
-        QCOMPARE(f.dialogs.proposed.back(), QString::fromStdString((f.dir / "data.txt").string()));
+        QCOMPARE(ReadFile(f.dir / "data.txt"), data);
+        QVERIFY(f.dialogs.shown.back().startsWith(
+            QString::fromUtf8("warning: Le fichier data.txt du dossier de travail est remplacé")));
+        QCOMPARE(f.dialogs.proposed.size(), 2);
+        for (const QString& p : f.dialogs.proposed) QVERIFY2(p != working, qPrintable(p));
         QCOMPARE(static_cast<int>(f.window->State()), 2);
         QCOMPARE(f.window->windowTitle(), "TernView - Version 1.1.0 - " + saved);
 
@@ -233,7 +240,8 @@ class Tern3WindowsTest : public QObject {
         w->FieldEdit(kPeriodControl)->setText("12a");
         w->FermerClick();
         QVERIFY(w->isVisible());
-        QVERIFY(f.dialogs.shown.back().startsWith("error: '12a'"));
+        QVERIFY2(f.dialogs.shown.back().contains("(Period): '12a' is not a whole number"),
+                 qPrintable(f.dialogs.shown.back()));
         QCOMPARE(ReadFile(f.dir / "tern3.ini"), before);
         w->FieldEdit(kPeriodControl)->setText("600");
         w->FermerClick();
