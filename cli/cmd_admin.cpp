@@ -87,7 +87,7 @@ int Encode(const std::vector<std::string>& args) {
     const std::optional<std::string> code = encode_password(DayNumber(*date));
     if (!code) {
         throw Error("A dated password carries the dates from " +
-                    FormatDateTime(DayDate(0), DateTimeFormat::Date) + " to " +
+                    FormatDateTime(DayDate(1), DateTimeFormat::Date) + " to " +
                     FormatDateTime(DayDate(99999), DateTimeFormat::Date) + " only");
     }
     std::printf("%s\n", code->c_str());

@@ -226,6 +226,61 @@ Cliquez sur un axe pour saisir ses limites.</translation>
     </message>
 </context>
 <context>
+    <name>kvo::FieldCheck</name>
+    <message>
+        <source>is not a whole number</source>
+        <translation>n&apos;est pas un nombre entier</translation>
+    </message>
+    <message>
+        <source>is above %1</source>
+        <translation>dépasse %1</translation>
+    </message>
+    <message>
+        <source>is below %1</source>
+        <translation>est inférieur à %1</translation>
+    </message>
+    <message>
+        <source>is outside %1 to %2</source>
+        <translation>est hors de %1 à %2</translation>
+    </message>
+    <message>
+        <source>is not a decimal number</source>
+        <translation>n&apos;est pas un nombre décimal</translation>
+    </message>
+    <message>
+        <source>is not a decimal number (with &quot;.&quot; as separator)</source>
+        <translation>n&apos;est pas un nombre décimal (avec « . » comme séparateur)</translation>
+    </message>
+    <message>
+        <source>is longer than %1 characters</source>
+        <translation>dépasse %1 caractères</translation>
+    </message>
+    <message>
+        <source>is not made of digits only</source>
+        <translation>n&apos;est pas fait que de chiffres</translation>
+    </message>
+    <message>
+        <source>has more than %1 digits</source>
+        <translation>a plus de %1 chiffres</translation>
+    </message>
+    <message>
+        <source>is not a month mm/yyyy</source>
+        <translation>n&apos;est pas un mois mm/aaaa</translation>
+    </message>
+    <message>
+        <source>is not an hour from 00 to 23</source>
+        <translation>n&apos;est pas une heure de 00 à 23</translation>
+    </message>
+    <message>
+        <source>is not a date dd/mm/yy</source>
+        <translation>n&apos;est pas une date jj/mm/aa</translation>
+    </message>
+    <message>
+        <source>is not a time hh:nn</source>
+        <translation>n&apos;est pas une heure hh:mn</translation>
+    </message>
+</context>
+<context>
     <name>kvo::Link</name>
     <message>
         <source> *** Communication : RS232 *** </source>
@@ -998,6 +1053,10 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
         <source> LSB </source>
         <translation> LSB </translation>
     </message>
+    <message>
+        <source>(unknown)</source>
+        <translation>(inconnue)</translation>
+    </message>
 </context>
 <context>
     <name>kvo::ProbeSetup</name>
@@ -1272,6 +1331,10 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
         <source>The probe&apos;s parameters could not be read completely: the window shows parameters that may not be this probe&apos;s. Check them before you initialize.</source>
         <translation>Les paramètres de la sonde n&apos;ont pas pu être lus entièrement : la fenêtre affiche des paramètres qui ne sont peut-être pas ceux de cette sonde. Vérifiez-les avant d&apos;initialiser.</translation>
     </message>
+    <message>
+        <source>The probe&apos;s clock could not be read: set it with Modify.</source>
+        <translation>L&apos;horloge de la sonde n&apos;a pas pu être lue : réglez-la avec Modifier.</translation>
+    </message>
 </context>
 <context>
     <name>kvo::TFormCommunication</name>
@@ -1413,6 +1476,18 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
     <message>
         <source>Please disconnect the probe.</source>
         <translation>Veuillez déconnecter la sonde.</translation>
+    </message>
+    <message>
+        <source>Correct it before you write the parameters: nothing was sent to the probe.</source>
+        <translation>Corrigez-le avant d&apos;écrire les paramètres : rien n&apos;a été envoyé à la sonde.</translation>
+    </message>
+    <message>
+        <source>Correct it before you save the parameters: nothing was saved.</source>
+        <translation>Corrigez-le avant d&apos;enregistrer les paramètres : rien n&apos;a été enregistré.</translation>
+    </message>
+    <message>
+        <source>Correct it before you initialize the probe: nothing was sent to the probe.</source>
+        <translation>Corrigez-le avant d&apos;initialiser la sonde : rien n&apos;a été envoyé à la sonde.</translation>
     </message>
 </context>
 <context>

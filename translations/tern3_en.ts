@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="fr_FR">
 <context>
+    <name>kvo::FieldCheck</name>
+    <message>
+        <source>is outside %1 to %2</source>
+        <translation>is outside %1 to %2</translation>
+    </message>
+    <message>
+        <source>is above %1</source>
+        <translation>is above %1</translation>
+    </message>
+    <message>
+        <source>is below %1</source>
+        <translation>is below %1</translation>
+    </message>
+</context>
+<context>
     <name>kvo::TFormEtalonnageHT</name>
     <message>
         <source>Etalonnage Haute-Tension</source>
@@ -268,6 +283,14 @@ Maximum: 240 characters.</translation>
         <source>%1 : envoyé &quot;%2&quot;, relu &quot;%3&quot;</source>
         <translation>%1: sent &quot;%2&quot;, read back &quot;%3&quot;</translation>
     </message>
+    <message>
+        <source>Le fichier %1 n&apos;a pas été chargé :</source>
+        <translation>The file %1 was not loaded:</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 n&apos;est pas un fichier de paramètres : il n&apos;a pas de section [Header]. Rien n&apos;a été chargé.</source>
+        <translation>The file %1 is not a parameter file: it has no [Header] section. Nothing was loaded.</translation>
+    </message>
 </context>
 <context>
     <name>kvo::TFormTern3Main</name>
@@ -368,6 +391,10 @@ Do you want to save them before quitting?</translation>
     <message>
         <source>Erreur inattendue</source>
         <translation>Unexpected error</translation>
+    </message>
+    <message>
+        <source>Le fichier data.txt du dossier de travail est remplacé par la prochaine Lecture : choisissez un autre nom ou un autre dossier.</source>
+        <translation>data.txt of the working folder is replaced by the next Read: choose another name or folder.</translation>
     </message>
 </context>
 <context>

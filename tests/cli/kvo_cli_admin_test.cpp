@@ -49,7 +49,11 @@ TEST_F(KvoCliAdmin, EncodeAndDecodeRoundTrip) {
     const CliRun past = Run("admin encode 14/10/2173", "rulemo40718\n");
     EXPECT_EQ(past.exitCode, 1);
     EXPECT_EQ(past.out, "");
-    EXPECT_EQ(past.err, "A dated password carries the dates from 30/12/1899 to 13/10/2173 only\n");
+    EXPECT_EQ(past.err, "A dated password carries the dates from 31/12/1899 to 13/10/2173 only\n");
+    // Day 0 is no date: the code of all zeros is no password.
+    const CliRun zero = Run("admin decode 0000000", "rulemo40718\n");
+    EXPECT_EQ(zero.exitCode, 1);
+    EXPECT_EQ(zero.err, "Wrong Password !\n");
 
     std::string notOne = e.out.substr(0, 7);
     notOne[0] = notOne[0] == '9' ? '0' : static_cast<char>(notOne[0] + 1);

@@ -138,6 +138,9 @@ class MaintenanceWindowsTest : public QObject {
         QCOMPARE(admin.CreatedPasswordEdit()->text(), QString("0000000"));
         QCOMPARE(admin.TestPasswordEdit()->text(), QString("0000000"));
         QVERIFY(admin.CreatedPasswordEdit()->isReadOnly());
+        admin.TestButton()->click();  // "0000000": day 0 is no date
+        QCOMPARE(dialogs.shown, QStringList{"information: Wrong Password !"});
+        dialogs.shown.clear();
 
         admin.LimitDateEdit()->setDate(QDate(2026, 12, 14));
         admin.CreateButton()->click();

@@ -253,6 +253,53 @@ class Tern3WindowsTest : public QObject {
         QCOMPARE(saved.ReadString("Config", "Langue", ""), std::string("Francais"));
     }
 
+    // Charger refuses a file that is no parameter file (no [Header]: empty, random bytes, a
+    // data file) or that holds a value outside the window's ranges, naming the file and the
+    // field; the parameters shown stay. An edited field is checked before Ecrire sends it.
+    void ParameterFilesAreCheckedBeforeTheyLoad() {
+        Fixture f;
+        f.window->GrantMaintenanceAccess();
+        TFormTern3Config* w = f.Config();
+        w->OpenIn(TFormTern3Config::Mode::Configuration);
+        const QString shown = f.Field(kPeriodControl);
+        std::string noise;
+        for (int i = 0; i < 500; ++i) noise += static_cast<char>((i * 7919 + 13) % 256);
+        const struct {
+            const char* name;
+            std::string content;
+            const char* said;
+        } cases[] = {
+            {"empty.par", "", "n'est pas un fichier de param"},
+            {"noise.par", noise, "n'est pas un fichier de param"},
+            {"data.txt", "#Mes\tDate/Heure\r\n", "n'est pas un fichier de param"},
+            {"cycles.par", "[Header]\r\nCycles=0\r\n",
+             "Nombre de cycles (Cycles): '0' is outside 1 to 99"},
+            {"period.par", "[Header]\r\nPeriod=100000\r\n",
+             "(Period): '100000' is outside 1 to 99999"},
+        };
+        for (const auto& c : cases) {
+            const auto file = f.dir / c.name;
+            test::WriteFile(file, c.content);
+            f.dialogs.files = {QString::fromStdString(file.string())};
+            w->ChargerClick();
+            QVERIFY2(f.dialogs.shown.back().startsWith("error: "), c.name);
+            QVERIFY2(f.dialogs.shown.back().contains(QString::fromStdString(file.string())),
+                     c.name);
+            QVERIFY2(f.dialogs.shown.back().contains(QString::fromUtf8(c.said)),
+                     qPrintable(f.dialogs.shown.back()));
+            QCOMPARE(f.Field(kPeriodControl), shown);
+        }
+        // An edited field that does not pass stops Ecrire before the probe hears of it.
+        const tern3::Header before = f.Probe().Header();
+        w->FieldEdit(21)->setText("1x");
+        w->EcrireClick();
+        QVERIFY2(f.dialogs.shown.back().contains("Temps de stabilisation (s) (22): '1x' is not a "
+                                                 "whole number"),
+                 qPrintable(f.dialogs.shown.back()));
+        QVERIFY(f.Probe().Header() == before);
+        w->close();
+    }
+
     // Without the password the probe number cannot be edited, with it it can; the user's
     // "Auto" access opens Configuration only.
     void MaintenanceAccess() {
