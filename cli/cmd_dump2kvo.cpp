@@ -4,6 +4,7 @@
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "common/errors.h"
+#include "common/safe_file.h"
 #include "data/data_file.h"
 
 namespace kvo::cli {
@@ -14,6 +15,7 @@ int RunDump2Kvo(const std::vector<std::string>& args) {
     const std::filesystem::path params = a.Required("--params");
     const std::filesystem::path dump = a.Required("--dump");
     const std::filesystem::path out = a.Required("--out");
+    GuardOutput(out, {params, dump});
 
     // A parameter file that is not there is a mistake here, not "all fields 0".
     std::error_code ec;

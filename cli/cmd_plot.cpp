@@ -10,6 +10,7 @@
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/number_format.h"
+#include "common/safe_file.h"
 #include "data/load_data_file.h"
 #include "display/chart_export.h"
 
@@ -46,6 +47,7 @@ int RunPlot(const std::vector<std::string>& args) {
             throw UsageError(std::string(option) + " is DD/MM/YYYY");
     }
     const std::filesystem::path file = a.Positional()[0];
+    GuardOutput(out, {file, a.Value("--window-config").value_or(std::string())});
     MeasurementStore store;
     ParameterBlock block;
     LoadForCommand(file, true, store, block);

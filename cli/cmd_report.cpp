@@ -9,6 +9,7 @@
 #include "common/date_time.h"
 #include "common/errors.h"
 #include "common/number_format.h"
+#include "common/safe_file.h"
 #include "data/campaign_report.h"
 #include "data/load_data_file.h"
 #include "display/report_pdf.h"
@@ -37,6 +38,7 @@ int RunReport(const std::vector<std::string>& args) {
         request.reference = v;
     }
     const std::filesystem::path file = a.Positional()[0];
+    if (const auto out = a.Value("--out")) GuardOutput(*out, {file});
     MeasurementStore store;
     ParameterBlock block;
     LoadForCommand(file, true, store, block);

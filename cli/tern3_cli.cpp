@@ -178,6 +178,7 @@ int RunConvert(const std::vector<std::string>& args) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(dump, ec))
         throw IoError("Cannot open file " + dump.string());
+    GuardOutput(out, {dump});
     const auto result = tern3data::ConvertTern3Dump(dump, out, separator[0]);
     if (const std::string w = result.Warning(); !w.empty())
         std::fprintf(stderr, "warning: %s\n", w.c_str());
@@ -317,6 +318,11 @@ int RunCalibrate(const std::vector<std::string>& args) {
     if (s.fromV >= s.toV)
         throw UsageError("the lowest HT (--min) must be below the highest (--max)");
     const auto out = a.Value("--out");
+    if (out) {
+        // A sweep takes hours on a probe: the results file must be possible before it starts.
+        GuardOutput(*out, {});
+        const SafeFileWriter trial(*out);  // creates its temporary file beside, then removes it
+    }
     CliTern3 t(a);
     const InterruptGuard guard;
     CalibrationSweep sweep(t.Probe(), *t.clock);

@@ -75,7 +75,21 @@ IniDocument IniDocument::Load(const std::filesystem::path& path) {
 }
 
 IniDocument IniDocument::LoadForUpdate(const std::filesystem::path& path) {
-    return Load(path);
+    IniDocument doc = Load(path);
+    // A file that holds text but no section (a data file, a binary file) is no settings file:
+    // updating it would rewrite it whole, line ends and all.
+    bool hasText = false, hasSection = false, binary = false;
+    for (const Line& line : doc.lines_) {
+        binary = binary || line.text.find('\0') != std::string::npos;
+        hasSection = hasSection || line.isSection;
+        hasText = hasText || line.text.find_first_not_of(" \t") != std::string::npos;
+    }
+    if (binary || (hasText && !hasSection)) {
+        throw IoError("File " + path.string() +
+                      " is not a settings or parameter file (it has no [section]): it was left "
+                      "as it was; choose another file");
+    }
+    return doc;
 }
 
 bool IniDocument::HasSection(std::string_view section) const {

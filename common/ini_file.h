@@ -21,7 +21,8 @@ class IniDocument {
     // regular file) throws IoError naming it, so that nothing is taken for defaults, and saving
     // never wipes, what could not be read.
     static IniDocument Load(const std::filesystem::path& path);
-    // The same, for a read-modify-write.
+    // The same, for a read-modify-write; throws IoError for a file that holds text but no
+    // section, or a NUL byte (a data file, a binary file), which an update would rewrite whole.
     static IniDocument LoadForUpdate(const std::filesystem::path& path);
     // Parses file content; accepts CR LF, LF or CR line ends.
     static IniDocument Parse(std::string_view content);

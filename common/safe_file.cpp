@@ -104,8 +104,31 @@ void GuardDestination(const std::filesystem::path& destination, const std::files
     if (SameDestination(destination, kept)) throw DestinationRefused(std::string(why));
 }
 
+void GuardOutput(const std::filesystem::path& destination,
+                 std::initializer_list<std::filesystem::path> inputs) {
+    const std::string name = PathText(destination);
+    std::error_code ec;
+    const auto status = std::filesystem::status(destination, ec);
+    if (!ec && std::filesystem::is_directory(status))
+        throw DestinationRefused("Cannot write " + name + ": it is a folder; nothing was written");
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        throw DestinationRefused("Cannot write " + name +
+                                 ": not a regular file (a FIFO, socket or device); nothing was "
+                                 "written");
+    }
+    for (const auto& input : inputs) {
+        if (SameDestination(destination, input)) {
+            throw DestinationRefused("Cannot write " + name + ": it is the input " +
+                                     PathText(input) +
+                                     ", which would be lost; nothing was written");
+        }
+    }
+}
+
 SafeFileWriter::SafeFileWriter(std::filesystem::path target, Durability durability)
     : target_(std::move(target)), durability_(durability) {
+    // Never renamed over a folder, a FIFO or a device node.
+    RequireRegularFile(target_);
     RemoveStaleTemporaries(target_.parent_path());
     std::random_device rd;
     for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {

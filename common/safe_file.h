@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -140,6 +141,13 @@ class DestinationRefused : public IoError {
 // DestinationRefused with `why` when SameDestination(destination, kept).
 void GuardDestination(const std::filesystem::path& destination, const std::filesystem::path& kept,
                       std::string_view why);
+
+// The guard of every file written on the user's word, before anything is written: the
+// destination must not be one of `inputs` (the same file, whatever its name: hard links too),
+// a folder, or an existing file that is not a regular file (a FIFO, a device). Throws
+// DestinationRefused naming the destination and why.
+void GuardOutput(const std::filesystem::path& destination,
+                 std::initializer_list<std::filesystem::path> inputs);
 
 // Text of the last system error, for messages ("No such file or directory").
 std::string SystemErrorText(int err);

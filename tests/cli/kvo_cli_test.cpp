@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "data/data_file.h"
 #include "tests/cli/cli_run.h"
@@ -367,6 +368,78 @@ TEST(KvoCliData, RefusesFifosAndHarmfulSeparators) {
     }
     const CliRun ok = RunCli("export --calc --decimal-separator , " + Q(dir / "a.kvo"), dir);
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
+}
+
+}  // namespace
+}  // namespace kvo
+
+namespace kvo {
+namespace {
+
+// Every writer of both tools refuses, before it writes anything, a destination that is its
+// own input, a hard link to it, a folder, a FIFO or a device; the input stays byte for byte.
+TEST(KvoCliGuards, WritersRefuseTheirInputsAndWhatIsNoFile) {
+    test::TempDir dir;
+    test::WriteFile(
+        dir / "a.kvo",
+        test::DataFileText(test::SampleBlock(1),
+                           {{test::MasterLine(1, 2, 26, 8, 0, 0), test::SensorLine(1, 60)},
+                            {test::MasterLine(1, 2, 26, 8, 15, 0), test::SensorLine(1, 70)}}));
+    test::TwoSensorBlock().SaveParameterFile(dir / "p.par");
+    test::WriteFile(dir / "d.tmp", std::string(48 * 2, '\x05'));
+    test::WriteFile(dir / "t.tmp", std::string(64 * 2, '\x07'));
+    std::filesystem::create_hard_link(dir / "a.kvo", dir / "link.kvo");
+    std::filesystem::create_hard_link(dir / "d.tmp", dir / "link.tmp");
+    std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::map<std::string, std::string> before = {{"a.kvo", test::ReadFile(dir / "a.kvo")},
+                                                       {"p.par", test::ReadFile(dir / "p.par")},
+                                                       {"d.tmp", test::ReadFile(dir / "d.tmp")},
+                                                       {"t.tmp", test::ReadFile(dir / "t.tmp")}};
+
+    const std::string kvo = " " + test::Q(dir / "a.kvo");
+    const std::string dump2kvo = "dump2kvo --params " + test::Q(dir / "p.par") + " --dump " +
+                                 test::Q(dir / "d.tmp") + " --out ";
+    const std::string convert = "convert --dump " + test::Q(dir / "t.tmp") + " --out ";
+    const auto at = [&](const char* name) { return test::Q(dir / name); };
+    const struct {
+        bool tern3;
+        std::string command;  // the destination is appended
+        std::string after;
+        std::vector<std::string> inputs;  // its inputs and hard links to them
+    } writers[] = {
+        {false, "report --out ", kvo, {at("a.kvo"), at("link.kvo")}},
+        {false, "plot --out ", kvo, {at("a.kvo"), at("link.kvo")}},
+        {false, dump2kvo, "", {at("p.par"), at("d.tmp"), at("link.tmp")}},
+        {true, convert, "", {at("t.tmp")}},
+    };
+    for (const auto& w : writers) {
+        std::vector<std::pair<std::string, const char*>> destinations = {
+            {at("folder"), "it is a folder"},
+            {at("fifo"), "not a regular file"},
+            {"/dev/full", "not a regular file"}};
+        for (const auto& input : w.inputs) destinations.push_back({input, "it is the input"});
+        for (const auto& [destination, said] : destinations) {
+            const std::string args = w.command + destination + w.after;
+            const CliRun r = w.tern3 ? test::RunTern3Cli(args, dir) : RunCli(args, dir);
+            EXPECT_EQ(r.exitCode, 1) << args << ": " << r.err;
+            EXPECT_NE(r.err.find(said), std::string::npos) << args << ": " << r.err;
+            for (const auto& [name, bytes] : before)
+                EXPECT_EQ(test::ReadFile(dir / name), bytes) << args << " changed " << name;
+        }
+    }
+    // A parameter read refuses to rewrite a file that is no parameter file.
+    const CliRun r = RunCli(
+        "probe params read --usb --sim --workdir " + test::Q(dir.Path()) + " --out" + kvo, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("is not a settings or parameter file"), std::string::npos) << r.err;
+    EXPECT_EQ(test::ReadFile(dir / "a.kvo"), before.at("a.kvo"));
+    // A calibration whose results file cannot be written does not start.
+    const CliRun cal = test::RunTern3Cli(
+        "calibrate --usb --sim --count 10 --out " + test::Q(dir / "no" / "cal.txt"), dir);
+    EXPECT_EQ(cal.exitCode, 1);
+    EXPECT_NE(cal.err.find("cal.txt"), std::string::npos) << cal.err;
+    EXPECT_EQ(cal.out, "");
 }
 
 }  // namespace
