@@ -66,10 +66,12 @@ int Today() {
 void RequireAdminPassword() {
     const std::optional<std::string> typed = ReadSecretLine("Administrator password: ");
     if (!typed) throw Error("No administrator password on standard input");
-    if (CheckPassword(*typed, PasswordSettings::Load(), Today()) != PasswordVerdict::Admin) {
+    const PasswordSettings settings = PasswordSettings::Load();
+    if (CheckPassword(*typed, settings, Today()) != PasswordVerdict::Admin) {
         // One guess a run, and each wrong one costs a pause: trying passwords in a loop is slow.
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        throw Error(kWrongPassword);
+        throw Error(settings.damage.empty() ? std::string(kWrongPassword)
+                                            : std::string(kWrongPassword) + "\n" + settings.damage);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "common/ini_file.h"
 #include "common/number_format.h"
 #include "data/formulas.h"
+#include "params/field_checks.h"
 
 namespace kvo {
 
@@ -74,6 +75,10 @@ const char* VerdictWord(Verdict v) {
             return "below";
         case Verdict::Above:
             return "above";
+        case Verdict::NoData:
+            return "no_data";
+        case Verdict::NoVerdict:
+            return "no_verdict";
         default:
             return "undecided";
     }
@@ -85,6 +90,10 @@ const char* VerdictText(Verdict v) {
             return "below the reference level";
         case Verdict::Above:
             return "above the reference level";
+        case Verdict::NoData:
+            return "no data";
+        case Verdict::NoVerdict:
+            return "no verdict";
         default:
             return "cannot decide";
     }
@@ -162,9 +171,11 @@ CampaignSummary SummarizeCampaign(const MeasurementStore& store, const Parameter
         if (x.radonCounter) {
             double c = 0;
             const std::string& cText = block.Field(s, sensor_field::kRnC);
-            if (!TryParseDecimal(cText, c))
-                throw Error("RN_C_SENSOR of sensor " + std::to_string(s) + " (\"" + cText +
-                            "\") is no number");
+            const bool coefficient = TryParseDecimal(cText, c) && std::isfinite(c) && c > 0;
+            if (!coefficient) {
+                x.coefficientNote = "RN_C_SENSOR" + std::to_string(s) + " is " +
+                                    QuotedValue(cText) + ", not a positive coefficient";
+            }
             const auto bq = store.Values(channel::kRadonBq, s);
             const auto rate = store.Values(channel::kRadonPulses, s);
             double sum = 0;
@@ -185,7 +196,11 @@ CampaignSummary SummarizeCampaign(const MeasurementStore& store, const Parameter
             x.mean = sum / m;
             x.aboveReference = static_cast<double>(above) / m;
             x.uncertaintyK2 = 2.0 * c * std::sqrt(std::max(0.0, x.pulses)) * 60.0 / (m * p);
-            if (x.mean + x.uncertaintyK2 < request.reference)
+            if (!coefficient) {
+                x.verdict = Verdict::NoVerdict;
+            } else if (x.zeroCounts == rows.size()) {
+                x.verdict = Verdict::NoData;  // nothing counted: no verdict from no data
+            } else if (x.mean + x.uncertaintyK2 < request.reference)
                 x.verdict = Verdict::Below;
             else if (x.mean - x.uncertaintyK2 > request.reference)
                 x.verdict = Verdict::Above;
@@ -240,6 +255,7 @@ std::string SummaryText(const CampaignSummary& r) {
                  " Bq/m3 (k=2), max " + Fixed(s.max, 1) + " at " + Stamp(s.maxAt) + ", " +
                  Fixed(s.aboveReference * 100, 1) +
                  " % above the reference: " + VerdictText(s.verdict);
+            if (!s.coefficientNote.empty()) t += " (" + Cp1252ToUtf8(s.coefficientNote) + ")";
             if (s.zeroCounts > 0)
                 t += "; " + std::to_string(s.zeroCounts) + " measurements with a count of 0";
         }
@@ -272,6 +288,9 @@ std::string SummaryJson(const CampaignSummary& r) {
                  ", \"above_reference\": " + JsonNumber(s.aboveReference) +
                  ", \"uncertainty_k2\": " + JsonNumber(s.uncertaintyK2) +
                  ", \"verdict\": " + JsonString(VerdictWord(s.verdict)) +
+                 (s.coefficientNote.empty()
+                      ? std::string()
+                      : ", \"verdict_note\": " + JsonString(Cp1252ToUtf8(s.coefficientNote))) +
                  ", \"zero_counts\": " + std::to_string(s.zeroCounts);
         }
         j += ", \"temperature_min\": " + JsonNumber(s.temperatureMin) +

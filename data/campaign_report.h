@@ -26,7 +26,10 @@ struct ReportRequest {
     double reference = kDefaultReferenceLevel;
 };
 
-enum class Verdict { Below, Above, Undecided };
+// NoData: every count in the range missing or 0 (a dead detector is no pass); NoVerdict: the
+// radon coefficient is not a positive number, so neither the mean nor its uncertainty means
+// anything (`coefficientNote` says which field holds what).
+enum class Verdict { Below, Above, Undecided, NoData, NoVerdict };
 
 struct SensorSummary {
     int sensor = 0;
@@ -41,6 +44,8 @@ struct SensorSummary {
     double uncertaintyK2 = 0;
     double pulses = 0;  // C, the pulses counted
     Verdict verdict = Verdict::Undecided;
+    // NoVerdict: "RN_C_SENSOR2 is '-1.5', not a positive coefficient".
+    std::string coefficientNote;
     // Measurements with 0 in both radon channels: a count of 0 or a count the probe marked
     // missing (the store cannot tell them apart); they stay in the mean.
     std::size_t zeroCounts = 0;
@@ -67,14 +72,16 @@ struct CampaignSummary {
     std::vector<DailyMeans> days;        // the daily means of the sensors with a counter
 };
 
-// Throws Error for a range without any measurement ("No measurement between ... and ..."),
-// a period that is no whole number of minutes, or an RN_C_SENSOR that is no number.
+// Throws Error for a range without any measurement ("No measurement between ... and ...") or
+// a period that is no positive whole number of minutes. A sensor whose RN_C_SENSOR is no
+// positive number gets NoVerdict; one that counted nothing (every count missing or 0), NoData.
 CampaignSummary SummarizeCampaign(const MeasurementStore& store, const ParameterBlock& block,
                                   const ReportRequest& request);
 
-// "below", "above", "undecided".
+// "below", "above", "undecided", "no_data", "no_verdict".
 const char* VerdictWord(Verdict v);
-// "below the reference level", "above the reference level", "cannot decide".
+// "below the reference level", "above the reference level", "cannot decide", "no data",
+// "no verdict".
 const char* VerdictText(Verdict v);
 
 // The summary as text (UTF-8, LF) and as JSON (UTF-8, numbers with full double precision).

@@ -39,6 +39,10 @@ QString VerdictOf(const SensorSummary& s, const ReportTexts& t) {
             return t.below;
         case Verdict::Above:
             return t.aboveVerdict;
+        case Verdict::NoData:
+            return t.noData;
+        case Verdict::NoVerdict:
+            return t.noVerdict;
         default:
             return t.undecided;
     }
@@ -233,6 +237,8 @@ void PaintReportPage(QPainter& p, const CampaignSummary& s, const ReportTexts& t
                             Stamp(x.maxAt), Number(x.aboveReference * 100) + " %",
                             VerdictOf(x, t)});
             if (x.zeroCounts > 0) zeroNotes << t.zeros.arg(x.sensor).arg(x.zeroCounts);
+            if (!x.coefficientNote.empty())
+                zeroNotes << t.coefficient.arg(x.sensor).arg(FromCp1252(x.coefficientNote));
         } else {
             rows.push_back({name, t.noCounter, "", "", "", ""});
         }

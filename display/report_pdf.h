@@ -30,6 +30,9 @@ struct ReportTexts {
     QString below = "below the reference level";
     QString aboveVerdict = "above the reference level";
     QString undecided = "cannot decide";
+    QString noData = "no data";
+    QString noVerdict = "no verdict";
+    QString coefficient = "Sensor %1: %2.";
     QString noCounter = "no radon counter";
     QString temperature = "Temperature (°C)";
     QString pressure = "Pressure (mBar)";

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -90,9 +91,15 @@ std::unique_ptr<QSettings> PasswordStore() {
                                        kPasswordApplication);
 }
 
-std::string StoredOr(QSettings& s, const char* key, const char* fallback) {
+// The stored hash of `key`; the built-in one when the entry is absent. An entry that is there
+// but holds no valid hash is damaged: it yields no hash at all (every password refused) and
+// is named in `damage`.
+std::string StoredOr(QSettings& s, const char* key, const char* fallback, std::string& damage) {
+    if (!s.contains(key)) return fallback;
     const std::string value = s.value(key).toString().toStdString();
-    return IsPasswordHash(value) ? value : fallback;
+    if (IsPasswordHash(value)) return value;
+    damage += std::string(damage.empty() ? "" : ", ") + key;
+    return {};
 }
 
 SetPasswordResult StorePassword(const char* key, std::string_view password) {
@@ -191,8 +198,27 @@ PasswordSettings PasswordSettings::Defaults() {
 
 PasswordSettings PasswordSettings::Load() {
     const auto s = PasswordStore();
-    return {StoredOr(*s, kOperatorKey, kDefaultOperatorHash),
-            StoredOr(*s, kAdminKey, kDefaultAdminHash)};
+    const std::string file = s->fileName().toStdString();
+    PasswordSettings p;
+    std::error_code ec;
+    const bool folder = std::filesystem::is_directory(file, ec);
+    if (s->status() != QSettings::NoError || folder) {
+        // A store that is there and cannot be read: nothing in it can be trusted, and the
+        // built-in passwords must not come back because of it.
+        p.damage = "The password store " + file +
+                   " cannot be read: every operator and administrator password is refused. "
+                   "Remove it to return to the usual passwords, then set them anew.";
+        return p;
+    }
+    std::string keys;
+    p.operatorHash = StoredOr(*s, kOperatorKey, kDefaultOperatorHash, keys);
+    p.adminHash = StoredOr(*s, kAdminKey, kDefaultAdminHash, keys);
+    if (!keys.empty()) {
+        p.damage = "The password store " + file + " is damaged (" + keys +
+                   " holds no valid password hash): that password is refused. Remove the "
+                   "entry, or the file, to return to the usual password, then set it anew.";
+    }
+    return p;
 }
 
 SetPasswordResult SetOperatorPassword(std::string_view password) {

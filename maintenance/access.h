@@ -58,10 +58,14 @@ bool IsValidPasswordLength(std::string_view password);
 
 // The operator and administrator passwords as salted hashes, from the user settings shared by
 // both programs (organisation "Brisel", application "Maintenance", keys "OperatorPassword" and
-// "AdminPassword"). A missing or malformed entry takes the built-in hash of the usual password.
+// "AdminPassword"). An absent entry takes the built-in hash of the usual password; the store
+// fails closed: an entry that holds no valid hash (empty, garbled), or a store that is there
+// and cannot be read (a folder, unreadable), gives no hash, so that every password of that
+// entry is refused, and `damage` says so and how to reset it.
 struct PasswordSettings {
     std::string operatorHash;
     std::string adminHash;
+    std::string damage;  // empty when the store is sound
     static PasswordSettings Defaults();
     static PasswordSettings Load();
 };

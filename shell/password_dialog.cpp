@@ -84,9 +84,10 @@ void TFormPassword::done(int result) {
 void TFormPassword::ButtonOKClick() {
     if (lockout_.Locked(clock_.elapsed())) return;
     const QByteArray typed = edit_->text().toUtf8();
+    const PasswordSettings settings = PasswordSettings::Load();
     const PasswordVerdict verdict =
         CheckPassword(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())),
-                      PasswordSettings::Load(), today_());
+                      settings, today_());
     switch (verdict) {
         case PasswordVerdict::Granted:
             lockout_.RecordRight();
@@ -102,7 +103,10 @@ void TFormPassword::ButtonOKClick() {
             break;
     }
     const bool waits = lockout_.RecordWrong(clock_.elapsed());
-    dialogs_.Information(this, wrong_);
+    // A damaged store refuses its passwords: the user is told why, and how to mend it.
+    dialogs_.Information(this, settings.damage.empty()
+                                   ? wrong_
+                                   : wrong_ + "\n\n" + QString::fromStdString(settings.damage));
     if (!waits) return;
     const qint64 remaining = lockout_.RemainingMs(clock_.elapsed());
     if (remaining <= 0) return;

@@ -43,6 +43,8 @@ ReportTexts TFormReport::Texts() {
     t.below = tr("below the reference level");
     t.aboveVerdict = tr("above the reference level");
     t.undecided = tr("cannot decide");
+    t.noData = tr("no data");
+    t.noVerdict = tr("no verdict");
     t.noCounter = tr("no radon counter");
     t.temperature = tr("Temperature (°C)");
     t.pressure = tr("Pressure (mBar)");

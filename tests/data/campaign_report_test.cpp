@@ -129,7 +129,7 @@ TEST(CampaignReport, CountsOfZeroAndSensorsWithoutACounter) {
     EXPECT_DOUBLE_EQ(r.sensors[1].mean, 0);
     EXPECT_DOUBLE_EQ(r.sensors[1].uncertaintyK2, 0);
     EXPECT_EQ(r.sensors[1].zeroCounts, 10u);
-    EXPECT_EQ(r.sensors[1].verdict, Verdict::Below);
+    EXPECT_EQ(r.sensors[1].verdict, Verdict::NoData);  // a dead detector is no pass
     EXPECT_FALSE(r.sensors[3].radonCounter);
     EXPECT_EQ(r.sensors[4].zeroCounts, 3u);
     EXPECT_DOUBLE_EQ(r.sensors[4].mean, 140);
@@ -145,6 +145,36 @@ TEST(CampaignReport, CountsOfZeroAndSensorsWithoutACounter) {
     EXPECT_NE(json.find("\"verdict\": \"below\", \"zero_counts\": 3"), std::string::npos);
     EXPECT_NE(json.find("\"comment\": \"Cave\\nnord\""), std::string::npos);
     EXPECT_NE(SummaryText(r).find("Sensor 4: no radon counter"), std::string::npos);
+}
+
+// No verdict from no data: a sensor that counted nothing in the range (every count missing or
+// 0) says "no data", never "below"; a sensor whose coefficient is not positive gets no verdict
+// and names the field; a sensor that counted now and then is judged as usual.
+TEST(CampaignReport, NoVerdictWithoutCountsOrWithoutACoefficient) {
+    std::vector<double> some(24, 0);
+    some[5] = 50;
+    Campaign c({std::vector<double>(24, 0), some, std::vector<double>(24, 40)});
+    c.block.SetField(3, sensor_field::kRnC, "-1.5");
+    const CampaignSummary r = SummarizeCampaign(c.store, c.block, ReportRequest{});
+    EXPECT_EQ(r.sensors[0].verdict, Verdict::NoData);
+    EXPECT_EQ(r.sensors[1].verdict, Verdict::Below);
+    EXPECT_EQ(r.sensors[2].verdict, Verdict::NoVerdict);
+    EXPECT_EQ(r.sensors[2].coefficientNote, "RN_C_SENSOR3 is '-1.5', not a positive coefficient");
+    const std::string text = SummaryText(r), json = SummaryJson(r);
+    EXPECT_NE(text.find("Sensor 1: mean 0.0 +/- 0.0 Bq/m3"), std::string::npos) << text;
+    EXPECT_NE(text.find("above the reference: no data"), std::string::npos) << text;
+    EXPECT_NE(text.find("no verdict (RN_C_SENSOR3 is '-1.5', not a positive coefficient)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(json.find("\"verdict\": \"no_data\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"verdict\": \"no_verdict\", \"verdict_note\": \"RN_C_SENSOR3"),
+              std::string::npos)
+        << json;
+    EXPECT_EQ(json.find("\"verdict\": \"below\", \"zero_counts\": 24"), std::string::npos);
+    // A coefficient that is no number is no verdict either, not a failed report.
+    c.block.SetField(3, sensor_field::kRnC, "abc");
+    EXPECT_EQ(SummarizeCampaign(c.store, c.block, ReportRequest{}).sensors[2].verdict,
+              Verdict::NoVerdict);
 }
 
 TEST(CampaignReport, PeriodNotWholeMinutesAndAPulseRateWhenTheHourIsNotWhole) {

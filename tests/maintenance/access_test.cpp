@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QSettings>
 #include <chrono>
+#include <filesystem>
 
 #include "tests/support/temp_dir.h"
 
@@ -136,12 +137,40 @@ TEST(CheckPassword, FixedAndDatedPasswords) {
     EXPECT_EQ(CheckPassword(*encode_password(today - 1), settings, today), PasswordVerdict::Wrong);
 }
 
-TEST_F(Settings, MissingOrMalformedEntriesTakeTheUsualPasswords) {
-    EXPECT_EQ(PasswordSettings::Load().operatorHash, PasswordSettings::Defaults().operatorHash);
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, "Brisel", "Maintenance");
-    s.setValue("AdminPassword", "not a hash");
-    s.sync();
-    EXPECT_EQ(PasswordSettings::Load().adminHash, PasswordSettings::Defaults().adminHash);
+// The store fails closed: an absent entry takes the usual password; an entry that is there
+// and holds no valid hash (empty, garbled), or a store that cannot be read (here a folder where
+// the file should be), refuses every password it should hold and says why.
+TEST_F(Settings, AbsentEntriesTakeTheUsualPasswordsAndADamagedStoreFailsClosed) {
+    const int today = DayNumber(DateTime{2026, 12, 14, 0, 0, 0});
+    const PasswordSettings sound = PasswordSettings::Load();
+    EXPECT_EQ(sound.operatorHash, PasswordSettings::Defaults().operatorHash);
+    EXPECT_TRUE(sound.damage.empty());
+    EXPECT_EQ(CheckPassword("rulemo40718", sound, today), PasswordVerdict::Admin);
+    for (const char* stored : {"", "not a hash", "pbkdf2-sha256$75000$AAAA$BBBB"}) {
+        ClearSettings();
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, "Brisel", "Maintenance");
+        s.setValue("AdminPassword", stored);
+        s.sync();
+        const PasswordSettings p = PasswordSettings::Load();
+        EXPECT_EQ(CheckPassword("rulemo40718", p, today), PasswordVerdict::Wrong) << stored;
+        EXPECT_EQ(CheckPassword("pivoxu63", p, today), PasswordVerdict::Granted) << stored;
+        EXPECT_NE(p.damage.find("AdminPassword holds no valid password hash"), std::string::npos)
+            << p.damage;
+        // A dated password does not depend on the store.
+        EXPECT_EQ(CheckPassword(*encode_password(today), p, today), PasswordVerdict::Granted);
+    }
+    ClearSettings();
+    const std::string file =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Brisel", "Maintenance")
+            .fileName()
+            .toStdString();
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file);
+    const PasswordSettings folder = PasswordSettings::Load();
+    std::filesystem::remove(file);
+    EXPECT_EQ(CheckPassword("rulemo40718", folder, today), PasswordVerdict::Wrong);
+    EXPECT_EQ(CheckPassword("pivoxu63", folder, today), PasswordVerdict::Wrong);
+    EXPECT_NE(folder.damage.find("cannot be read"), std::string::npos) << folder.damage;
 }
 
 // A new password is stored as a salted hash in the shared settings: it replaces the usual one
