@@ -86,11 +86,13 @@ extern "C" void RemoveTemporariesAndExit(int signal) {
 
 RemoveTemporariesOnSignal::RemoveTemporariesOnSignal()
     : previousInt_(std::signal(SIGINT, RemoveTemporariesAndExit)),
-      previousTerm_(std::signal(SIGTERM, RemoveTemporariesAndExit)) {}
+      previousTerm_(std::signal(SIGTERM, RemoveTemporariesAndExit)),
+      previousHup_(std::signal(SIGHUP, RemoveTemporariesAndExit)) {}
 
 RemoveTemporariesOnSignal::~RemoveTemporariesOnSignal() {
     std::signal(SIGINT, previousInt_);
     std::signal(SIGTERM, previousTerm_);
+    std::signal(SIGHUP, previousHup_);
 }
 
 namespace {
@@ -107,11 +109,13 @@ InterruptGuard::InterruptGuard() {
     gInterrupted = false;
     previousInt_ = std::signal(SIGINT, OnInterrupt);
     previousTerm_ = std::signal(SIGTERM, OnInterrupt);
+    previousHup_ = std::signal(SIGHUP, OnInterrupt);
 }
 
 InterruptGuard::~InterruptGuard() {
     std::signal(SIGINT, previousInt_);
     std::signal(SIGTERM, previousTerm_);
+    std::signal(SIGHUP, previousHup_);
 }
 
 bool InterruptGuard::Interrupted() {

@@ -59,8 +59,9 @@ class TerminalProgress {
     int last_ = -1;
 };
 
-// While it lives, SIGINT and SIGTERM remove the temporary files being written and end the
-// program with 128 + the signal (130, 143): no half-written file is left behind.
+// While it lives, SIGINT, SIGTERM and SIGHUP (a closed terminal, a lost SSH session) remove the
+// temporary files being written and end the program with 128 + the signal (130, 143, 129): no
+// half-written file is left behind.
 class RemoveTemporariesOnSignal {
   public:
     RemoveTemporariesOnSignal();
@@ -71,10 +72,12 @@ class RemoveTemporariesOnSignal {
   private:
     void (*previousInt_)(int);
     void (*previousTerm_)(int);
+    void (*previousHup_)(int);
 };
 
-// While it lives, Ctrl-C (and SIGTERM) raise the abort request instead of ending the program:
-// a read or a sweep then stops as its window's Cancel would, and its temporary files go.
+// While it lives, Ctrl-C (and SIGTERM, and SIGHUP: a closed terminal) raise the abort request
+// instead of ending the program: a read or a sweep then stops as its window's Cancel would (a
+// cut serial read keeps its part), and its temporary files go.
 class InterruptGuard {
   public:
     InterruptGuard();
@@ -87,6 +90,7 @@ class InterruptGuard {
   private:
     void (*previousInt_)(int);
     void (*previousTerm_)(int);
+    void (*previousHup_)(int);
 };
 
 // The commands of a tool and how it runs one: the usage on "--help", usage errors (exit 2)

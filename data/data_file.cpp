@@ -162,20 +162,54 @@ DumpConversionResult ConvertRawDump(const std::filesystem::path& workingDirector
                           block, progress);
 }
 
-void RotateBackups(const std::filesystem::path& workingDirectory) {
+BackupRotation RotateBackupsUndoably(const std::filesystem::path& workingDirectory) {
     auto backup = [&](int digit) {
         return workingDirectory / ("meas" + std::to_string(digit) + ".kvo");
     };
+    BackupRotation r;
     std::error_code ec;
-    std::filesystem::remove(backup(9), ec);
+    if (std::filesystem::is_regular_file(backup(9), ec)) {
+        // Parked, not removed, until the new working copy is in place.
+        // One read at a time in a folder: a fixed name will do (a stale one is replaced).
+        const auto parked = workingDirectory / "meas9.kvo.parked";
+        std::filesystem::rename(backup(9), parked, ec);
+        if (!ec) {
+            r.parked_ = parked;
+            r.parkedFrom_ = backup(9);
+        }
+    }
+    // What could not be parked (a folder in its place) goes, if it can, as it always did.
+    if (r.parked_.empty()) std::filesystem::remove(backup(9), ec);
     auto shift = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
         std::error_code e;
         if (!std::filesystem::exists(from, e)) return;
         if (std::filesystem::exists(to, e) || e) return;  // never replace a file
         std::filesystem::rename(from, to, e);
+        if (!e) r.moves_.emplace_back(from, to);
     };
     for (int d = 8; d >= 1; --d) shift(backup(d), backup(d + 1));
     shift(workingDirectory / kWorkingCopyName, backup(1));
+    return r;
+}
+
+void BackupRotation::Finish() {
+    std::error_code ec;
+    if (!parked_.empty()) std::filesystem::remove(parked_, ec);
+    parked_.clear();
+    moves_.clear();
+}
+
+void BackupRotation::Undo() {
+    std::error_code ec;
+    for (auto it = moves_.rbegin(); it != moves_.rend(); ++it)
+        std::filesystem::rename(it->second, it->first, ec);
+    if (!parked_.empty()) std::filesystem::rename(parked_, parkedFrom_, ec);
+    parked_.clear();
+    moves_.clear();
+}
+
+void RotateBackups(const std::filesystem::path& workingDirectory) {
+    RotateBackupsUndoably(workingDirectory).Finish();
 }
 
 bool HasEndMarker(const std::filesystem::path& path) {

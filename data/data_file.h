@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/progress.h"
 #include "common/text_fields.h"
@@ -43,6 +45,25 @@ DumpConversionResult ConvertRawDump(const std::filesystem::path& workingDirector
 
 // meas9.kvo deleted, meas8..meas1 shifted up by one, "meas.kvo" becomes meas1.kvo. Missing
 // files are skipped and failures ignored; a rename never replaces an existing file.
+// The moves RotateBackups made, so that they can be undone when what was to take the working
+// copy's place does not get there: the renames in order, and meas9.kvo parked aside (removed
+// by Finish, put back by Undo).
+class BackupRotation {
+  public:
+    BackupRotation() = default;
+    BackupRotation(BackupRotation&&) = default;
+    BackupRotation& operator=(BackupRotation&&) = default;
+    // Removes the parked meas9.kvo: the rotation stands.
+    void Finish();
+    // Every file back where it was, meas9.kvo too; best effort, in reverse order.
+    void Undo();
+
+  private:
+    friend BackupRotation RotateBackupsUndoably(const std::filesystem::path& workingDirectory);
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moves_;
+    std::filesystem::path parked_, parkedFrom_;
+};
+BackupRotation RotateBackupsUndoably(const std::filesystem::path& workingDirectory);
 void RotateBackups(const std::filesystem::path& workingDirectory);
 
 // True when some line of the file contains "END". Throws IoError when it cannot be read.

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/translatable.h"
 #include "flows/probe_bracket.h"
+#include "params/field_checks.h"
 
 namespace kvo {
 
@@ -43,8 +44,8 @@ std::string InitializationResult::DifferenceText() const {
     if (outcome != FlowOutcome::InitializationFailed) return {};
     if (!difference)
         return KVO_TR_NOOP("kvo::ProbeSetup", "The parameters did not come back from the probe.");
-    return FieldName(difference->first, difference->second) + ": sent \"" + sent +
-           "\", read back \"" + readBack + "\"";
+    return FieldName(difference->first, difference->second) + ": sent \"" + CutValue(sent) +
+           "\", read back \"" + CutValue(readBack) + "\"";
 }
 
 FlowOutcome ReadProbeParameters(ProbeLink& link, ProbeParameters& info, ParameterBlock& block,

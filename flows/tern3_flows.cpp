@@ -10,6 +10,7 @@
 #include "common/ini_file.h"
 #include "flows/read_all_data.h"
 #include "flows/tern3_settings.h"
+#include "params/field_checks.h"
 #include "sim/sim_usb_device.h"
 #include "sim/tern3.h"
 
@@ -222,8 +223,8 @@ FlowOutcome WriteTern3Parameters(tern3::UsbProbe& probe, const SetupObserver& ob
 
 std::string Tern3InitResult::DifferenceText() const {
     if (!field) return {};
-    return "Field " + std::to_string(*field) + ": sent \"" + sent + "\", read back \"" + readBack +
-           "\"";
+    return "Field " + std::to_string(*field) + ": sent \"" + CutValue(sent) + "\", read back \"" +
+           CutValue(readBack) + "\"";
 }
 
 Tern3InitResult InitializeTern3(tern3::UsbProbe& probe, const SetupObserver& observer) {

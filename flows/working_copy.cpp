@@ -29,17 +29,24 @@ std::unique_ptr<FolderLock> WorkingCopy::LockForRead() const {
 
 void WorkingCopy::Replace(const std::filesystem::path& staged, Source source) {
     std::error_code ec;
+    BackupRotation rotation;
     if (source == Source::Read || unsavedRead_) {
-        RotateBackups(directory_);
+        rotation = RotateBackupsUndoably(directory_);
         // A backup that could not be moved (meas9.kvo in use, a folder in its place) stops the
         // shift: the working copy would then be lost under the new one.
         if (std::filesystem::exists(Path(), ec)) {
+            rotation.Undo();
             throw IoError("Cannot keep the previous data as meas1.kvo in " + directory_.string() +
                           " (a backup meas1..meas9.kvo cannot be moved): nothing was changed");
         }
     }
-    std::filesystem::rename(staged, Path(), ec);
-    if (ec) throw IoError("Cannot rename " + staged.string() + ": " + ec.message());
+    renameIntoPlace(staged, Path(), ec);
+    if (ec) {
+        rotation.Undo();  // meas.kvo and its backups as they were
+        throw IoError("Cannot rename " + staged.string() + " to " + Path().string() + ": " +
+                      ec.message() + "; the previous data are kept as they were");
+    }
+    rotation.Finish();
     unsavedRead_ = source == Source::Read;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,8 +50,14 @@ class WorkingCopy {
     std::filesystem::path StagingPath() const;
 
     // Puts the complete, loaded file `staged` in place of the working copy, keeping the
-    // previous one as meas1.kvo where the rule above says so.
+    // previous one as meas1.kvo where the rule above says so. When the last rename fails, the
+    // backups shift back: meas.kvo and meas1..meas9.kvo are exactly as before (IoError).
     void Replace(const std::filesystem::path& staged, Source source);
+    // The last rename of Replace (a seam: tests make it fail).
+    std::function<void(const std::filesystem::path&, const std::filesystem::path&,
+                       std::error_code&)>
+        renameIntoPlace = [](const std::filesystem::path& from, const std::filesystem::path& to,
+                             std::error_code& ec) { std::filesystem::rename(from, to, ec); };
     // One read at a time in a working folder (the dump, the staged file and the backups are
     // shared): held until the lock goes. Throws Error ("Another read is using <folder>").
     std::unique_ptr<FolderLock> LockForRead() const;

@@ -131,10 +131,14 @@ FieldVerdict CheckField(const FieldRule& rule, std::string_view value) {
     return {};
 }
 
-std::string QuotedValue(std::string_view value) {
+std::string CutValue(std::string_view value) {
     constexpr std::size_t kMax = 80;
-    if (value.size() <= kMax) return "'" + std::string(value) + "'";
-    return "'" + std::string(value.substr(0, kMax)) + "...'";
+    if (value.size() <= kMax) return std::string(value);
+    return std::string(value.substr(0, kMax)) + "\x85";
+}
+
+std::string QuotedValue(std::string_view value) {
+    return "'" + CutValue(value) + "'";
 }
 
 std::string FieldProblemText(std::string_view name, std::string_view value,

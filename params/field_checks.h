@@ -49,7 +49,9 @@ struct FieldVerdict {
 
 FieldVerdict CheckField(const FieldRule& rule, std::string_view value);
 
-// A value as a message quotes it: cut at 80 characters ("..." after the cut).
+// A value as a message shows it: cut at 80 characters, an ellipsis (Windows-1252 "\x85") after
+// the cut; quoted in single quotes by QuotedValue.
+std::string CutValue(std::string_view value);
 std::string QuotedValue(std::string_view value);
 // "<name>: '<value>' <reason>", the whole message of a refused value, in English.
 std::string FieldProblemText(std::string_view name, std::string_view value,

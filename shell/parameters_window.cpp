@@ -26,8 +26,8 @@ namespace {
 QString DifferenceText(const InitializationResult& result) {
     if (result.difference) {
         return QCoreApplication::translate("kvo::TFormConfig", "%1: sent \"%2\", read back \"%3\"")
-            .arg(FromCp1252(result.DifferenceField()), FromCp1252(result.sent),
-                 FromCp1252(result.readBack));
+            .arg(FromCp1252(result.DifferenceField()), FromCp1252(CutValue(result.sent)),
+                 FromCp1252(CutValue(result.readBack)));
     }
     return Translated("kvo::ProbeSetup", result.DifferenceText());
 }

@@ -462,11 +462,11 @@ void TFormTern3Config::InitialiserClick() {
         case FlowOutcome::InitializationFailed:
             // The block holds what came back; the field that differs is named.
             DisplayParameters();
-            dialogs_.Information(
-                this, message + "\n" +
-                          tr("%1 : envoyé \"%2\", relu \"%3\"")
-                              .arg(Field(Tern3FieldLabel(*result.field).c_str()),
-                                   FromCp1252(result.sent), FromCp1252(result.readBack)));
+            dialogs_.Information(this, message + "\n" +
+                                           tr("%1 : envoyé \"%2\", relu \"%3\"")
+                                               .arg(Field(Tern3FieldLabel(*result.field).c_str()),
+                                                    FromCp1252(CutValue(result.sent)),
+                                                    FromCp1252(CutValue(result.readBack))));
             break;
         default:
             dialogs_.Warning(this, message);

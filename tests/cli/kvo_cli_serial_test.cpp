@@ -226,6 +226,23 @@ TEST(KvoCliSerial, ACutReadResumedEqualsAnUninterruptedOne) {
     EXPECT_EQ(RunCli("read --usb --resume --workdir " + Q(dir.Path()), dir).exitCode, 2);
 }
 
+// SIGHUP (a closed terminal, a lost SSH session) during a serial read stops it as Ctrl-C does:
+// the measurements received are kept in meas.part.
+TEST(KvoCliSerial, AHangUpDuringASerialReadKeepsThePart) {
+    TempDir dir;
+    Probesim sim(dir, "--records 2000 --sensors 1 --baud 38400");
+    ASSERT_FALSE(sim.Pty().empty());
+    const std::string cmd = "cd " + Q(dir.Path()) + " && { " + KVO_CLI_PATH + " read --serial " +
+                            sim.Pty() +
+                            " --workdir . >out 2>err & p=$!; sleep 2; kill -HUP $p; wait $p; "
+                            "echo $? >code; }";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(std::stoi(ReadFile(dir / "code")), 1) << ReadFile(dir / "err");
+    EXPECT_TRUE(std::filesystem::exists(dir / "meas.part")) << ReadFile(dir / "err");
+    EXPECT_NE(ReadFile(dir / "meas.part.ini").find("Held="), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "meas.kvo"));
+}
+
 TEST(KvoCliSerial, ReadInterval) {
     TempDir dir;
     Probesim sim(dir, "--records 400 --sensors 1 --period 15 --start 01/03/2024");

@@ -129,5 +129,37 @@ TEST(WorkingCopy, ReplacementKeepsThePreviousCopyByOneRule) {
     }
 }
 
+// The last rename of a read fails (the seam of the rename): the backups shift back and meas.kvo
+// and meas1..meas9.kvo are exactly as before, meas9.kvo included; a rename that works moves
+// everything up by one as usual.
+TEST(WorkingCopy, AFailedLastRenameShiftsTheBackupsBack) {
+    for (const bool fails : {true, false}) {
+        TempDir dir;
+        WriteFile(dir / "meas.kvo", "current");
+        for (int d = 1; d <= 9; ++d)
+            WriteFile(dir / ("meas" + std::to_string(d) + ".kvo"), "b" + std::to_string(d));
+        WriteFile(dir / "staged.kvo", "new");
+        WorkingCopy copy(dir.Path());
+        if (fails) {
+            copy.renameIntoPlace = [](const std::filesystem::path&, const std::filesystem::path&,
+                                      std::error_code& ec) {
+                ec = std::make_error_code(std::errc::io_error);
+            };
+            EXPECT_THROW(copy.Replace(dir / "staged.kvo", WorkingCopy::Source::Read), IoError);
+            EXPECT_EQ(ReadFile(dir / "meas.kvo"), "current");
+            for (int d = 1; d <= 9; ++d)
+                EXPECT_EQ(ReadFile(dir / ("meas" + std::to_string(d) + ".kvo")),
+                          "b" + std::to_string(d))
+                    << d;
+        } else {
+            copy.Replace(dir / "staged.kvo", WorkingCopy::Source::Read);
+            EXPECT_EQ(ReadFile(dir / "meas.kvo"), "new");
+            EXPECT_EQ(ReadFile(dir / "meas1.kvo"), "current");
+            EXPECT_EQ(ReadFile(dir / "meas9.kvo"), "b8");
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "meas9.kvo.parked"));
+    }
+}
+
 }  // namespace
 }  // namespace kvo

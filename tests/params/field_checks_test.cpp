@@ -119,7 +119,7 @@ TEST(FieldChecks, TheBlockIsCheckedOverTheUnitsItSends) {
     p = FirstFieldProblem(block, &period);
     ASSERT_TRUE(p.has_value());
     EXPECT_EQ(p->Text(), "Measurement Period (mn) (PERIOD): '" + std::string(80, '9') +
-                             "...' is not a whole number");
+                             "\x85' is not a whole number");
     // A bad N_SLAVES comes first.
     block.SetField(0, master_field::kNSlaves, "abc");
     EXPECT_EQ(FirstFieldProblem(block)->index, master_field::kNSlaves);
