@@ -87,10 +87,15 @@ ReadAllDataResult ReadAllData(ProbeLink& link, WorkingCopy& workingCopy,
         std::error_code ec;
         if (keepsCut && std::filesystem::exists(cutPath, ec)) {
             try {
-                const int kept = KeepPartialRead(dir, cutPath, /*move=*/true, part);
+                int dropped = 0;
+                const int kept = KeepPartialRead(dir, cutPath, /*move=*/true, part, &dropped);
                 if (kept > 0) {
                     text += ". The " + std::to_string(kept) + " measurements are kept in " +
                             std::string(kPartFileName) + ": the next read can resume from there";
+                }
+                if (dropped > 0) {
+                    text += " (" + std::to_string(dropped) +
+                            " records received after a damaged one were left out)";
                 }
             } catch (const std::exception&) {
             }

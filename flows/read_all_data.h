@@ -25,6 +25,7 @@ struct ReadAllDataResult {
     // resume was refused (KVO_TR_NOOP "kvo::Outcome").
     int resent = 0;
     std::string_view refusal;
+    std::string refusalDetail;  // which record and which bytes, when there is more to say
 };
 
 struct ReadAllDataRequest {

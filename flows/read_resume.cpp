@@ -58,6 +58,11 @@ std::string_view RecordKey(std::string_view record) {
     return record.substr(0, 8);
 }
 
+// The measurement number of a record (bytes 0 and 1, big-endian).
+int RecordNumber(std::string_view record) {
+    return (static_cast<unsigned char>(record[0]) << 8) | static_cast<unsigned char>(record[1]);
+}
+
 }  // namespace
 
 std::optional<DateTime> RecordDateTime(std::string_view record) {
@@ -99,15 +104,29 @@ std::optional<PartialRead> LoadPartialRead(const std::filesystem::path& director
 }
 
 int KeepPartialRead(const std::filesystem::path& directory, const std::filesystem::path& source,
-                    bool move, PartialRead read) {
+                    bool move, PartialRead read, int* dropped) {
     const std::size_t l = RecordLength(read.sensors);
     std::string records = ReadBytes(source);
     records.resize(std::min(records.size(), static_cast<std::size_t>(read.held) * l) / l * l);
-    // The resume starts from the last record with a date the interval request can name.
-    std::size_t count = records.size() / l;
-    while (count > 0 && !RecordDateTime(std::string_view(records).substr((count - 1) * l, l))) {
-        --count;
+    // Only the records up to the first one that fails the record checks are kept: a valid date
+    // (which the interval request names), and a measurement number one more than the one
+    // before (modulo 65,536). A byte lost on the link misaligns every record after it; those
+    // are dropped, not joined.
+    const std::size_t arrived = records.size() / l;
+    std::size_t count = 0;
+    for (; count < arrived; ++count) {
+        const std::string_view record = std::string_view(records).substr(count * l, l);
+        if (!RecordDateTime(record)) break;
+        if (count > 0 &&
+            RecordNumber(record) !=
+                (RecordNumber(std::string_view(records).substr((count - 1) * l, l)) + 1) % 65536)
+            break;
     }
+    // A break after the first record: the byte lost may lie in the record before it, past its
+    // number and date. That one goes too. (A loss in the last record that arrived shows no
+    // break; the resume compares the records sent again byte for byte and finds it there.)
+    if (count > 0 && count < arrived) --count;
+    if (dropped) *dropped = static_cast<int>(arrived - count);
     std::error_code ec;
     if (count == 0) {
         if (move) std::filesystem::remove(source, ec);
@@ -178,6 +197,24 @@ ResumedRecords MergeResumedRecords(std::string_view held, std::string_view rest,
     for (std::size_t r = 0; joins && r < join; ++r) {
         joins = RecordKey(rest.substr(r * l, l)) ==
                 RecordKey(held.substr((heldCount - 1 - join + r) * l, l));
+    }
+    // Where the keys join, every record sent again must be the one held, byte for byte: a
+    // probe that sends the same measurement with other values is not the memory read before.
+    for (std::size_t r = 0; joins && r <= join; ++r) {
+        const std::size_t h = heldCount - 1 - join + r;
+        const std::string_view a = rest.substr(r * l, l), b = held.substr(h * l, l);
+        if (a == b) continue;
+        std::size_t first = 0;
+        while (a[first] == b[first]) ++first;
+        std::size_t last = l - 1;
+        while (a[last] == b[last]) --last;
+        merged.refusal = KVO_TR_NOOP("kvo::Outcome",
+                                     "The probe sent a measurement already read with other "
+                                     "values: it is not the memory of the interrupted read.");
+        merged.detail = "Measurement " + std::to_string(RecordNumber(b)) + " (record " +
+                        std::to_string(h + 1) + " held): bytes " + std::to_string(first + 1) +
+                        " to " + std::to_string(last + 1) + " differ";
+        return merged;
     }
     if (!joins) {
         merged.refusal = KVO_TR_NOOP("kvo::Outcome",
@@ -316,7 +353,10 @@ ReadAllDataResult ResumeReadAllData(ProbeLink& link, SerialLink& serial, Working
     ResumedRecords merged =
         MergeResumedRecords(ReadBytes(dir / kPartFileName), ReadBytes(restPath), l, result.counter);
     result.resent = merged.resent;
-    if (!merged.refusal.empty()) return refuse(merged.refusal);
+    if (!merged.refusal.empty()) {
+        result.refusalDetail = merged.detail;
+        return refuse(merged.refusal);
+    }
     WriteFileSafely(workingCopy.DumpPath(), merged.records, Durability::Atomic);
     merged.records = {};
     result.outcome = ConvertAndInstallRead(workingCopy, block, store, sink,

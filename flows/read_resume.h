@@ -46,10 +46,13 @@ std::optional<PartialRead> LoadPartialRead(const std::filesystem::path& director
 // Keeps the first `records` complete records of `source` (records of `sensors` sensors of the
 // read described by the other fields of `read`) as the partial read of `directory`: moved
 // there when `move`, else copied. A partial read already kept that holds these same records and
-// more stays as it is (a later read that broke off sooner). Returns the records now kept for a
-// resume (0 when none could be: no record with a valid date). Throws IoError.
+// more stays as it is (a later read that broke off sooner). Only the records up to the first
+// one that fails the record checks are kept (a valid date; a measurement number one more than
+// the one before, modulo 65,536), less the record before a break, which may hold the loss:
+// `dropped` receives how many records were left out.
+// Returns the records now kept for a resume (0 when none could be). Throws IoError.
 int KeepPartialRead(const std::filesystem::path& directory, const std::filesystem::path& source,
-                    bool move, PartialRead read);
+                    bool move, PartialRead read, int* dropped = nullptr);
 
 // Removes meas.part and its state (after a read that succeeded).
 void ForgetPartialRead(const std::filesystem::path& directory);
@@ -64,6 +67,9 @@ struct ResumedRecords {
     // Why the records do not make the probe's memory (KVO_TR_NOOP "kvo::Outcome"); empty when
     // they do.
     std::string_view refusal;
+    // Which record and which bytes, when a record sent again differs from the one held
+    // ("measurement 481 (record 481 held): bytes 9 to 12 differ").
+    std::string detail;
 };
 ResumedRecords MergeResumedRecords(std::string_view held, std::string_view rest,
                                    std::size_t recordLength, int count, bool whole = true);

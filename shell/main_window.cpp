@@ -742,8 +742,11 @@ void TFormMain::ReadAllDataFlow(Memory memory) {
         readWindow_->hide();
         QApplication::restoreOverrideCursor();
         if (r.outcome == FlowOutcome::ResumeRefused) {
-            dialogs_.Warning(this, Translated("kvo::Outcome", r.refusal) + "\n" +
-                                       Translated("kvo::Outcome", OutcomeMessage(r.outcome)));
+            dialogs_.Warning(
+                this, Translated("kvo::Outcome", r.refusal) +
+                          (r.refusalDetail.empty() ? QString()
+                                                   : " (" + FromCp1252(r.refusalDetail) + ")") +
+                          "\n" + Translated("kvo::Outcome", OutcomeMessage(r.outcome)));
         } else if (r.outcome == FlowOutcome::Cancelled && r.keptForResume > 0) {
             dialogs_.Information(this, tr("The %1 measurements received are kept: the next Read "
                                           "All Data can resume the read.")

@@ -31,6 +31,8 @@ const char kHelp[] =
     "  --records R          measurements in memory, 0..65535 (default 2016)\n"
     "  --period MIN         minutes between measurements, 1 or more (default 15)\n"
     "  --start DD/MM/YYYY   day of the first measurement (default 23/11/2026)\n"
+    "  --seed S             the campaign's noise (default 1): another seed, the same measurement\n"
+    "                       numbers and dates with other values\n"
     "  --params FILE.par    serve this parameter file, with --dump, instead of a campaign\n"
     "  --dump FILE          serve this raw memory dump, with --params\n"
     "  --kind probe|reader  a probe, or a memory reader (both memories hold the data)\n"
@@ -109,7 +111,9 @@ int main(int argc, char** argv) {
             if (sensors < 0 || sensors > 15 || records < 0 || records > 65535 || period < 1) {
                 return Usage("--sensors 0..15, --records 0..65535, --period 1 or more");
             }
-            probe.GenerateCampaign(sensors, records, period, start);
+            const unsigned seed =
+                opt.count("--seed") ? static_cast<unsigned>(std::atoi(opt["--seed"].c_str())) : 1;
+            probe.GenerateCampaign(sensors, records, period, start, seed);
         }
         if (opt.count("--kind")) {
             if (opt["--kind"] != "probe" && opt["--kind"] != "reader")

@@ -226,6 +226,62 @@ TEST(KvoCliSerial, ACutReadResumedEqualsAnUninterruptedOne) {
     EXPECT_EQ(RunCli("read --usb --resume --workdir " + Q(dir.Path()), dir).exitCode, 2);
 }
 
+// A resume checks what it joins. After byte loss on the link only the records before the first
+// damaged one are kept, and the resume then gives the file a whole read gives; a probe that
+// sends the measurements held with other values (same numbers and dates) is refused, the
+// record named, meas.part kept.
+TEST(KvoCliSerial, AResumeJoinsOnlyWhatItChecked) {
+    const std::string campaign = "--records 700 --sensors 2 --period 15 --start 01/03/2024";
+    TempDir wholeDir;
+    Probesim whole(wholeDir, campaign);
+    ASSERT_FALSE(whole.Pty().empty());
+    ASSERT_EQ(RunCli("read --serial " + whole.Pty() + " --workdir " + Q(wholeDir.Path()), wholeDir)
+                  .exitCode,
+              0);
+
+    TempDir dir;
+    {
+        Probesim lossy(dir, campaign + " --fault drop-bytes");
+        ASSERT_FALSE(lossy.Pty().empty());
+        const CliRun r =
+            RunCli("read --serial " + lossy.Pty() + " --workdir " + Q(dir.Path()), dir);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+    }
+    if (std::filesystem::exists(dir / "meas.part")) {
+        // Either the whole file, or a refusal that names the record held that differs (a loss
+        // in the last record received shows only when it is sent again).
+        TempDir simDir;  // a probesim's output of its own
+        Probesim sound(simDir, campaign);
+        const CliRun r =
+            RunCli("read --resume --serial " + sound.Pty() + " --workdir " + Q(dir.Path()), dir);
+        if (r.exitCode == 0) {
+            EXPECT_EQ(ReadFile(dir / "meas.kvo"), ReadFile(wholeDir / "meas.kvo"));
+        } else {
+            EXPECT_NE(r.err.find("with other values"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("held): bytes"), std::string::npos) << r.err;
+        }
+    }
+
+    TempDir other;
+    {
+        Probesim cut(other, campaign + " --fault stop-mid-memory --stop-at 60");
+        const CliRun r =
+            RunCli("read --serial " + cut.Pty() + " --workdir " + Q(other.Path()), other);
+        ASSERT_EQ(r.exitCode, 1);
+        ASSERT_TRUE(std::filesystem::exists(other / "meas.part")) << r.err;
+    }
+    const std::string part = ReadFile(other / "meas.part");
+    TempDir simDir;
+    Probesim reseeded(simDir, campaign + " --seed 2");
+    const CliRun r =
+        RunCli("read --resume --serial " + reseeded.Pty() + " --workdir " + Q(other.Path()), other);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("with other values"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("held): bytes"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(other / "meas.part"), part);
+    EXPECT_FALSE(std::filesystem::exists(other / "meas.kvo"));
+}
+
 // SIGHUP (a closed terminal, a lost SSH session) during a serial read stops it as Ctrl-C does:
 // the measurements received are kept in meas.part.
 TEST(KvoCliSerial, AHangUpDuringASerialReadKeepsThePart) {

@@ -23,8 +23,8 @@ std::string Records(int first, int n, const DateTime& start, int salt = 0) {
     for (int r = first; r < first + n; ++r) {
         const DateTime dt = FromSeconds(ToSeconds(start) + std::int64_t{r} * 900);
         std::string rec(32, static_cast<char>(salt + r % 7));
-        rec[0] = static_cast<char>(r & 0xFF);
-        rec[1] = static_cast<char>(r >> 8);
+        rec[0] = static_cast<char>(r >> 8);  // the measurement number, big-endian
+        rec[1] = static_cast<char>(r & 0xFF);
         rec[2] = static_cast<char>(dt.day);
         rec[3] = static_cast<char>(dt.month);
         rec[4] = static_cast<char>(dt.year - 2000);
@@ -76,20 +76,38 @@ TEST(PartialRead, KeptReplacedOnlyByMoreOrOtherRecordsAndRefusedWhenItsFilesDisa
         EXPECT_EQ(LoadPartialRead(dir.Path())->probeNumber, c.probe);
     }
 
-    // Trailing records without a valid date are not kept: the resume starts from a date.
+    // A record without a valid date ends what is kept (the record before it with it): the
+    // resume starts from a date.
     std::string tail = Records(0, 6, kStart);
     tail[5 * 32 + 3] = 13;  // month 13
     WriteFile(dir / "cut", tail);
-    EXPECT_EQ(KeepPartialRead(dir.Path(), dir / "cut", true, Read("209", 30)), 5);
-    EXPECT_EQ(ReadFile(dir / "meas.part"), Records(0, 5, kStart));
+    EXPECT_EQ(KeepPartialRead(dir.Path(), dir / "cut", true, Read("209", 30)), 4);
+    EXPECT_EQ(ReadFile(dir / "meas.part"), Records(0, 4, kStart));
     std::string none = Records(0, 1, kStart);
     none[3] = 0;
     WriteFile(dir / "cut", none);
     EXPECT_EQ(KeepPartialRead(dir.Path(), dir / "cut", true, Read("210", 30)), 0);
     EXPECT_EQ(LoadPartialRead(dir.Path())->probeNumber, "209");
 
+    // Byte loss on the link: a byte missing in record 4 (index 3) misaligns every record after
+    // it. The records before the damaged one are kept, and the dropped ones are counted.
+    std::string lost = Records(0, 12, kStart);
+    lost.erase(3 * 32 + 20, 1);
+    lost.resize(lost.size() / 32 * 32);
+    WriteFile(dir / "cut", lost);
+    int dropped = -1;
+    EXPECT_EQ(KeepPartialRead(dir.Path(), dir / "cut", true, Read("211", 30), &dropped), 3);
+    EXPECT_EQ(dropped, 8);
+    EXPECT_EQ(ReadFile(dir / "meas.part"), Records(0, 3, kStart));
+    // A number that does not follow stops the part there too, the record before it with it.
+    std::string skipped = Records(0, 6, kStart);
+    skipped[4 * 32 + 1] = 9;
+    WriteFile(dir / "cut", skipped);
+    EXPECT_EQ(KeepPartialRead(dir.Path(), dir / "cut", true, Read("212", 30), &dropped), 3);
+    EXPECT_EQ(dropped, 3);
+
     // A part cut short (or grown) since its state was written is not resumed, nor removed.
-    WriteFile(dir / "meas.part", Records(0, 3, kStart));
+    WriteFile(dir / "meas.part", Records(0, 2, kStart));
     EXPECT_FALSE(LoadPartialRead(dir.Path()).has_value());
     EXPECT_TRUE(std::filesystem::exists(dir / "meas.part.ini"));
     ForgetPartialRead(dir.Path());
@@ -127,6 +145,15 @@ TEST(PartialRead, MergeDropsWhatIsHeldAndRefusesWhatDoesNotJoin) {
         EXPECT_FALSE(r.refusal.empty()) << c.what;
         EXPECT_TRUE(r.records.empty()) << c.what;
     }
+
+    // The same keys with other values: the records sent again are compared byte for byte, and
+    // the refusal names the record and the bytes.
+    std::string other = rest;
+    other[2 * 32 + 20] = static_cast<char>(other[2 * 32 + 20] + 1);  // measurement 98
+    const ResumedRecords r = MergeResumedRecords(held, other, 32, 200);
+    EXPECT_TRUE(r.records.empty());
+    EXPECT_NE(std::string(r.refusal).find("with other values"), std::string::npos) << r.refusal;
+    EXPECT_EQ(r.detail, "Measurement 98 (record 99 held): bytes 21 to 21 differ");
 }
 
 }  // namespace
