@@ -46,6 +46,16 @@ std::string Arguments::Required(const std::string& name) const {
     return *v;
 }
 
+std::optional<DateTime> Arguments::Day(const std::string& name) const {
+    const auto text = Value(name);
+    if (!text) return std::nullopt;
+    const auto last = text->rfind('/');
+    const auto day = ParseDate(*text);
+    if (!day || last == std::string::npos || text->size() - last - 1 != 4)
+        throw UsageError(name + " is a day DD/MM/YYYY (a four-digit year), not '" + *text + "'");
+    return day;
+}
+
 bool Arguments::Flag(const std::string& name) const {
     return flags_.count(name) != 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/date_time.h"
 #include "data/load_data_file.h"
 
 namespace kvo::cli {
@@ -31,6 +32,10 @@ class Arguments {
     std::optional<std::string> Value(const std::string& name) const;
     std::string Required(const std::string& name) const;
     bool Flag(const std::string& name) const;
+    // The day of option `name` ("DD/MM/YYYY", a four-digit year: "14/12/26" is refused, not
+    // taken for the year 26); nullopt when the option is not given. Throws UsageError naming
+    // the option and the form.
+    std::optional<DateTime> Day(const std::string& name) const;
     const std::vector<std::string>& Positional() const { return positional_; }
 
   private:

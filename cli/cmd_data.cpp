@@ -137,6 +137,11 @@ int RunExport(const std::vector<std::string>& args) {
     const ConversionReport report = RunConversion(request, callbacks);
     bar.Finish();
     for (const auto& p : report.written) std::printf("%s\n", p.string().c_str());
+    // A source that could not be exported is a failure of the run, said on its warning line.
+    if (!report.skipped.empty()) {
+        std::fprintf(stderr, "%zu of the files could not be exported\n", report.skipped.size());
+        return kExitFailure;
+    }
     return kExitOk;
 }
 
@@ -213,6 +218,8 @@ int RunSeries(const std::vector<std::string>& args) {
     const int slot = static_cast<int>(number("--slot", 1, 1, MeasurementStore::kSlotCount));
     const int summed = static_cast<int>(number("--sum", 1, 1, 1'000'000));
     const int smooth = static_cast<int>(number("--smooth", 1, 1, 1'000'000));
+    a.Day("--from");
+    a.Day("--to");
 
     MeasurementStore store;
     ParameterBlock block;

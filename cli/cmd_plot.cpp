@@ -42,10 +42,8 @@ int RunPlot(const std::vector<std::string>& args) {
     if (a.Positional().size() != 1) throw UsageError("expected one data file");
     const std::filesystem::path out = a.Required("--out");
     const Size size = SizeOption(a.Value("--size"));
-    for (const char* option : {"--from", "--to"}) {
-        if (const auto d = a.Value(option); d && !ParseDate(*d))
-            throw UsageError(std::string(option) + " is DD/MM/YYYY");
-    }
+    a.Day("--from");  // checked before the file is read
+    a.Day("--to");
     const std::filesystem::path file = a.Positional()[0];
     GuardOutput(out, {file, a.Value("--window-config").value_or(std::string())});
     MeasurementStore store;

@@ -231,8 +231,12 @@ int RunReadInterval(const std::vector<std::string>& args) {
     RequireLink(a);
     IntervalRequest request;
     request.mode = CommMode::Serial;
-    request.start = a.Required("--from");
-    request.end = a.Required("--to");
+    a.Required("--from");
+    a.Required("--to");
+    a.Day("--from");
+    a.Day("--to");
+    request.start = *a.Value("--from");
+    request.end = *a.Value("--to");
     request.memory = MemoryOption(a);
     const auto workdir = WorkDir(a);
     CliLinks links(a, workdir);

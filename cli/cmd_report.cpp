@@ -20,22 +20,18 @@ int RunReport(const std::vector<std::string>& args) {
     const Arguments a(args, {"--from", "--to", "--reference", "--out"}, {"--json"});
     if (a.Positional().size() != 1) throw UsageError("expected one data file");
     ReportRequest request;
-    for (const char* option : {"--from", "--to"}) {
-        if (const auto d = a.Value(option)) {
-            const auto day = ParseDate(*d);
-            if (!day) throw UsageError(std::string(option) + " is DD/MM/YYYY");
-            (std::string(option) == "--from" ? request.fromDay : request.toDay) = *day;
-        }
-    }
+    request.fromDay = a.Day("--from");
+    request.toDay = a.Day("--to");
     if (request.fromDay && request.toDay && ToSeconds(*request.fromDay) > ToSeconds(*request.toDay))
         throw UsageError("--from is after --to");
     // The reference level: given, or the one the Report window saved in kvo.ini here.
-    request.reference = LoadReportReference("kvo.ini");
     if (const auto r = a.Value("--reference")) {
         double v = 0;
-        if (!TryParseDecimal(*r, v) || v <= 0 || v > 1e6)
-            throw UsageError("--reference is a level in Bq/m3 above 0");
+        if (!IsReferenceLevel(*r, v))
+            throw UsageError("--reference is a level in Bq/m3 above 0 and up to 1000000");
         request.reference = v;
+    } else {
+        request.reference = CheckedReportReference("kvo.ini");
     }
     const std::filesystem::path file = a.Positional()[0];
     if (const auto out = a.Value("--out")) GuardOutput(*out, {file});

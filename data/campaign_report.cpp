@@ -301,11 +301,26 @@ std::string SummaryJson(const CampaignSummary& r) {
     return j + "]}\n";
 }
 
+bool IsReferenceLevel(std::string_view text, double& level) {
+    return TryParseDecimal(text, level) && level > 0 && level <= kMaxReferenceLevel;
+}
+
 double LoadReportReference(const std::filesystem::path& ini) {
     double v = 0;
-    if (TryParseDecimal(IniDocument::Load(ini).ReadString("REPORT", "Reference", ""), v) && v > 0)
-        return v;
+    if (IsReferenceLevel(IniDocument::Load(ini).ReadString("REPORT", "Reference", ""), v)) return v;
     return kDefaultReferenceLevel;
+}
+
+double CheckedReportReference(const std::filesystem::path& ini) {
+    const IniDocument doc = IniDocument::Load(ini);
+    if (!doc.HasEntry("REPORT", "Reference")) return kDefaultReferenceLevel;
+    const std::string text = doc.ReadString("REPORT", "Reference", "");
+    double v = 0;
+    if (!IsReferenceLevel(text, v)) {
+        throw Error(ini.string() + ": [REPORT] Reference " + QuotedValue(text) +
+                    " is not a level in Bq/m3 above 0 and up to 1000000");
+    }
+    return v;
 }
 
 void SaveReportReference(const std::filesystem::path& ini, double reference) {

@@ -91,6 +91,11 @@ std::string SummaryJson(const CampaignSummary& summary);
 // The reference level kept in "kvo.ini" (section REPORT, key Reference); the default when
 // missing or not a positive number.
 double LoadReportReference(const std::filesystem::path& ini);
+// The same for the tool: an entry that is there and is no level in (0, 1000000] is an error
+// naming the file and the key, not the default.
+inline constexpr double kMaxReferenceLevel = 1e6;
+bool IsReferenceLevel(std::string_view text, double& level);
+double CheckedReportReference(const std::filesystem::path& ini);
 void SaveReportReference(const std::filesystem::path& ini, double reference);
 
 }  // namespace kvo

@@ -165,6 +165,9 @@ def kvo_runs(args, rng, work):
             link[1] = sim.pty
         elif r.returncode != 0:
             refused += 1
+        if (i + 1) % 10 == 0:
+            print("kvo-cli: %d runs so far, %d initializations, %d refused" % (i + 1, erased, refused),
+                  flush=True)
     sim.stop()
     print("kvo-cli: %d runs, %d initializations, %d refused, %d reported" %
           (args.runs, erased, refused, len(reports)))

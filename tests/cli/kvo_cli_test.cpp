@@ -164,7 +164,7 @@ TEST(KvoCliData, ExportWritesBesideTheFirstFileByDefault) {
     WriteFile(dir / "a.kvo", text);
     WriteFile(dir / "b.kvo", text.substr(0, text.size() - 5));  // no END
     CliRun r = RunCli("export " + Q(dir / "a.kvo") + " " + Q(dir / "b.kvo"), dir);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;  // b.kvo has no calculated file: the run failed
     EXPECT_NE(r.err.find("b.kvo"), std::string::npos) << r.err;
     for (const char* f : {"a.txt", "a.xls", "b.txt"})
         EXPECT_TRUE(std::filesystem::exists(dir / f)) << f;
@@ -440,6 +440,52 @@ TEST(KvoCliGuards, WritersRefuseTheirInputsAndWhatIsNoFile) {
     EXPECT_EQ(cal.exitCode, 1);
     EXPECT_NE(cal.err.find("cal.txt"), std::string::npos) << cal.err;
     EXPECT_EQ(cal.out, "");
+}
+
+}  // namespace
+}  // namespace kvo
+
+namespace kvo {
+namespace {
+
+// Inputs refused, not guessed: a two-digit year, a [REPORT] Reference that is no level (named
+// with its file and key), and an export whose source cannot be exported ends with exit 1.
+TEST(KvoCliInputs, RefusedNotGuessed) {
+    test::TempDir dir;
+    test::WriteFile(
+        dir / "a.kvo",
+        test::DataFileText(test::SampleBlock(1),
+                           {{test::MasterLine(1, 2, 26, 8, 0, 0), test::SensorLine(1, 60)},
+                            {test::MasterLine(1, 2, 26, 8, 15, 0), test::SensorLine(1, 70)}}));
+    const std::string file = " " + test::Q(dir / "a.kvo");
+    for (const std::string command : {"report --from 14/12/26", "plot --out x.png --to 1/2/26",
+                                      "series --channel 1 --from 01/02/26"}) {
+        const CliRun r = RunCli(command + file, dir);
+        EXPECT_EQ(r.exitCode, 2) << command;
+        EXPECT_NE(r.err.find("is a day DD/MM/YYYY (a four-digit year)"), std::string::npos)
+            << command << ": " << r.err;
+    }
+    EXPECT_EQ(RunCli("report --from 01/02/2026" + file, dir).exitCode, 0);
+
+    test::WriteFile(dir / "kvo.ini", "[REPORT]\r\nReference=abc\r\n");
+    const std::string inFolder = "cd " + test::Q(dir.Path()) + " && " + KVO_CLI_PATH +
+                                 " report a.kvo >/dev/null 2>err; echo $? >code";
+    ASSERT_EQ(std::system(inFolder.c_str()), 0);
+    EXPECT_EQ(test::ReadFile(dir / "code"), "1\n");
+    EXPECT_NE(test::ReadFile(dir / "err").find("kvo.ini: [REPORT] Reference 'abc' is not a level"),
+              std::string::npos)
+        << test::ReadFile(dir / "err");
+    CliRun r;
+    EXPECT_EQ(RunCli("report --reference 200" + file, dir).exitCode, 0);
+    EXPECT_EQ(RunCli("report --reference 2e6" + file, dir).exitCode, 2);
+
+    std::filesystem::create_directory(dir / "out");
+    const std::string text = test::ReadFile(dir / "a.kvo");
+    test::WriteFile(dir / "bad.kvo", text.substr(0, text.size() - 5));  // no END: no .xls
+    r = RunCli("export --dest " + test::Q(dir / "out") + file + " " + test::Q(dir / "bad.kvo"),
+               dir);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("could not be exported"), std::string::npos) << r.err;
 }
 
 }  // namespace
