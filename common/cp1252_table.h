@@ -38,4 +38,55 @@ inline std::string Cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
+// UTF-8 text as Windows-1252 bytes. Returns false, with `bad` the byte offset in `utf8`, for a
+// malformed sequence or a character Windows-1252 has no place for.
+inline bool Utf8ToCp1252(std::string_view utf8, std::string& out, std::size_t& bad) {
+    out.clear();
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        char32_t u = 0;
+        std::size_t n = 0;
+        if (b < 0x80) {
+            u = b, n = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            u = b & 0x1F, n = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            u = b & 0x0F, n = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            u = b & 0x07, n = 4;
+        } else {
+            bad = i;
+            return false;
+        }
+        if (i + n > utf8.size()) {
+            bad = i;
+            return false;
+        }
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto c = static_cast<unsigned char>(utf8[i + k]);
+            if ((c & 0xC0) != 0x80) {
+                bad = i;
+                return false;
+            }
+            u = (u << 6) | (c & 0x3F);
+        }
+        int byte = -1;
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            byte = static_cast<int>(u);
+        } else {
+            for (int k = 0; k < 32; ++k) {
+                if (kCp1252High[static_cast<std::size_t>(k)] == u) byte = 0x80 + k;
+            }
+        }
+        if (byte < 0) {
+            bad = i;
+            return false;
+        }
+        out += static_cast<char>(byte);
+        i += n;
+    }
+    return true;
+}
+
 }  // namespace kvo

@@ -1,9 +1,11 @@
 #include "common/ini_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
 
+#include "common/cp1252_table.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/safe_file.h"
@@ -70,6 +72,21 @@ IniDocument IniDocument::Load(const std::filesystem::path& path) {
         const int err = errno;
         throw IoError("Cannot read file " + path.string() +
                       (err != 0 ? ": " + SystemErrorText(err) : ""));
+    }
+    // A file saved as UTF-8 with its byte-order mark (as some editors do) is read as UTF-8 and
+    // held as the 8-bit text the probes speak; a character that has no place there is refused
+    // with its line.
+    if (content.rfind("\xEF\xBB\xBF", 0) == 0) {
+        std::string text;
+        std::size_t bad = 0;
+        const std::string_view utf8 = std::string_view(content).substr(3);
+        if (!Utf8ToCp1252(utf8, text, bad)) {
+            const auto line = 1 + std::count(utf8.begin(), utf8.begin() + bad, '\n');
+            throw ConversionError("File " + path.string() + ", line " + std::to_string(line) +
+                                  ": a character that the probe's text (Windows-1252) cannot "
+                                  "hold, or that is no UTF-8");
+        }
+        return Parse(text);
     }
     return Parse(content);
 }

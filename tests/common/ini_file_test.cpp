@@ -107,3 +107,36 @@ TEST(IniDocument, SaveIntoMissingFolderThrowsNamingTheFile) {
 
 }  // namespace
 }  // namespace kvo
+
+namespace kvo {
+namespace {
+
+// A file saved as UTF-8 with a byte-order mark is read as UTF-8 and held as Windows-1252; a
+// character with no place there is refused with its line. An update never rewrites a file
+// that is no settings file.
+TEST(IniDocument, Utf8WithAByteOrderMarkAndFilesThatAreNone) {
+    test::TempDir dir;
+    test::WriteFile(dir / "p.par",
+                    "\xEF\xBB\xBF[Master]\r\n64=Cave \xC3\xA0 l'\xC3\xA9"
+                    "cart \xE2\x82\xAC\r\n");
+    EXPECT_EQ(IniDocument::Load(dir / "p.par").ReadString("Master", "64", ""),
+              "Cave \xE0 l'\xE9"
+              "cart \x80");
+    test::WriteFile(dir / "q.par", "\xEF\xBB\xBF[Master]\r\n1=a\r\n64=\xE2\x9C\x93\r\n");
+    try {
+        IniDocument::Load(dir / "q.par");
+        ADD_FAILURE() << "a check mark was taken";
+    } catch (const ConversionError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+    }
+    for (const std::string content : {std::string("1\t2\t3\r\nEND\r\n"), std::string("a\0b", 3)}) {
+        test::WriteFile(dir / "data.kvo", content);
+        EXPECT_THROW(IniDocument::LoadForUpdate(dir / "data.kvo"), IoError);
+        EXPECT_EQ(test::ReadFile(dir / "data.kvo"), content);
+    }
+    test::WriteFile(dir / "empty.ini", "");
+    EXPECT_NO_THROW(IniDocument::LoadForUpdate(dir / "empty.ini"));
+}
+
+}  // namespace
+}  // namespace kvo
