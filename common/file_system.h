@@ -52,6 +52,10 @@ const char* FirstSerialPortName();
 // Removes the file at `path`; safe to call from a signal handler.
 void RemoveFileNow(const char* path) noexcept;
 
+// This process's id, and whether a process of that id runs (true when that cannot be told).
+std::uint32_t CurrentProcessId();
+bool ProcessRuns(std::uint32_t pid);
+
 // Renames `from` to `to` unless `to` exists (atomically where the system offers it); false
 // with errno set otherwise (EEXIST when `to` exists).
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);

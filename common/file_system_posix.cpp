@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -146,6 +147,15 @@ MappedRange::MappedRange(std::FILE* f, std::uint64_t from, std::uint64_t length)
 
 MappedRange::~MappedRange() {
     if (map_ != nullptr) ::munmap(map_, static_cast<std::size_t>(mapped_));
+}
+
+std::uint32_t CurrentProcessId() {
+    return static_cast<std::uint32_t>(::getpid());
+}
+
+bool ProcessRuns(std::uint32_t pid) {
+    if (pid == 0 || pid > static_cast<std::uint32_t>(INT32_MAX)) return true;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 }  // namespace kvo

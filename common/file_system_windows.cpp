@@ -99,4 +99,17 @@ FolderLock::~FolderLock() {
 MappedRange::MappedRange(std::FILE*, std::uint64_t, std::uint64_t) {}
 MappedRange::~MappedRange() = default;
 
+std::uint32_t CurrentProcessId() {
+    return static_cast<std::uint32_t>(GetCurrentProcessId());
+}
+
+bool ProcessRuns(std::uint32_t pid) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (h == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool runs = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+    CloseHandle(h);
+    return runs;
+}
+
 }  // namespace kvo

@@ -41,27 +41,50 @@ void UnregisterTemporary(int slot) {
     if (slot >= 0) temporaries[static_cast<std::size_t>(slot)].store(nullptr);
 }
 
-// A temporary file of ours: "<target>.kvo-tmp<1-6 digits>", a marker nobody else uses.
-bool IsOurTemporary(const std::string& name) {
+// A temporary file of ours: "<target>.kvo-tmp<pid>-<1-6 digits>" (the writing process's id),
+// or "<target>.kvo-tmp<1-6 digits>" as earlier versions named them; a marker nobody else uses.
+// `pid` receives the writer's id, 0 for the earlier form.
+bool IsOurTemporary(const std::string& name, std::uint32_t& pid) {
     constexpr std::string_view kMark = ".kvo-tmp";
     const auto at = name.rfind(kMark);
     if (at == std::string::npos || at == 0) return false;
-    const std::size_t digits = name.size() - at - kMark.size();
-    if (digits == 0 || digits > 6) return false;
-    for (std::size_t i = at + kMark.size(); i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return false;
+    std::string_view rest = std::string_view(name).substr(at + kMark.size());
+    pid = 0;
+    if (const auto dash = rest.find('-'); dash != std::string_view::npos) {
+        const std::string_view id = rest.substr(0, dash);
+        if (id.empty() || id.size() > 10) return false;
+        std::uint64_t v = 0;
+        for (const char c : id) {
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        if (v == 0 || v > 0xFFFFFFFFu) return false;
+        pid = static_cast<std::uint32_t>(v);
+        rest = rest.substr(dash + 1);
+    }
+    if (rest.empty() || rest.size() > 6) return false;
+    for (const char c : rest) {
+        if (c < '0' || c > '9') return false;
     }
     return true;
 }
 
-// Temporary files of ours older than a day in `folder`: left by a process that was killed.
+// Temporary files of ours in `folder` that nobody writes any more: those of a process that no
+// longer runs (killed, whatever their age), and those of the earlier form older than a day.
 void RemoveStaleTemporaries(const std::filesystem::path& folder) {
     std::error_code ec;
     const auto now = std::filesystem::file_time_type::clock::now();
+    const std::uint32_t self = CurrentProcessId();
     for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end;
          !ec && it != end; it.increment(ec)) {
         std::error_code e;
-        if (!it->is_regular_file(e) || !IsOurTemporary(it->path().filename().string())) continue;
+        std::uint32_t pid = 0;
+        if (!it->is_regular_file(e) || !IsOurTemporary(it->path().filename().string(), pid))
+            continue;
+        if (pid != 0) {
+            if (pid != self && !ProcessRuns(pid)) std::filesystem::remove(it->path(), e);
+            continue;
+        }
         const auto written = it->last_write_time(e);
         if (!e && now - written > std::chrono::hours(24)) std::filesystem::remove(it->path(), e);
     }
@@ -133,7 +156,8 @@ SafeFileWriter::SafeFileWriter(std::filesystem::path target, Durability durabili
     std::random_device rd;
     for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
         temp_ = target_;
-        temp_ += ".kvo-tmp" + std::to_string(rd() % 1000000);
+        temp_ +=
+            ".kvo-tmp" + std::to_string(CurrentProcessId()) + "-" + std::to_string(rd() % 1000000);
         // "x": never reuse someone else's file.
         file_ = std::fopen(temp_.string().c_str(), "wbx");
         if (file_ == nullptr && errno != EEXIST) break;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/cp1252.h"
+#include "common/file_system.h"
 #include "common/text_fields.h"
 #include "common/working_directory.h"
 
@@ -91,6 +92,7 @@ TEST(MachineSettings, ReadsThePathOfTheSystemWideSettings) {
 #include <sstream>
 
 #include "common/errors.h"
+#include "common/file_system.h"
 #include "common/safe_file.h"
 
 namespace kvo {
@@ -181,6 +183,28 @@ TEST(SafeFileWriter, RemovesStaleTemporariesOfItsOwn) {
                              "d.kvo.kvo-tmpx1", "e.kvo-tmp1234567", "new.kvo"}) {
         EXPECT_TRUE(std::filesystem::exists(dir / kept)) << kept;
     }
+}
+
+// A temporary file names its writer: one whose process no longer runs goes at the next write
+// beside it, whatever its age (a killed read leaves up to a whole dump); a running writer's
+// stays.
+TEST(SafeFileWriter, RemovesTheTemporariesOfProcessesThatNoLongerRun) {
+    test::TempDir dir;
+    const std::string self = std::to_string(CurrentProcessId());
+    // A process that has ended: the shell's child, waited for.
+    FILE* p = ::popen("sh -c 'echo $$'", "r");
+    char buf[32] = {};
+    ASSERT_NE(std::fgets(buf, sizeof buf, p), nullptr);
+    ::pclose(p);
+    const std::string ended = std::to_string(std::atoi(buf));
+    ASSERT_FALSE(ProcessRuns(static_cast<std::uint32_t>(std::atoi(buf))));
+    test::WriteFile(dir / ("meas.tmp.kvo-tmp" + ended + "-123"), std::string(1000, 'x'));
+    test::WriteFile(dir / ("a.kvo.kvo-tmp" + self + "-456"), "being written");
+    test::WriteFile(dir / "b.kvo.kvo-tmp1-789", "init's: it runs");
+    WriteFileSafely(dir / "new.kvo", "data");
+    EXPECT_FALSE(std::filesystem::exists(dir / ("meas.tmp.kvo-tmp" + ended + "-123")));
+    EXPECT_TRUE(std::filesystem::exists(dir / ("a.kvo.kvo-tmp" + self + "-456")));
+    EXPECT_TRUE(std::filesystem::exists(dir / "b.kvo.kvo-tmp1-789"));
 }
 
 // What a signal handler removes: the temporary files being written, and only those.
