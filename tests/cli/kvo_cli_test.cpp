@@ -322,7 +322,7 @@ TEST(KvoCliSeries, PointsOfALineAndAStepChart) {
     r = RunCli("series --channel 24 --slot 1 " + Q(dir / "a.kvo"), dir);
     EXPECT_EQ(r.exitCode, 2);
     r = RunCli("series --channel 1 --from 31/02/2026 " + Q(dir / "a.kvo"), dir);
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 2);  // a usage error, as in every command with --from
     EXPECT_NE(r.err.find("31/02/2026"), std::string::npos);
     // A sensor the file does not have, a master channel in another slot: said, not silence.
     r = RunCli("series --channel 1 --slot 2 " + Q(dir / "a.kvo"), dir);
