@@ -168,6 +168,11 @@ LoadOutcome LoadForCommand(const std::filesystem::path& file, bool checkEnd,
     bar.Finish();
     if (outcome.result != LoadResult::Loaded)
         throw Error("Invalid file " + file.string() + ": " + outcome.reason);
+    if (outcome.lastBlockCut) {
+        std::fprintf(stderr,
+                     "warning: %s ends in the middle of its last measurement: it was left out\n",
+                     file.string().c_str());
+    }
     return outcome;
 }
 

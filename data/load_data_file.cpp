@@ -477,6 +477,14 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
         return outcome;
     }
     outcome.blocks = ctx->blocks;
+    // A last block that the end of the file cut before all its sensor lines (N + 2 lines make
+    // a block; the separator may be missing): its missing values would be zeros nobody
+    // measured. Dropped and reported.
+    const std::uint64_t rest = lines % ctx->linesPerBlock;
+    if (rest != 0 && rest <= static_cast<std::uint64_t>(n) && !valid.empty() && valid.back()) {
+        valid.back() = 0;
+        outcome.lastBlockCut = true;
+    }
     for (std::size_t b = 0; b < valid.size() && outcome.firstDropped.size() < 5; ++b) {
         if (!valid[b]) outcome.firstDropped.push_back(b);
     }

@@ -28,6 +28,9 @@ struct LoadOutcome {
     // dropped (an impossible date, a value that is not a number).
     std::uint64_t blocks = 0;
     std::vector<std::uint64_t> firstDropped;
+    // The file ended in the middle of its last block (a master line without all its sensor
+    // lines): that block was dropped, not stored with zeros for what is missing.
+    bool lastBlockCut = false;
 };
 
 // Reads the data file at `path` into `store` and `block` (units 0..N from its HEADER; fields

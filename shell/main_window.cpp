@@ -567,6 +567,10 @@ bool TFormMain::OuvrirSession(const std::filesystem::path& fichier, bool control
     UpdateMenus();
     InitMainScreen(false);
     SetCaption();
+    if (session_->LastBlockCut()) {
+        dialogs_.Information(this, tr("The file ends in the middle of its last measurement: that "
+                                      "measurement was left out."));
+    }
     ShowDisplay();
     return true;
 }

@@ -63,6 +63,7 @@ bool Session::OuvrirSession(const std::filesystem::path& fichier, bool controle)
         std::filesystem::perm_options::add, ec);
     const LoadOutcome outcome = LoadDataFile(staged.Path(), controle, store_, block_);
     refusal_ = outcome.reason;
+    lastBlockCut_ = outcome.lastBlockCut;
     if (outcome.result != LoadResult::Loaded) return false;
     workingCopy_.Replace(staged.Path(), kvo::WorkingCopy::Source::File);
     probe.internalCount = static_cast<int>(store_.Count());

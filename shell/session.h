@@ -41,6 +41,8 @@ class Session {
     bool OuvrirSession(const std::filesystem::path& fichier, bool controle);
     // Why the last OuvrirSession was refused.
     const std::string& RefusalReason() const { return refusal_; }
+    // What the last open left out, to be said (the last block cut by the end of the file).
+    bool LastBlockCut() const { return lastBlockCut_; }
     // After a read: the working copy was written and loaded.
     void ReadLoaded(std::size_t count);
 
@@ -59,6 +61,7 @@ class Session {
     SessionState state_ = SessionState::NoData;
     std::filesystem::path currentFile_;
     std::string refusal_;
+    bool lastBlockCut_ = false;
 };
 
 }  // namespace kvo

@@ -356,6 +356,26 @@ TEST(LoadDataFile, EndMarkerAndMissingSections) {
     l = LoadText(dir, noEnd, false);  // Import
     EXPECT_EQ(l.outcome.result, LoadResult::Loaded);
     EXPECT_EQ(l.store.Count(), 2u);
+    EXPECT_FALSE(l.outcome.lastBlockCut);
+
+    // Cut in the middle of the last block: the complete blocks load, the cut one is dropped
+    // and said, no measurement of invented zeros. Three sensors: the master line and one, two
+    // sensor lines, or all three without the separator.
+    const auto three = std::vector<std::vector<std::string>>{
+        {MasterLine(1, 1, 26, 0, 0, 0), SensorLine(1, 1), SensorLine(2, 1), SensorLine(3, 1)},
+        {MasterLine(1, 1, 26, 1, 0, 0), SensorLine(1, 2), SensorLine(2, 2), SensorLine(3, 2)}};
+    const std::string whole = DataFileText(SampleBlock(3), three, false);
+    for (int keptLines = 1; keptLines <= 4; ++keptLines) {
+        // Drop the trailing separator and then the last (4 - keptLines) unit lines.
+        std::string cut = whole;
+        while (!cut.empty() && (cut.back() == '\r' || cut.back() == '\n')) cut.pop_back();
+        for (int k = keptLines; k < 4; ++k) cut.erase(cut.rfind("\r\n"));
+        cut += "\r\n";
+        l = LoadText(dir, cut, false);
+        EXPECT_EQ(l.outcome.result, LoadResult::Loaded) << keptLines;
+        EXPECT_EQ(l.store.Count(), keptLines == 4 ? 2u : 1u) << keptLines;
+        EXPECT_EQ(l.outcome.lastBlockCut, keptLines < 4) << keptLines;
+    }
 
     const std::string full = DataFileText(SampleBlock(1), blocks);
     std::string noHeader = full;
