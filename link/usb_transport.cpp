@@ -128,7 +128,12 @@ UsbLink::PipeResult UsbLink::PipeRead(std::uint8_t endpoint, std::uint64_t maxBy
             }
         }
     } guard{*this};
-    std::int64_t lastActivity = clock_.NowMs();
+    // The silence that ends the read is silence while the transport was polled: a stall of
+    // this process (a busy window, a slow disk) is not the probe's, so the time between two
+    // polls counts for at most kPollGapMs.
+    constexpr std::int64_t kPollGapMs = 100;
+    std::int64_t silence = 0;
+    std::int64_t lastCheck = clock_.NowMs();
     bool writeFailed = false;
     int writeError = 0;
     int failures = 0;  // failed or empty buffers in a row
@@ -147,21 +152,28 @@ UsbLink::PipeResult UsbLink::PipeRead(std::uint8_t endpoint, std::uint64_t maxBy
         }
         result.bytes += data.size();
         if (onBuffer) onBuffer(result.bytes);
-        lastActivity = clock_.NowMs();
+        silence = 0;
     };
     status_ = device_.StartReading(endpoint, kPipeBufferSize, kPipeBufferCount, completion);
     ShowError(status_);
 
     while (true) {
-        const std::int64_t idle = clock_.NowMs() - lastActivity;
-        if (idle >= kPipeSilenceMs) break;
+        const std::int64_t now = clock_.NowMs();
+        silence += std::min(now - lastCheck, kPollGapMs);
+        lastCheck = now;
+        if (silence >= kPipeSilenceMs) {
+            // What completed while nobody looked is collected before silence is judged.
+            device_.HandleEvents(clock_, 0);
+            lastCheck = clock_.NowMs();
+            if (silence >= kPipeSilenceMs) break;
+        }
         if (abort && abort()) {
             result.aborted = true;
             break;
         }
         if (result.bytes >= maxBytes || writeFailed || failures > kPipeMaxErrors) break;
-        device_.HandleEvents(clock_,
-                             static_cast<int>(std::min<std::int64_t>(50, kPipeSilenceMs - idle)));
+        device_.HandleEvents(
+            clock_, static_cast<int>(std::min<std::int64_t>(50, kPipeSilenceMs - silence)));
         clock_.Pump();
     }
     reading_ = false;

@@ -277,6 +277,30 @@ TEST(Tern3Link, MemoryIsReadWholeRecordByRecord) {
     EXPECT_GT(first.counter, 0u);
 }
 
+// A stall of 700 ms in the middle of the memory read: every byte still arrives.
+TEST(Tern3Link, AStallOfTheProcessIsNotTheProbesSilence) {
+    struct StallingClock : FakeLinkClock {
+        int pumps = 0;
+        void Pump() override {
+            if (++pumps == 20) Advance(700);
+        }
+    };
+    TempDir dir;
+    StallingClock clock;
+    sim::Tern3 probe{clock};
+    probe.GenerateCampaign(1000, 3600, 4, DateTime{2025, 12, 30, 22, 0, 0});
+    sim::SimUsbDevice device{probe};
+    device.buffersPerPoll = 4;  // a read of many polls, stalled in its middle
+    UsbLink link{device, clock, dir.Path(), [](std::string_view) {}};
+    tern3::UsbProbe commands{link};
+    ASSERT_TRUE(link.USB_ProbeConnect());
+    commands.USB_ProbeReadNumMeas();
+    CountingSink sink;
+    ASSERT_TRUE(commands.USB_ProbeReadMemory(dir / "meas.tmp", sink));
+    EXPECT_GE(clock.pumps, 20);
+    EXPECT_EQ(ReadFile(dir / "meas.tmp"), Bytes(probe.Memory()));
+}
+
 TEST(Tern3Link, AReplayedProbeSendsItsDumpBack) {
     Rig r;
     tern3::Record rec;

@@ -254,6 +254,31 @@ TEST(UsbCommands, MemoryReadCopiesRecordsOutOfTheirStride) {
     EXPECT_EQ(RecordStride(8), 192u);
 }
 
+// The process stalls for 700 ms in the middle of a memory read (a busy window): what the probe
+// sent meanwhile is collected before the silence is judged, and every byte arrives.
+TEST(UsbCommands, AStallOfTheProcessIsNotTheProbesSilence) {
+    struct StallingClock : FakeLinkClock {
+        int pumps = 0;
+        void Pump() override {
+            if (++pumps == 20) Advance(700);
+        }
+    };
+    TempDir dir;
+    StallingClock clock;
+    sim::Qpx204 probe{clock};
+    probe.GenerateCampaign(2, 500, 15, DateTime{2026, 1, 1, 0, 0, 0});
+    sim::SimUsbDevice device{probe};
+    device.buffersPerPoll = 4;  // a read of many polls, stalled in its middle
+    UsbLink link{device, clock, dir.Path(), [](std::string_view) {}};
+    UsbProbe commands{link};
+    ASSERT_TRUE(link.USB_ProbeConnect());
+    ReadingSink sink;
+    ASSERT_TRUE(commands.USB_ProbeReadMemory(0, 500, 2, dir / "meas.tmp", sink, {}));
+    EXPECT_GE(clock.pumps, 20);
+    const auto& memory = probe.Memory(0);
+    EXPECT_EQ(ReadFile(dir / "meas.tmp"), std::string(memory.begin(), memory.end()));
+}
+
 TEST(UsbCommands, CancelledOrShortMemoryReadKeepsThePreviousDump) {
     Rig r;
     r.probe.GenerateCampaign(2, 500, 15, DateTime{2026, 1, 1, 0, 0, 0});
