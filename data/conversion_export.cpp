@@ -454,8 +454,8 @@ ConversionReport RunConversion(const ConversionRequest& request,
                                 share * p / 100.0)));
                         };
                     }
-                    ExportWorkbook(dest, store, block, request.labels, request.channelNames,
-                                   within);
+                    ExportWorkbook(dest, store, block, request.labels, request.channelNames, within,
+                                   kWorkbookSheetRows, callbacks.warning);
                     report.written.push_back(dest);
                     stepDone();
                 }

@@ -1,9 +1,11 @@
 #include "data/xlsx_export.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,12 +22,24 @@ namespace {
 
 constexpr std::size_t kChunkRows = 4096;
 
+// The characters a spreadsheet cell holds.
+constexpr std::size_t kMaxCellCharacters = 32767;
+
 // Text for an XML element: UTF-8, the five special characters escaped, the control characters
-// XML cannot carry left out.
-std::string XmlText(std::string_view cp1252) {
+// XML cannot carry written as the spreadsheet format's "_xHHHH_" (an "_x" of the text itself
+// escaped as "_x005F_", so that it reads back as it was), cut at the characters a cell holds.
+// `cut` is set when the text was longer.
+std::string XmlText(std::string_view cp1252, bool* cut = nullptr) {
+    const std::string utf8 = Cp1252ToUtf8(cp1252);
     std::string out;
-    for (char ch : Cp1252ToUtf8(cp1252)) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char ch = utf8[i];
         const auto c = static_cast<unsigned char>(ch);
+        if ((c & 0xC0) != 0x80 && ++characters > kMaxCellCharacters) {
+            if (cut) *cut = true;
+            break;
+        }
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -39,17 +53,34 @@ std::string XmlText(std::string_view cp1252) {
             case '"':
                 out += "&quot;";
                 break;
+            case '_': {
+                // "_x" + four hex digits + "_" would read back as an escape.
+                const std::string_view rest = std::string_view(utf8).substr(i);
+                const bool looksEscaped =
+                    rest.size() >= 7 && rest[1] == 'x' && rest[6] == '_' &&
+                    std::all_of(rest.begin() + 2, rest.begin() + 6, [](char h) {
+                        return std::isxdigit(static_cast<unsigned char>(h));
+                    });
+                out += looksEscaped ? "_x005F_" : "_";
+                break;
+            }
             default:
-                if (c >= 0x20 || c == '\t' || c == '\n') out += ch;
+                if (c >= 0x20 || c == '\t' || c == '\n') {
+                    out += ch;
+                } else {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "_x%04X_", c);
+                    out += escape;
+                }
         }
     }
     return out;
 }
 
-void TextCell(std::string& xml, std::string_view cp1252, bool bold = false) {
+void TextCell(std::string& xml, std::string_view cp1252, bool bold = false, bool* cut = nullptr) {
     xml += bold ? "<c t=\"inlineStr\" s=\"2\"><is><t xml:space=\"preserve\">"
                 : "<c t=\"inlineStr\"><is><t xml:space=\"preserve\">";
-    xml += XmlText(cp1252);
+    xml += XmlText(cp1252, cut);
     xml += "</t></is></c>";
 }
 
@@ -84,7 +115,8 @@ std::string SheetStart(const std::vector<double>& widths, bool frozen) {
 constexpr std::string_view kSheetEnd = "</sheetData></worksheet>";
 
 // The labelled header, one field a row: label, value (both as text).
-std::string HeaderSheet(const ParameterBlock& block, int n, const FieldLabels& labels) {
+std::string HeaderSheet(const ParameterBlock& block, int n, const FieldLabels& labels,
+                        const std::function<void(const std::string&)>& warning) {
     std::string xml = SheetStart({40, 40}, false);
     std::size_t row = 1;
     for (int u = 0; u <= n; ++u) {
@@ -94,7 +126,15 @@ std::string HeaderSheet(const ParameterBlock& block, int n, const FieldLabels& l
                 label.pop_back();
             xml += "<row r=\"" + std::to_string(row++) + "\">";
             TextCell(xml, label);
-            TextCell(xml, block.Field(u, i));
+            bool cut = false;
+            TextCell(xml, block.Field(u, i), false, &cut);
+            if (cut && warning) {
+                std::string key(KeyOf(u, i));
+                if (u > 0) key += std::to_string(u);
+                warning("The value of " + key + " is longer than the " +
+                        std::to_string(kMaxCellCharacters) +
+                        " characters a spreadsheet cell holds: the workbook has its beginning");
+            }
             xml += "</row>";
         }
     }
@@ -228,7 +268,8 @@ constexpr std::string_view kStyles =
 void ExportWorkbook(const std::filesystem::path& dest, const MeasurementStore& store,
                     const ParameterBlock& block, const FieldLabels& labels,
                     const std::array<std::string, kChannelCount>& channelNames,
-                    const ProgressCallback& progress, std::size_t rowsPerSheet) {
+                    const ProgressCallback& progress, std::size_t rowsPerSheet,
+                    const std::function<void(const std::string&)>& warning) {
     const int n = block.SensorCount();
     const std::size_t count = store.Count();
     const auto columns = CalculatedColumns(n, channelNames);
@@ -247,7 +288,7 @@ void ExportWorkbook(const std::filesystem::path& dest, const MeasurementStore& s
     zip.AddEntry("xl/workbook.xml", Workbook(names));
     zip.AddEntry("xl/_rels/workbook.xml.rels", WorkbookRels(names.size()));
     zip.AddEntry("xl/styles.xml", kStyles);
-    zip.AddEntry("xl/worksheets/sheet1.xml", HeaderSheet(block, n, labels));
+    zip.AddEntry("xl/worksheets/sheet1.xml", HeaderSheet(block, n, labels, warning));
 
     // The heading row and the widths that fit it.
     std::vector<double> widths = {8, 17};

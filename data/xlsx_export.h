@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "common/progress.h"
@@ -22,11 +23,15 @@ namespace kvo {
 inline constexpr std::size_t kWorkbookSheetRows = 1'048'575;
 
 // Writes `dest` through a temporary file (the old file stays until the new one is whole).
-// `progress` gets the share of the measurements written. Throws IoError.
+// `progress` gets the share of the measurements written; `warning` what the workbook could not
+// hold whole (a header value longer than a cell's 32,767 characters, cut there). Control
+// characters of the header texts are escaped as the format allows ("_x000D_"), not dropped.
+// Throws IoError.
 void ExportWorkbook(
     const std::filesystem::path& dest, const MeasurementStore& store, const ParameterBlock& block,
     const FieldLabels& labels = {},
     const std::array<std::string, kChannelCount>& channelNames = DefaultChannelNames(),
-    const ProgressCallback& progress = {}, std::size_t rowsPerSheet = kWorkbookSheetRows);
+    const ProgressCallback& progress = {}, std::size_t rowsPerSheet = kWorkbookSheetRows,
+    const std::function<void(const std::string&)>& warning = {});
 
 }  // namespace kvo

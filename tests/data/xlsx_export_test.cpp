@@ -136,6 +136,36 @@ print("frozen", ws.freeze_panes, "format", ws["B2"].number_format)
     EXPECT_EQ(lines.back(), "frozen A2 format dd/mm/yyyy hh:mm");
 }
 
+// Header texts with control characters come back as they were (escaped as the format allows,
+// not dropped), an "_x0041_" of the text itself too; a value longer than a cell holds is cut
+// at 32,767 characters with a warning.
+TEST(Workbook, ControlCharactersAndLongTextsInTheHeader) {
+    if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+    test::TempDir dir;
+    Sample s(2);
+    s.block.SetField(0, master_field::kProbeNumber,
+                     "a\x01"
+                     "b\rc_x0041_d");
+    s.block.SetField(0, master_field::kComments, std::string(40000, 'y'));
+    const auto file = dir / "ctl.xlsx";
+    std::vector<std::string> warnings;
+    ExportWorkbook(file, s.store, s.block, {}, DefaultChannelNames(), {}, kWorkbookSheetRows,
+                   [&](const std::string& w) { warnings.push_back(w); });
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("COMMENTS"), std::string::npos) << warnings[0];
+    const std::string script = dir.Path().string() + "/read.py";
+    // openpyxl leaves inline strings escaped; its unescape is the format's rule.
+    std::ofstream(script) << R"(import sys, openpyxl
+from openpyxl.utils.escape import unescape
+rows = list(openpyxl.load_workbook(sys.argv[1], read_only=True)["Header"].iter_rows(values_only=True))
+print(repr(unescape(rows[0][1])))
+print(len(rows[63][1]))
+)";
+    const std::string out =
+        Output(std::string(kPython) + " '" + script + "' '" + file.string() + "' 2>&1");
+    EXPECT_EQ(out, "'a\\x01b\\rc_x0041_d'\n32767\n");
+}
+
 TEST(Workbook, ContainerChecksAndOnlyAWholeFileReplacesTheOldOne) {
     test::TempDir dir;
     Sample s(3000);
