@@ -82,11 +82,14 @@ std::string Session::ProposedSaveName(const std::string& dialogFileName) const {
 }
 
 void Session::CopyWorkingCopyTo(const std::filesystem::path& dest) const {
+    // The working copy is replaced by the next read: saving onto it would keep nothing.
+    GuardOutput(dest, {WorkingCopyPath()});
     CopyFileSafely(WorkingCopyPath(), dest);
 }
 
 void Session::SaveAs(const std::filesystem::path& dest) {
     const auto working = WorkingCopyPath();
+    GuardOutput(dest, {working});
     if (!HasEndMarker(working)) {
         std::ofstream out(working, std::ios::binary | std::ios::app);
         out << "END\r\n";

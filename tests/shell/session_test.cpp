@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/safe_file.h"
 #include "flows/read_all_data.h"
 #include "link/qpx204/usb_probe_link.h"
 #include "sim/qpx204.h"
@@ -79,6 +80,29 @@ TEST(Session, OpeningTheWorkingCopyItselfAfterAnUnsavedRead) {
     EXPECT_FALSE(r.session.OuvrirSession(r.dir / "bad.kvo", true));
     EXPECT_EQ(ReadFile(r.dir / "meas.kvo"), read);
     EXPECT_FALSE(std::filesystem::exists(r.dir / "meas2.kvo"));
+}
+
+}  // namespace
+}  // namespace kvo
+
+namespace kvo {
+namespace {
+
+// Save As never writes onto the working copy (the next read replaces it), nor a hard link to
+// it or a folder: refused with the read still unsaved.
+TEST(Session, SaveAsRefusesTheWorkingCopyItself) {
+    SessionRig r;
+    ASSERT_EQ(r.Read(20), FlowOutcome::Loaded);
+    const std::string read = ReadFile(r.dir / "meas.kvo");
+    std::filesystem::create_hard_link(r.dir / "meas.kvo", r.dir / "link.kvo");
+    std::filesystem::create_directory(r.dir / "folder.kvo");
+    for (const char* dest : {"meas.kvo", "link.kvo", "folder.kvo"}) {
+        EXPECT_THROW(r.session.SaveAs(r.dir / dest), DestinationRefused) << dest;
+        EXPECT_EQ(r.session.State(), SessionState::Unsaved) << dest;
+    }
+    EXPECT_EQ(ReadFile(r.dir / "meas.kvo"), read);
+    r.session.SaveAs(r.dir / "site.kvo");
+    EXPECT_EQ(r.session.State(), SessionState::Saved);
 }
 
 }  // namespace
