@@ -385,6 +385,10 @@ Cliquez sur un axe pour saisir ses limites.</translation>
         <source>This is not the probe of the interrupted read (another probe number or another number of sensors).</source>
         <translation>Ce n&apos;est pas la sonde de la lecture interrompue (autre numéro de sonde ou autre nombre de capteurs).</translation>
     </message>
+    <message>
+        <source>The probe sent a measurement already read with other values: it is not the memory of the interrupted read.</source>
+        <translation>La sonde a renvoyé une mesure déjà lue avec d&apos;autres valeurs : ce n&apos;est pas la mémoire de la lecture interrompue.</translation>
+    </message>
 </context>
 <context>
     <name>kvo::ParameterLabels</name>
@@ -1931,6 +1935,10 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
         <source>The %1 measurements received are kept: the next Read All Data can resume the read.</source>
         <translation>Les %1 mesures reçues sont conservées : « Lire toutes les données » pourra reprendre la lecture.</translation>
     </message>
+    <message>
+        <source>The file ends in the middle of its last measurement: that measurement was left out.</source>
+        <translation>Le fichier se termine au milieu de sa dernière mesure : cette mesure a été laissée de côté.</translation>
+    </message>
 </context>
 <context>
     <name>kvo::TFormMerge</name>
@@ -2177,6 +2185,14 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
     <message>
         <source>Temperature (°C)</source>
         <translation>Température (°C)</translation>
+    </message>
+    <message>
+        <source>no data</source>
+        <translation>pas de données</translation>
+    </message>
+    <message>
+        <source>no verdict</source>
+        <translation>pas de verdict</translation>
     </message>
 </context>
 <context>
