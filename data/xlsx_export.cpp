@@ -152,11 +152,14 @@ class MeasurementRows {
         }
     }
 
+    // The most bytes a row of `columns` calculated columns takes.
+    static std::size_t RowBound(std::size_t columns) { return (columns + 2) * 48 + 64; }
+
     // The XML of the rows, in a buffer of this thread's that is kept between calls (a fresh
     // one would be zeroed page by page); valid until the thread's next call.
     std::string_view Format(std::size_t k0, std::size_t k1, std::size_t firstRow) const {
         // "<c><v>" + 24 digits + "</v></c>" per cell, and the row's own tags.
-        const std::size_t perRow = (columns_.size() + 2) * 48 + 64;
+        const std::size_t perRow = RowBound(columns_.size());
         thread_local std::vector<char> buffer;
         if (buffer.size() < (k1 - k0) * perRow) buffer.resize((k1 - k0) * perRow);
         char* p = buffer.data();
@@ -306,8 +309,13 @@ void ExportWorkbook(const std::filesystem::path& dest, const MeasurementStore& s
     for (std::size_t sheet = 0; sheet < measurementSheets; ++sheet) {
         const std::size_t k0 = sheet * perSheet;
         const std::size_t k1 = std::min(count, k0 + perSheet);
-        zip.BeginEntry("xl/worksheets/sheet" + std::to_string(sheet + 2) + ".xml");
-        zip.AddPiece(Deflate(SheetStart(widths, true) + heading, false));
+        const std::string top = SheetStart(widths, true) + heading;
+        // An upper bound of the sheet's text: the rows at most as long as their buffer.
+        const std::uint64_t bound =
+            top.size() + kSheetEnd.size() +
+            static_cast<std::uint64_t>(k1 - k0) * MeasurementRows::RowBound(columns.size());
+        zip.BeginEntry("xl/worksheets/sheet" + std::to_string(sheet + 2) + ".xml", bound);
+        zip.AddPiece(Deflate(top, false));
         // Chunks of rows formatted and compressed on the cores, written in order here.
         const std::size_t chunks = (k1 - k0 + kChunkRows - 1) / kChunkRows;
         std::vector<DeflatedPiece> pieces(chunks);

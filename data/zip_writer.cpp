@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/errors.h"
@@ -97,11 +98,14 @@ void ZipWriter::AddEntry(const std::string& name, std::string_view content) {
     entries_.push_back(e);
 }
 
-void ZipWriter::BeginEntry(const std::string& name) {
+void ZipWriter::BeginEntry(const std::string& name, std::uint64_t sizeBound) {
     Entry e;
     e.name = name;
     e.offset = position_;
-    e.zip64 = true;  // the size is not known before the end
+    // Deflate at worst grows its input by a little (stored blocks and the flushes of the
+    // pieces); the bound leaves it ample room.
+    const std::uint64_t compressedBound = sizeBound + sizeBound / 16 + (1u << 20);
+    e.zip64 = sizeBound >= kMax32 || compressedBound >= kMax32;
     LocalHeader(e);
     entries_.push_back(e);
     open_ = true;
@@ -119,15 +123,23 @@ void ZipWriter::AddPiece(const DeflatedPiece& piece) {
 void ZipWriter::EndEntry() {
     open_ = false;
     const Entry& e = entries_.back();
+    if (!e.zip64 && (e.size >= kMax32 || e.compressed >= kMax32))
+        throw Error("A zip entry grew past the bound given for it");
     // The CRC and the sizes into the local header, now that they are known.
     out_.Flush();
     std::string crc;
     Le32(crc, e.crc);
     out_.WriteAt(e.offset + 14, crc);
     std::string sizes;
-    Le64(sizes, e.size);
-    Le64(sizes, e.compressed);
-    out_.WriteAt(e.offset + 30 + e.name.size() + 4, sizes);
+    if (e.zip64) {
+        Le64(sizes, e.size);
+        Le64(sizes, e.compressed);
+        out_.WriteAt(e.offset + 30 + e.name.size() + 4, sizes);
+    } else {
+        Le32(sizes, static_cast<std::uint32_t>(e.compressed));
+        Le32(sizes, static_cast<std::uint32_t>(e.size));
+        out_.WriteAt(e.offset + 18, sizes);
+    }
 }
 
 void ZipWriter::Finish() {
@@ -135,52 +147,59 @@ void ZipWriter::Finish() {
     const std::uint64_t start = position_;
     std::string d;
     for (const Entry& e : entries_) {
-        const bool big = e.zip64 || e.offset >= kMax32;
+        // The Zip64 field holds, in this order, only the values that do not fit.
+        const bool bigSize = e.size >= kMax32, bigCompressed = e.compressed >= kMax32,
+                   bigOffset = e.offset >= kMax32;
+        const std::uint32_t extra = 8u * (bigSize + bigCompressed + bigOffset);
+        const bool zip64 = extra > 0;
         Le32(d, 0x02014b50);
-        Le16(d, 45);
-        Le16(d, big ? 45 : 20);
+        Le16(d, zip64 ? 45 : 20);
+        Le16(d, zip64 || e.zip64 ? 45 : 20);
         Le16(d, 0);
         Le16(d, 8);
         Le16(d, kDosTime);
         Le16(d, kDosDate);
         Le32(d, e.crc);
-        Le32(d, big ? kMax32 : static_cast<std::uint32_t>(e.compressed));
-        Le32(d, big ? kMax32 : static_cast<std::uint32_t>(e.size));
+        Le32(d, bigCompressed ? kMax32 : static_cast<std::uint32_t>(e.compressed));
+        Le32(d, bigSize ? kMax32 : static_cast<std::uint32_t>(e.size));
         Le16(d, static_cast<std::uint32_t>(e.name.size()));
-        Le16(d, big ? 28 : 0);
+        Le16(d, zip64 ? 4 + extra : 0);
         Le16(d, 0);  // comment
         Le16(d, 0);  // disk
         Le16(d, 0);  // internal attributes
         Le32(d, 0);  // external attributes
-        Le32(d, big ? kMax32 : static_cast<std::uint32_t>(e.offset));
+        Le32(d, bigOffset ? kMax32 : static_cast<std::uint32_t>(e.offset));
         d += e.name;
-        if (big) {
+        if (zip64) {
             Le16(d, 0x0001);
-            Le16(d, 24);
-            Le64(d, e.size);
-            Le64(d, e.compressed);
-            Le64(d, e.offset);
+            Le16(d, extra);
+            if (bigSize) Le64(d, e.size);
+            if (bigCompressed) Le64(d, e.compressed);
+            if (bigOffset) Le64(d, e.offset);
         }
     }
     Put(d);
     const std::uint64_t size = position_ - start;
     std::string end;
-    // The zip64 end records, then the classic one pointing at them.
-    const std::uint64_t record = position_;
-    Le32(end, 0x06064b50);
-    Le64(end, 44);
-    Le16(end, 45);
-    Le16(end, 45);
-    Le32(end, 0);
-    Le32(end, 0);
-    Le64(end, entries_.size());
-    Le64(end, entries_.size());
-    Le64(end, size);
-    Le64(end, start);
-    Le32(end, 0x07064b50);
-    Le32(end, 0);
-    Le64(end, record);
-    Le32(end, 1);
+    const bool zip64End = entries_.size() > 0xFFFF || size >= kMax32 || start >= kMax32;
+    if (zip64End) {
+        // The Zip64 end records, then the classic one pointing at them.
+        const std::uint64_t record = position_;
+        Le32(end, 0x06064b50);
+        Le64(end, 44);
+        Le16(end, 45);
+        Le16(end, 45);
+        Le32(end, 0);
+        Le32(end, 0);
+        Le64(end, entries_.size());
+        Le64(end, entries_.size());
+        Le64(end, size);
+        Le64(end, start);
+        Le32(end, 0x07064b50);
+        Le32(end, 0);
+        Le64(end, record);
+        Le32(end, 1);
+    }
     Le32(end, 0x06054b50);
     Le16(end, 0);
     Le16(end, 0);

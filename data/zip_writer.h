@@ -1,8 +1,10 @@
 #pragma once
 // A zip archive written front to back into a SafeFileWriter: small entries deflated whole, and
 // large entries streamed as pieces of raw deflate that were compressed elsewhere (on other
-// cores) and end on a byte boundary, the last one closing the stream. Zip64 where sizes or
-// offsets need it. What a workbook (".xlsx") needs of the format, no more.
+// cores) and end on a byte boundary, the last one closing the stream. Zip64 fields only where a
+// value does not fit in 32 bits (an entry of 4 GiB or more, an offset past 4 GiB, more than
+// 65,535 entries), as the format's own note recommends, so that every common reader opens the
+// archive. What a workbook (".xlsx") needs of the format, no more.
 
 #include <cstdint>
 #include <string>
@@ -31,8 +33,10 @@ class ZipWriter {
     // A whole entry at once.
     void AddEntry(const std::string& name, std::string_view content);
 
-    // A streamed entry: Begin, pieces in order (the last one finished), End.
-    void BeginEntry(const std::string& name);
+    // A streamed entry: Begin, pieces in order (the last one finished), End. `sizeBound` is an
+    // upper bound of the entry's uncompressed size: it decides, before anything is written,
+    // whether the local header needs its Zip64 field.
+    void BeginEntry(const std::string& name, std::uint64_t sizeBound);
     void AddPiece(const DeflatedPiece& piece);
     void EndEntry();
 

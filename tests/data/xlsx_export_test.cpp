@@ -15,6 +15,7 @@
 #include "common/errors.h"
 #include "data/conversion_export.h"
 #include "data/formulas.h"
+#include "data/zip_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace kvo {
@@ -180,8 +181,48 @@ TEST(Workbook, ContainerChecksAndOnlyAWholeFileReplacesTheOldOne) {
                                   .c_str()),
                   0);
     }
+    // Every value fits in 32 bits: plain entries, no Zip64 field or end record anywhere (the
+    // reader of LibreOffice 7.4 refuses an archive that has them without need).
+    const std::string bytes = test::ReadFile(file);
+    EXPECT_EQ(bytes.find(std::string("PK\x06\x06", 4)), std::string::npos);
+    EXPECT_EQ(bytes.find(std::string("PK\x06\x07", 4)), std::string::npos);
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
+         at = bytes.find("PK\x01\x02", at + 4)) {
+        EXPECT_EQ(bytes[at + 6], 20) << at;  // version made by: 2.0
+        EXPECT_EQ(bytes[at + 30], 0) << at;  // no extra field
+        EXPECT_EQ(bytes[at + 31], 0) << at;
+    }
     // A folder that cannot take the file: an error, nothing left behind.
     EXPECT_THROW(ExportWorkbook(dir / "missing" / "x.xlsx", s.store, s.block), IoError);
+}
+
+// A streamed entry announced as possibly larger than 4 GiB gets its local Zip64 field; the
+// archive still reads back whole.
+TEST(Workbook, ZipEntriesTakeZip64OnlyWhenTheirBoundNeedsIt) {
+    test::TempDir dir;
+    for (const std::uint64_t bound : {std::uint64_t{100}, std::uint64_t{5} << 30}) {
+        const auto file = dir / ("z" + std::to_string(bound) + ".zip");
+        SafeFileWriter out(file);
+        ZipWriter zip(out);
+        zip.AddEntry("a.txt", "hello");
+        zip.BeginEntry("b.txt", bound);
+        zip.AddPiece(Deflate("streamed ", false));
+        zip.AddPiece(Deflate("text", true));
+        zip.EndEntry();
+        zip.Finish();
+        out.Commit();
+        const std::string bytes = test::ReadFile(file);
+        // The name's first place is its local header, 30 bytes after the header's start.
+        const auto name = bytes.find("b.txt");
+        ASSERT_NE(name, std::string::npos);
+        ASSERT_EQ(bytes.substr(name - 30, 4), std::string("PK\x03\x04"));
+        EXPECT_EQ(static_cast<unsigned char>(bytes[name - 2]), bound > 100 ? 20 : 0);
+        const std::string check = "python3 -c \"import zipfile,sys; z=zipfile.ZipFile('" +
+                                  file.string() +
+                                  "'); sys.exit(z.read('b.txt') != b'streamed text' or "
+                                  "z.testzip() is not None)\"";
+        EXPECT_EQ(std::system(check.c_str()), 0) << bound;
+    }
 }
 
 }  // namespace
