@@ -132,6 +132,30 @@ bool InterruptGuard::Interrupted() {
     return gInterrupted.load();
 }
 
+// The part of the tool's help that is about `command`: its usage lines (two spaces, the
+// command's name) with the lines indented under them.
+static std::string CommandHelp(std::string_view help, const std::string& command) {
+    std::string out;
+    bool inside = false;
+    std::size_t start = 0;
+    while (start < help.size()) {
+        std::size_t end = help.find('\n', start);
+        if (end == std::string_view::npos) end = help.size();
+        const std::string_view line = help.substr(start, end - start);
+        start = end + 1;
+        const bool usage = line.size() > 2 && line.substr(0, 2) == "  " && line[2] != ' ';
+        if (usage) {
+            const std::string_view rest = line.substr(2);
+            inside = rest.substr(0, command.size()) == command &&
+                     (rest.size() == command.size() || rest[command.size()] == ' ');
+        } else if (line.empty() || line[0] != ' ') {
+            inside = false;
+        }
+        if (inside) out.append(line).append("\n");
+    }
+    return out;
+}
+
 int RunCommand(const char* tool, const char* help, std::span<const Command> commands, int argc,
                char** argv) {
     if (argc < 2) {
@@ -146,10 +170,19 @@ int RunCommand(const char* tool, const char* help, std::span<const Command> comm
     const std::vector<std::string> args(argv + 2, argv + argc);
     for (const Command& c : commands) {
         if (name != c.name) continue;
+        // "--help" anywhere after the command: its own usage and options.
+        for (const std::string& a : args) {
+            if (a == "--help" || a == "-h") {
+                std::printf("Usage: %s COMMAND [OPTIONS]; for %s:\n%s", tool, c.name,
+                            CommandHelp(help, c.name).c_str());
+                return kExitOk;
+            }
+        }
         try {
             return c.run(args);
         } catch (const UsageError& e) {
-            std::fprintf(stderr, "%s %s: %s\nTry '%s --help'.\n", tool, c.name, e.what(), tool);
+            std::fprintf(stderr, "%s %s: %s\nTry '%s %s --help'.\n", tool, c.name, e.what(), tool,
+                         c.name);
             return kExitUsage;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());

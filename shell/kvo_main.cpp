@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "common/cp1252.h"
 #include "common/ini_file.h"
@@ -37,7 +38,9 @@ const char kUsage[] =
     "Usage: kvo [--demo] [--usb-test-panel] [FILE.kvo]\n"
     "  --demo            run on the built-in simulated probe (its files in a folder of their own)\n"
     "  --usb-test-panel  open the USB test panel alone (diagnosis)\n"
-    "  FILE.kvo          open this data file at the start\n";
+    "  FILE.kvo          open this data file at the start\n"
+    "  -h, --help        print this help and exit\n"
+    "  --version         print the version and exit\n";
 
 struct CommandLine {
     bool demo = false;
@@ -125,6 +128,19 @@ void PlaceWindow(kvo::TFormMain& window, const QSize& screen) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the application exists: no display, no file, no device is touched
+    // (over SSH, in a script, in a package build).
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("kvo (KVO Supervisor) %s\n", KVO_VERSION);
+            return 0;
+        }
+    }
     kvo::GuardedApplication app(argc, argv, "QObject",
                                 QT_TRANSLATE_NOOP("QObject", "Unexpected error"));
     QApplication::setApplicationName("kvo");

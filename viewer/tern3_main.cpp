@@ -15,6 +15,7 @@
 #include <QTranslator>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "common/cp1252.h"
 #include "flows/tern3_flows.h"
@@ -30,11 +31,25 @@ namespace {
 const char kUsage[] =
     "Usage: tern3 [--demo] [--usb-test-panel]\n"
     "  --demo            run on the built-in simulated TERN3 (its files in a folder of their own)\n"
-    "  --usb-test-panel  open the USB test panel alone (diagnosis)\n";
+    "  --usb-test-panel  open the USB test panel alone (diagnosis)\n"
+    "  -h, --help        print this help and exit\n"
+    "  --version         print the version and exit\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the application exists: no display, no file, no device is touched.
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("tern3 (TernView) %s\n", KVO_VERSION);
+            return 0;
+        }
+    }
     kvo::GuardedApplication app(argc, argv, "kvo::TFormTern3Main",
                                 QT_TRANSLATE_NOOP("kvo::TFormTern3Main", "Erreur inattendue"));
     QApplication::setApplicationName("Tern3");

@@ -490,3 +490,41 @@ TEST(KvoCliInputs, RefusedNotGuessed) {
 
 }  // namespace
 }  // namespace kvo
+
+namespace kvo {
+namespace {
+
+// --help and --version of the programs without a display (over SSH, in a script, in a package
+// build): usage on stdout, exit 0, nothing else touched; every subcommand of the tools answers
+// --help with its own usage, and a usage error points there.
+TEST(Help, EveryProgramAndSubcommandAnswersWithoutADisplay) {
+    test::TempDir dir;
+    const struct {
+        std::string command;
+        std::string said;
+    } cases[] = {
+        {std::string(KVO_GUI_PATH) + " --help", "Usage: kvo [--demo]"},
+        {std::string(TERN3_GUI_PATH) + " --help", "Usage: tern3 [--demo]"},
+        {std::string(KVO_GUI_PATH) + " --version", "kvo (KVO Supervisor) "},
+        {std::string(TERN3_GUI_PATH) + " --version", "tern3 (TernView) "},
+        {std::string(KVO_CLI_PATH) + " export --help", "  export [--raw]"},
+        {std::string(KVO_CLI_PATH) + " probe init -h", "  probe init (--usb | --serial PORT)"},
+        {std::string(TERN3_CLI_PATH) + " calibrate -h", "  calibrate --usb"},
+    };
+    for (const auto& c : cases) {
+        const std::string cmd = "cd " + test::Q(dir.Path()) +
+                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                c.command + " >out 2>err; echo $? >code";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_EQ(test::ReadFile(dir / "code"), "0\n") << c.command << test::ReadFile(dir / "err");
+        EXPECT_NE(test::ReadFile(dir / "out").find(c.said), std::string::npos)
+            << c.command << ": " << test::ReadFile(dir / "out");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "kvo.ini"));
+    const CliRun r = RunCli("export --decimal-separator 5 x.kvo", dir);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("Try 'kvo-cli export --help'."), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace kvo
