@@ -9,7 +9,7 @@ PACKAGES=(
   libqcustomplot-dev
   libusb-1.0-0-dev umockdev libumockdev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick poppler-utils python3-openpyxl
+  xvfb xauth imagemagick poppler-utils python3-openpyxl libreoffice-calc-nogui
   help2man librsvg2-bin dpkg-dev lintian
 )
 

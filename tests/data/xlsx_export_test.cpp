@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,14 +28,14 @@ namespace {
 struct Sample {
     MeasurementStore store;
     ParameterBlock block;
-    explicit Sample(std::size_t m) {
-        store.Configure(2);
+    explicit Sample(std::size_t m, int sensors = 2) {
+        store.Configure(sensors);
         store.SetLengthForFill(m);
         const std::int64_t start = ToSeconds(DateTime{2026, 3, 1, 0, 0, 0});
         std::int64_t* t = store.MutableTimestamps();
         for (std::size_t k = 0; k < m; ++k) t[k] = start + static_cast<std::int64_t>(k) * 900;
         for (int c = 1; c <= kChannelCount; ++c) {
-            for (int s = 1; s <= 2; ++s) {
+            for (int s = 1; s <= sensors; ++s) {
                 double* v = store.MutableValues(c, s);
                 if (!v) continue;
                 for (std::size_t k = 0; k < m; ++k)
@@ -42,7 +44,7 @@ struct Sample {
             }
         }
         store.SetCount(m);
-        block.SetField(0, master_field::kNSlaves, "2");
+        block.SetField(0, master_field::kNSlaves, std::to_string(sensors));
         block.SetField(0, master_field::kProbeNumber, "207 <caf\xE9 & co>");
     }
 };
@@ -194,6 +196,55 @@ TEST(Workbook, ContainerChecksAndOnlyAWholeFileReplacesTheOldOne) {
     }
     // A folder that cannot take the file: an error, nothing left behind.
     EXPECT_THROW(ExportWorkbook(dir / "missing" / "x.xlsx", s.store, s.block), IoError);
+}
+
+// LibreOffice Calc, the program users open the workbook with on Debian, reads every value and
+// every timestamp back as the store holds them: a 1,000-measurement file of five sensors, and
+// one of 70,000 (past the 65,536 rows of the old formats).
+TEST(Workbook, LibreOfficeReadsEveryValueBack) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed";
+    for (const std::size_t m : {std::size_t{1000}, std::size_t{70000}}) {
+        test::TempDir dir;
+        Sample s(m, 5);
+        const auto file = dir / "site.xlsx";
+        ExportWorkbook(file, s.store, s.block);
+        // A profile of its own, so that tests can run side by side; cell values, not as shown.
+        const std::string cmd =
+            "cd '" + dir.Path().string() +
+            "' && timeout 600 soffice -env:UserInstallation=file://" + dir.Path().string() +
+            "/profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,UTF8,1,,0,"
+            "false,true,false,false,false,-1' --outdir out site.xlsx >lo.log 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << test::ReadFile(dir / "lo.log");
+        std::ifstream in(dir / "out" / "site-Measurements.csv");
+        ASSERT_TRUE(in) << test::ReadFile(dir / "lo.log");
+        const auto columns = CalculatedColumns(5);
+        std::string line;
+        std::getline(in, line);  // the heading
+        std::size_t k = 0, mismatches = 0;
+        while (std::getline(in, line)) {
+            std::vector<std::string> f;
+            std::istringstream row(line);
+            for (std::string cell; std::getline(row, cell, ',');) f.push_back(cell);
+            ASSERT_EQ(f.size(), columns.size() + 2) << line;
+            EXPECT_EQ(f[0], std::to_string(k));
+            // The date as LibreOffice writes it: MM/DD/YYYY HH:MM:SS.
+            int mo = 0, d = 0, y = 0, h = 0, mi = 0, sec = 0;
+            ASSERT_EQ(std::sscanf(f[1].c_str(), "%d/%d/%d %d:%d:%d", &mo, &d, &y, &h, &mi, &sec), 6)
+                << f[1];
+            EXPECT_EQ(ToSeconds(DateTime{y, mo, d, h, mi, sec}), s.store.Timestamp(k)) << f[1];
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const auto& col = columns[c];
+                const double want = s.store.Values(col.channel, col.slot == 0 ? 1 : col.slot)[k];
+                const double got = std::strtod(f[c + 2].c_str(), nullptr);
+                // Calc writes 15 significant digits.
+                if (std::fabs(got - want) > 1e-13 * std::max(1.0, std::fabs(want))) ++mismatches;
+            }
+            ++k;
+        }
+        EXPECT_EQ(k, m);
+        EXPECT_EQ(mismatches, 0u);
+    }
 }
 
 // A streamed entry announced as possibly larger than 4 GiB gets its local Zip64 field; the
