@@ -62,6 +62,9 @@ expected=(usr/lib/udev/rules.d/60-kvo-probes.rules usr/share/doc/kvo/copyright
 for p in "${programs[@]}"; do
   expected+=("usr/bin/$p" "usr/share/man/man1/$p.1.gz")
 done
+for p in kvo-cli tern3-cli probesim; do
+  expected+=("usr/share/bash-completion/completions/$p")
+done
 for app in kvo tern3; do
   expected+=("usr/share/applications/$app.desktop" "usr/share/icons/hicolor/scalable/apps/$app.svg")
   for s in "${icon_sizes[@]}"; do
