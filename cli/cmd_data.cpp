@@ -98,15 +98,17 @@ int RunInfo(const std::vector<std::string>& args) {
 }
 
 int RunExport(const std::vector<std::string>& args) {
-    const Arguments a(args, {"--dest", "--decimal-separator"}, {"--raw", "--calc", "--xlsx"});
+    const Arguments a(args, {"--dest", "--decimal-separator"},
+                      {"--raw", "--calc", "--xlsx", "--csv"});
     if (a.Positional().empty()) throw UsageError("expected at least one data file");
     ConversionRequest request;
     for (const auto& p : a.Positional()) request.sources.emplace_back(p);
     // The flags combine; without any, the raw text and the calculated file as always.
-    const bool any = a.Flag("--raw") || a.Flag("--calc") || a.Flag("--xlsx");
+    const bool any = a.Flag("--raw") || a.Flag("--calc") || a.Flag("--xlsx") || a.Flag("--csv");
     request.raw = a.Flag("--raw") || !any;
     request.calculated = a.Flag("--calc") || !any;
     request.workbook = a.Flag("--xlsx");
+    request.csv = a.Flag("--csv");
     request.destDir = a.Value("--dest").value_or(request.sources.front().parent_path().string());
     if (request.destDir.empty()) request.destDir = ".";
     if (const auto sep = a.Value("--decimal-separator")) {

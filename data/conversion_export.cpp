@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 
+#include "common/cp1252_table.h"
 #include "common/date_time.h"
 #include "common/errors.h"
 #include "common/number_format.h"
@@ -286,7 +289,107 @@ class CalculatedRows {
     std::size_t maxRow_ = 0;
 };
 
+// The rows of the CSV export, a range at a time: the measurement's number, its ISO 8601
+// time (the probe's local time, no zone), then every calculated value as the shortest text
+// that reads back as the same double, comma-separated, CR LF at the end.
+class CsvRows {
+  public:
+    CsvRows(const MeasurementStore& store, int n) : store_(store) {
+        for (const CalculatedColumn& c : CalculatedColumns(n)) {
+            const auto span = store.Values(c.channel, c.slot == 0 ? 1 : c.slot);
+            columns_.push_back(span.empty() ? nullptr : span.data());
+        }
+        maxRow_ = columns_.size() * 26 + 48;
+    }
+
+    CalculatedRows::Text Format(std::size_t k0, std::size_t k1) const {
+        CalculatedRows::Text text{std::unique_ptr<char[]>(new char[(k1 - k0) * maxRow_]), 0};
+        char* p = text.bytes.get();
+        std::int64_t day = std::numeric_limits<std::int64_t>::min();
+        char date[11] = {};
+        for (std::size_t k = k0; k < k1; ++k) {
+            p = PutInt(p, static_cast<std::int64_t>(k));
+            *p++ = ',';
+            const std::int64_t t = store_.Timestamp(k);
+            std::int64_t d = t / 86400, rest = t % 86400;
+            if (rest < 0) {
+                rest += 86400;
+                --d;
+            }
+            if (d != day) {
+                day = d;
+                const DateTime dt = FromSeconds(t);
+                std::snprintf(date, sizeof date, "%04d-%02d-%02d", dt.year, dt.month, dt.day);
+            }
+            std::memcpy(p, date, 10);
+            p += 10;
+            const int h = static_cast<int>(rest / 3600), mi = static_cast<int>(rest / 60 % 60),
+                      se = static_cast<int>(rest % 60);
+            const char separators[3] = {'T', ':', ':'};
+            const int parts[3] = {h, mi, se};
+            for (int i = 0; i < 3; ++i) {
+                *p++ = separators[i];
+                *p++ = static_cast<char>('0' + parts[i] / 10);
+                *p++ = static_cast<char>('0' + parts[i] % 10);
+            }
+            for (const double* seq : columns_) {
+                *p++ = ',';
+                p = std::to_chars(p, p + 25, seq ? seq[k] : 0.0).ptr;
+            }
+            *p++ = '\r';
+            *p++ = '\n';
+        }
+        text.size = static_cast<std::size_t>(p - text.bytes.get());
+        return text;
+    }
+
+  private:
+    const MeasurementStore& store_;
+    std::vector<const double*> columns_;
+    std::size_t maxRow_ = 0;
+};
+
+// A CSV field as RFC 4180 quotes it: in double quotes, doubled inside, when it holds a comma,
+// a quote or a line break.
+std::string CsvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
 }  // namespace
+
+void ExportCsv(const std::filesystem::path& dest, const MeasurementStore& store,
+               const ParameterBlock& block,
+               const std::array<std::string, kChannelCount>& channelNames) {
+    const int n = block.SensorCount();
+    SafeFileWriter writer(dest);
+    std::string heading = "measurement,time";
+    for (const CalculatedColumn& c : CalculatedColumns(n, channelNames))
+        heading += "," + CsvField(Cp1252ToUtf8(c.heading));
+    writer.Write(heading + "\r\n");
+    const CsvRows rows(store, n);
+    constexpr std::size_t kChunkRows = 4096;
+    const std::size_t count = store.Count();
+    std::vector<CalculatedRows::Text> chunks((count + kChunkRows - 1) / kChunkRows);
+    PartsOptions options;
+    options.ahead = CoreCount() + 1;
+    options.done = [&](std::size_t p) {
+        writer.Write(chunks[p].View());
+        chunks[p] = {};
+    };
+    RunParts(
+        chunks.size(),
+        [&](std::size_t p, const PartStop&) {
+            chunks[p] = rows.Format(p * kChunkRows, std::min(count, (p + 1) * kChunkRows));
+        },
+        options);
+    writer.Commit();
+}
 
 void ExportCalculated(const std::filesystem::path& dest, const MeasurementStore& store,
                       const ParameterBlock& block, char decimalSeparator, const FieldLabels& labels,
@@ -359,8 +462,8 @@ int ConvertProgress(std::size_t i, std::size_t count, std::size_t step, std::siz
                                           static_cast<double>(count * steps)));
 }
 
-bool ConversionPossible(std::size_t sources, bool raw, bool calculated, bool workbook) {
-    return sources > 0 && (raw || calculated || workbook);
+bool ConversionPossible(std::size_t sources, bool raw, bool calculated, bool workbook, bool csv) {
+    return sources > 0 && (raw || calculated || workbook || csv);
 }
 
 void CheckDestinationFolder(const std::filesystem::path& folder) {
@@ -377,10 +480,11 @@ namespace {
 // destroy it: refuse the whole run before anything is written.
 void RefuseOutputOnASource(const ConversionRequest& request) {
     for (const auto& source : request.sources) {
-        for (const std::string extension : {".txt", ".xls", ".xlsx"}) {
+        for (const std::string extension : {".txt", ".xls", ".xlsx", ".csv"}) {
             if ((extension == ".txt" && !request.raw) ||
                 (extension == ".xls" && !request.calculated) ||
-                (extension == ".xlsx" && !request.workbook)) {
+                (extension == ".xlsx" && !request.workbook) ||
+                (extension == ".csv" && !request.csv)) {
                 continue;
             }
             const auto dest = ExportDestination(request.destDir, source, extension);
@@ -412,9 +516,9 @@ ConversionReport RunConversion(const ConversionRequest& request,
     RefuseOutputOnASource(request);
     const std::size_t count = request.sources.size();
     // Each output checked takes an equal share of an entry's progress.
-    const std::size_t steps = static_cast<std::size_t>(request.raw) +
-                              static_cast<std::size_t>(request.calculated) +
-                              static_cast<std::size_t>(request.workbook);
+    const std::size_t steps =
+        static_cast<std::size_t>(request.raw) + static_cast<std::size_t>(request.calculated) +
+        static_cast<std::size_t>(request.workbook) + static_cast<std::size_t>(request.csv);
     for (std::size_t i = 0; i < count; ++i) {
         const auto& source = request.sources[i];
         std::size_t step = 0;
@@ -429,7 +533,7 @@ ConversionReport RunConversion(const ConversionRequest& request,
             report.written.push_back(dest);
             stepDone();
         }
-        if (request.calculated || request.workbook) {
+        if (request.calculated || request.workbook || request.csv) {
             // A store and block of its own: the session's are never touched.
             MeasurementStore store;
             ParameterBlock block;
@@ -456,6 +560,12 @@ ConversionReport RunConversion(const ConversionRequest& request,
                     }
                     ExportWorkbook(dest, store, block, request.labels, request.channelNames, within,
                                    kWorkbookSheetRows, callbacks.warning);
+                    report.written.push_back(dest);
+                    stepDone();
+                }
+                if (request.csv) {
+                    const auto dest = ExportDestination(request.destDir, source, ".csv");
+                    ExportCsv(dest, store, block, request.channelNames);
                     report.written.push_back(dest);
                     stepDone();
                 }

@@ -30,6 +30,14 @@ void ExportCalculated(
 
 // The columns of the calculated export after "#Meas" and "Date/Hour": every sensor channel of
 // sensors 1..n ("Radon (Bq/m3) #2"), then the master's channels.
+// The calculated values as a tidy CSV for analysis tools (pandas, R): UTF-8, one heading row
+// ("measurement", "time", then the calculated export's column names with the sensor in each),
+// commas with RFC 4180 quoting, "." decimals as the shortest text that reads back as the same
+// double, times in ISO 8601 ("2024-03-05T09:07:00", the probe's local time, no zone).
+void ExportCsv(const std::filesystem::path& dest, const MeasurementStore& store,
+               const ParameterBlock& block,
+               const std::array<std::string, kChannelCount>& channelNames = DefaultChannelNames());
+
 struct CalculatedColumn {
     int channel = 0;
     int slot = 0;         // the sensor; 0 for the master's channels (held in slot 1 of the store)
@@ -53,7 +61,8 @@ int ConvertProgressAfterEntry(std::size_t i, std::size_t count);
 int ConvertProgress(std::size_t i, std::size_t count, std::size_t step, std::size_t steps);
 
 // "Convert" is offered with at least one source and at least one of the outputs.
-bool ConversionPossible(std::size_t sources, bool raw, bool calculated, bool workbook = false);
+bool ConversionPossible(std::size_t sources, bool raw, bool calculated, bool workbook = false,
+                        bool csv = false);
 
 // The destination folder the user typed or chose, before anything is written into it: throws
 // IoError when it is empty or names no existing folder (an empty one would write beside the
@@ -66,6 +75,7 @@ struct ConversionRequest {
     bool raw = true;
     bool calculated = true;
     bool workbook = false;  // the Excel workbook (".xlsx") of the calculated values
+    bool csv = false;       // a tidy CSV of the calculated values (".csv"), for analysis tools
     char decimalSeparator = '.';
     FieldLabels labels;
     std::array<std::string, kChannelCount> channelNames = DefaultChannelNames();

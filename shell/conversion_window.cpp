@@ -79,6 +79,12 @@ TFormConversion::TFormConversion(UserDialogs& dialogs, QWidget* parent)
     connect(raw_, &QCheckBox::clicked, this, &TFormConversion::CheckBoxClick);
     connect(calc_, &QCheckBox::clicked, this, &TFormConversion::CheckBoxClick);
     connect(workbook_, &QCheckBox::clicked, this, &TFormConversion::CheckBoxClick);
+    csv_ = new QCheckBox(tr("Generate a CSV File for Analysis Tools (Calculated values)"));
+    csv_->setObjectName("CheckBoxCsv");
+    csv_->setToolTip(
+        tr("UTF-8, commas, \".\" decimals and ISO 8601 times: what pandas and R "
+           "read without options"));
+    connect(csv_, &QCheckBox::clicked, this, &TFormConversion::CheckBoxClick);
 
     convert_ = new QPushButton(tr("Convert"));
     convert_->setObjectName("ConvertButton");
@@ -101,6 +107,7 @@ TFormConversion::TFormConversion(UserDialogs& dialogs, QWidget* parent)
     layout->addWidget(raw_);
     layout->addWidget(calc_);
     layout->addWidget(workbook_);
+    layout->addWidget(csv_);
     layout->addLayout(buttons);
     resize(520, 440);
 }
@@ -113,6 +120,7 @@ void TFormConversion::FormShow(const QString& defaultDirectory) {
     raw_->setChecked(true);
     calc_->setChecked(true);
     workbook_->setChecked(false);
+    csv_->setChecked(false);
     convert_->setEnabled(false);
 }
 
@@ -125,7 +133,7 @@ std::vector<std::filesystem::path> TFormConversion::Sources() const {
 void TFormConversion::UpdateConvertButton() {
     convert_->setEnabled(ConversionPossible(static_cast<std::size_t>(list_->count()),
                                             raw_->isChecked(), calc_->isChecked(),
-                                            workbook_->isChecked()));
+                                            workbook_->isChecked(), csv_->isChecked()));
 }
 
 void TFormConversion::ButtonOrigineClick() {
@@ -169,7 +177,7 @@ bool TFormConversion::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormConversion::ConvertButtonClick() {
     if (!ConversionPossible(static_cast<std::size_t>(list_->count()), raw_->isChecked(),
-                            calc_->isChecked(), workbook_->isChecked()))
+                            calc_->isChecked(), workbook_->isChecked(), csv_->isChecked()))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     convert_->setEnabled(false);
@@ -183,6 +191,7 @@ void TFormConversion::ConvertButtonClick() {
         request.raw = raw_->isChecked();
         request.calculated = calc_->isChecked();
         request.workbook = workbook_->isChecked();
+        request.csv = csv_->isChecked();
         request.decimalSeparator = decimalSeparator;
         request.labels = labels;
         request.channelNames = channelNames;

@@ -43,6 +43,7 @@ class TFormConversion : public QDialog {
     QCheckBox* CheckBoxBrut() const { return raw_; }
     QCheckBox* CheckBoxCalc() const { return calc_; }
     QCheckBox* CheckBoxWorkbook() const { return workbook_; }
+    QCheckBox* CheckBoxCsv() const { return csv_; }
     QPushButton* ConvertButton() const { return convert_; }
     QProgressBar* ProgressBar() const { return progress_; }
 
@@ -67,6 +68,7 @@ class TFormConversion : public QDialog {
     QCheckBox* raw_;
     QCheckBox* calc_;
     QCheckBox* workbook_;
+    QCheckBox* csv_;
     QPushButton* convert_;
     QPushButton* close_;
     QProgressBar* progress_;

@@ -1548,6 +1548,14 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
         <source>Generate an Excel Workbook (Calculated values)</source>
         <translation>Générer un classeur Excel (valeurs calculées)</translation>
     </message>
+    <message>
+        <source>Generate a CSV File for Analysis Tools (Calculated values)</source>
+        <translation>Générer un fichier CSV pour les outils d&apos;analyse (valeurs calculées)</translation>
+    </message>
+    <message>
+        <source>UTF-8, commas, &quot;.&quot; decimals and ISO 8601 times: what pandas and R read without options</source>
+        <translation>UTF-8, virgules, décimales avec « . » et heures ISO 8601 : ce que pandas et R lisent sans option</translation>
+    </message>
 </context>
 <context>
     <name>kvo::TFormDir</name>

@@ -260,6 +260,8 @@ TEST(Conversion, WorkbookBesideTheOtherOutputs) {
     req.raw = req.calculated = false;
     EXPECT_TRUE(ConversionPossible(1, false, false, true));
     EXPECT_FALSE(ConversionPossible(1, false, false, false));
+    EXPECT_TRUE(ConversionPossible(1, false, false, false, true));  // the CSV alone
+    EXPECT_FALSE(ConversionPossible(0, false, false, false, true));
     RunConversion(req);
     EXPECT_FALSE(std::filesystem::exists(dir / "a.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "a.xls"));

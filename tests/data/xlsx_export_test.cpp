@@ -247,6 +247,52 @@ TEST(Workbook, LibreOfficeReadsEveryValueBack) {
     }
 }
 
+// The tidy CSV read by Python's csv module: one heading row, every value the same double as
+// the store's, ISO 8601 times; a heading with a comma is quoted as RFC 4180 says.
+TEST(Csv, ReadBackByPythonsCsvModule) {
+    test::TempDir dir;
+    Sample s(500, 3);
+    auto names = DefaultChannelNames();
+    names[0] = "Radon, raw";  // a comma in a name
+    ExportCsv(dir / "site.csv", s.store, s.block, names);
+    const std::string script = dir.Path().string() + "/read.py";
+    std::ofstream(script) << R"(import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))
+print(len(rows), len(rows[0]), rows[0][0], rows[0][1], rows[0][2])
+for r in rows[1:]:
+    print(r[0], r[1], " ".join(repr(float(x)) for x in r[2:]))
+)";
+    const std::string out =
+        Output("python3 '" + script + "' '" + (dir / "site.csv").string() + "' 2>&1");
+    std::istringstream in(out);
+    std::string line;
+    std::getline(in, line);
+    const auto columns = CalculatedColumns(3, names);
+    EXPECT_EQ(line, "501 " + std::to_string(columns.size() + 2) + " measurement time " +
+                        columns[0].heading)
+        << out;
+    std::size_t k = 0;
+    while (std::getline(in, line)) {
+        std::istringstream r(line);
+        std::size_t index = 0;
+        std::string time;
+        r >> index >> time;
+        EXPECT_EQ(index, k);
+        const DateTime dt = FromSeconds(s.store.Timestamp(k));
+        char iso[32];
+        std::snprintf(iso, sizeof iso, "%04d-%02d-%02dT%02d:%02d:%02d", dt.year, dt.month, dt.day,
+                      dt.hour, dt.minute, dt.second);
+        EXPECT_EQ(time, iso);
+        for (const CalculatedColumn& c : columns) {
+            double v = 0;
+            ASSERT_TRUE(r >> v) << line;
+            EXPECT_EQ(v, s.store.Values(c.channel, c.slot == 0 ? 1 : c.slot)[k]) << line;
+        }
+        ++k;
+    }
+    EXPECT_EQ(k, 500u);
+}
+
 // A streamed entry announced as possibly larger than 4 GiB gets its local Zip64 field; the
 // archive still reads back whole.
 TEST(Workbook, ZipEntriesTakeZip64OnlyWhenTheirBoundNeedsIt) {
