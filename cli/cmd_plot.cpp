@@ -56,7 +56,7 @@ int RunPlot(const std::vector<std::string>& args) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(*ini, ec))
             throw IoError("Cannot open settings file " + *ini);
-        if (IniDocument::Load(*ini).HasSection("DISPLAY")) config = DisplayConfig::Load(*ini);
+        config = DisplayConfig::LoadOrFirstLook(*ini, store.SensorCount());
     }
     config.SetWholeRange(store);
     if (a.Value("--from") || a.Value("--to")) {

@@ -33,13 +33,15 @@ UserDialogs::Answer QtUserDialogs::AskYesNoCancel(QWidget* parent, const QString
 }
 
 bool QtUserDialogs::AskYesNo(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, Title(), text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    // The questions asked this way erase or replace something: No is the default, so that a
+    // hurried Enter changes nothing.
+    return QMessageBox::question(parent, Title(), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool QtUserDialogs::AskOkCancel(QWidget* parent, const QString& text) {
-    return QMessageBox::warning(parent, Title(), text, QMessageBox::Ok | QMessageBox::Cancel) ==
-           QMessageBox::Ok;
+    return QMessageBox::warning(parent, Title(), text, QMessageBox::Ok | QMessageBox::Cancel,
+                                QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 QString QtUserDialogs::OpenFile(QWidget* parent, const QString& caption, const QString& folder,

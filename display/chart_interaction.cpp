@@ -29,9 +29,12 @@ bool ChartArea::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::MouseButtonPress) {
             DeleteCursors();
             cursorEnabled_ = false;
-            // A drag draws the zoom rectangle; with Shift it moves the time span instead.
-            const bool pan = static_cast<QMouseEvent*>(event)->modifiers() & Qt::ShiftModifier;
-            Chart(w)->setSelectionRectMode(pan ? QCP::srmNone : QCP::srmCustom);
+            // A drag in the plot draws the zoom rectangle; with Shift it moves the time span
+            // instead. A press on an axis is left to the axis: its click opens "Scale".
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool pan = mouse->modifiers() & Qt::ShiftModifier;
+            const bool inPlot = Chart(w)->axisRect()->rect().contains(mouse->pos());
+            Chart(w)->setSelectionRectMode(pan || !inPlot ? QCP::srmNone : QCP::srmCustom);
         } else if (event->type() == QEvent::MouseButtonRelease) {
             cursorEnabled_ = true;
         }

@@ -181,4 +181,9 @@ DisplayConfig DisplayConfig::FirstLook(int sensors) {
     return c;
 }
 
+DisplayConfig DisplayConfig::LoadOrFirstLook(const std::filesystem::path& iniPath, int sensors) {
+    if (!IniDocument::Load(iniPath).HasSection("DISPLAY")) return FirstLook(sensors);
+    return Load(iniPath);
+}
+
 }  // namespace kvo

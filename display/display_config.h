@@ -65,6 +65,9 @@ struct DisplayConfig {
     // Radon (Bq/m3), temperature and pressure of sensors 1..`sensors` (at most four) in the
     // line windows, and both strips: a first look at a file.
     static DisplayConfig FirstLook(int sensors);
+    // What the Display window starts from: the settings of `iniPath`, or, when it has no
+    // [DISPLAY] section yet (a first run), the first look, so that OK shows charts.
+    static DisplayConfig LoadOrFirstLook(const std::filesystem::path& iniPath, int sensors);
 };
 
 // Does unit box u (0..3 sensor 1..4, 4 master) of the loaded file offer channel c?

@@ -184,7 +184,7 @@ void TFormDisplay::SetColor(int i, std::uint32_t bgr) {
 }
 
 void TFormDisplay::FormShow() {
-    config_ = DisplayConfig::Load(iniPath_);
+    config_ = DisplayConfig::LoadOrFirstLook(iniPath_, store_.SensorCount());
     config_.CheckAll(store_);
     config_.SetWholeRange(store_);
     ToControls();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 #include <cmath>
 
@@ -50,6 +51,9 @@ struct Fixture {
         block = test::SampleBlock(2);
         block.SetField(2, sensor_field::kConfigSensor, "1");  // sensor 2: radon only
         test::WriteFile(dir / "a.kvo", test::DataFileText(block, blocks));
+        // Settings saved before (every window off, as a first save leaves them); the first run
+        // without them is its own test.
+        test::WriteFile(dir / "kvo.ini", "[DISPLAY]\r\n");
         LoadDataFile(dir / "a.kvo", true, store, block);
         summaries.Start();  // as the program does before it opens the Display window
         window = std::make_unique<TFormDisplay>(dir / "kvo.ini", store, dialogs);
@@ -90,6 +94,18 @@ class DisplayWindowTest : public QObject {
         QVERIFY(f.window->UnitBox(0, 4)->isEnabled());
         f.window->ChannelList(0)->setCurrentIndex(0);  // radon: the remembered sensor 1 comes back
         QVERIFY(f.window->UnitBox(0, 0)->isChecked());
+    }
+
+    // A first run (no [DISPLAY] in kvo.ini yet): the Display window starts from the first look,
+    // so that OK shows charts rather than an empty area.
+    void aFirstRunShowsChartsAtOk() {
+        Fixture f;
+        std::filesystem::remove(f.dir / "kvo.ini");
+        f.window->FormShow();
+        QVERIFY(f.window->WindowBox(0)->isChecked());
+        f.window->OkButton()->click();
+        QVERIFY(f.charts->Shown(0));
+        QVERIFY(f.charts->Shown(3));
     }
 
     void okDrawsAndSavesAndAWindowWithoutUnitsIsNotShown() {
@@ -210,6 +226,36 @@ class DisplayWindowTest : public QObject {
         QCOMPARE(f.charts->VisibleSpan(), f.charts->XRange(0)[1] - x0);
         f.charts->ZoomToRect(0, QRect(rect.topLeft(), QSize(2, 2)), false);  // a click
         QCOMPARE(f.charts->XRange(0)[0], x0);
+    }
+
+    // A plain click on the left or the bottom axis opens "Scale"; a click or a drag in the plot
+    // does not.
+    void aClickOnAnAxisOpensScale() {
+        Fixture f;
+        f.ChooseWindow1(0);
+        f.window->OkButton()->click();
+        QCustomPlot* chart = f.charts->Chart(0);
+        const QRect plot = chart->axisRect()->rect();
+        const struct {
+            QPoint at;
+            bool opens;
+        } clicks[] = {
+            {QPoint(plot.left() - 8, plot.center().y()), true},    // the value axis
+            {QPoint(plot.center().x(), plot.bottom() + 8), true},  // the time axis
+            {plot.center(), false},                                // the plot
+        };
+        for (const auto& c : clicks) {
+            bool opened = false;
+            QTimer::singleShot(200, [&] {
+                if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    opened = true;
+                    d->reject();
+                }
+            });
+            QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, c.at);
+            QTest::qWait(300);
+            QCOMPARE(opened, c.opens);
+        }
     }
 
     // The Scale window shows the chart's limits in its boxes, reads back what they hold, and

@@ -7,12 +7,15 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 #include <cstdio>
 
+#include "common/user_dialogs.h"
 #include "maintenance/access.h"
 #include "shell/admin_window.h"
 #include "shell/password_dialog.h"
@@ -57,6 +60,25 @@ struct PasswordWindow {
 class MaintenanceWindowsTest : public QObject {
     Q_OBJECT
   private slots:
+    // The questions that erase or replace something have No (Cancel) as their default button:
+    // a hurried Enter changes nothing.
+    void destructiveQuestionsDefaultToNo() {
+        QtUserDialogs dialogs;
+        for (const bool okCancel : {false, true}) {
+            QString defaultText;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                if (box->defaultButton()) defaultText = box->defaultButton()->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            const bool yes = okCancel ? dialogs.AskOkCancel(nullptr, "Erase?")
+                                      : dialogs.AskYesNo(nullptr, "Erase?");
+            QVERIFY(!yes);  // Enter took the default: No, Cancel
+            QVERIFY2(defaultText.contains(okCancel ? "Cancel" : "No"), qPrintable(defaultText));
+        }
+    }
+
     void init() { ClearSettings(); }
     void cleanup() { ClearSettings(); }
 
