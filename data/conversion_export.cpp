@@ -349,6 +349,27 @@ class CsvRows {
     std::size_t maxRow_ = 0;
 };
 
+// Formatting a million rows is the long part of an export: chunks of rows are formatted by
+// `rows` (a Format(k0, k1) that returns CalculatedRows::Text) on the cores, a few ahead, while
+// this thread writes the finished ones in order.
+template <typename Rows>
+void WriteRowsInParts(SafeFileWriter& writer, const Rows& rows, std::size_t count) {
+    constexpr std::size_t kChunkRows = 4096;
+    std::vector<CalculatedRows::Text> chunks((count + kChunkRows - 1) / kChunkRows);
+    PartsOptions options;
+    options.ahead = CoreCount() + 1;
+    options.done = [&](std::size_t p) {
+        writer.Write(chunks[p].View());
+        chunks[p] = {};
+    };
+    RunParts(
+        chunks.size(),
+        [&](std::size_t p, const PartStop&) {
+            chunks[p] = rows.Format(p * kChunkRows, std::min(count, (p + 1) * kChunkRows));
+        },
+        options);
+}
+
 // A CSV field as RFC 4180 quotes it: in double quotes, doubled inside, when it holds a comma,
 // a quote or a line break.
 std::string CsvField(std::string_view text) {
@@ -372,22 +393,7 @@ void ExportCsv(const std::filesystem::path& dest, const MeasurementStore& store,
     for (const CalculatedColumn& c : CalculatedColumns(n, channelNames))
         heading += "," + CsvField(Cp1252ToUtf8(c.heading));
     writer.Write(heading + "\r\n");
-    const CsvRows rows(store, n);
-    constexpr std::size_t kChunkRows = 4096;
-    const std::size_t count = store.Count();
-    std::vector<CalculatedRows::Text> chunks((count + kChunkRows - 1) / kChunkRows);
-    PartsOptions options;
-    options.ahead = CoreCount() + 1;
-    options.done = [&](std::size_t p) {
-        writer.Write(chunks[p].View());
-        chunks[p] = {};
-    };
-    RunParts(
-        chunks.size(),
-        [&](std::size_t p, const PartStop&) {
-            chunks[p] = rows.Format(p * kChunkRows, std::min(count, (p + 1) * kChunkRows));
-        },
-        options);
+    WriteRowsInParts(writer, CsvRows(store, n), store.Count());
     writer.Commit();
 }
 
@@ -403,24 +409,7 @@ void ExportCalculated(const std::filesystem::path& dest, const MeasurementStore&
     WriteCalculatedHeading(out, n, channelNames);
     out.Flush();
 
-    // Formatting a million rows is the long part: chunks of rows are formatted on the cores,
-    // a few ahead, while this thread writes the finished ones in order.
-    const CalculatedRows rows(store, n, decimalSeparator);
-    constexpr std::size_t kChunkRows = 4096;
-    const std::size_t count = store.Count();
-    std::vector<CalculatedRows::Text> chunks((count + kChunkRows - 1) / kChunkRows);
-    PartsOptions options;
-    options.ahead = CoreCount() + 1;
-    options.done = [&](std::size_t p) {
-        writer.Write(chunks[p].View());
-        chunks[p] = {};
-    };
-    RunParts(
-        chunks.size(),
-        [&](std::size_t p, const PartStop&) {
-            chunks[p] = rows.Format(p * kChunkRows, std::min(count, (p + 1) * kChunkRows));
-        },
-        options);
+    WriteRowsInParts(writer, CalculatedRows(store, n, decimalSeparator), store.Count());
     writer.Commit();
 }
 

@@ -76,6 +76,11 @@ std::optional<Tern3FieldProblem> LoadTern3ParameterFile(const std::filesystem::p
     texts.period = ini.ReadString(kTern3HeaderSection, "Period", "3600");
     texts.cycles = ini.ReadString(kTern3HeaderSection, "Cycles", "1");
     if (auto problem = CheckTern3Texts(texts)) return problem;
+    StoreTern3Texts(texts, values);
+    return std::nullopt;
+}
+
+void StoreTern3Texts(const Tern3Texts& texts, tern3::ProbeValues& values) {
     std::int64_t period = 0, cycles = 0;
     TryParseInteger(texts.period, period);
     TryParseInteger(texts.cycles, cycles);
@@ -83,7 +88,6 @@ std::optional<Tern3FieldProblem> LoadTern3ParameterFile(const std::filesystem::p
         values.header[i] = texts.header[static_cast<std::size_t>(i)];
     values.period = static_cast<std::uint32_t>(period);
     values.cycles = static_cast<int>(cycles);
-    return std::nullopt;
 }
 
 void StoreTern3Parameters(IniDocument& ini, const tern3::ProbeValues& values) {

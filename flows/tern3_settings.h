@@ -41,6 +41,8 @@ struct Tern3Texts {
 };
 std::optional<Tern3FieldProblem> CheckTern3Texts(const Tern3Texts& texts,
                                                  const std::set<int>* fields = nullptr);
+// Texts that passed CheckTern3Texts into `values` (the period and the cycles as numbers).
+void StoreTern3Texts(const Tern3Texts& texts, tern3::ProbeValues& values);
 
 // A parameter file that the user picked has no [Header] section: it is not one (an empty file,
 // data.txt, anything else), and nothing of it is loaded.

@@ -329,13 +329,7 @@ bool TFormTern3Config::UpdateParameters() {
         dialogs_.Error(this, ProblemMessage(*problem));
         return false;
     }
-    std::int64_t period = 0, cycles = 0;
-    TryParseInteger(texts.period, period);
-    TryParseInteger(texts.cycles, cycles);
-    for (int i = 0; i < tern3::kHeaderFields; ++i)
-        v.header[i] = texts.header[static_cast<std::size_t>(i)];
-    v.period = static_cast<std::uint32_t>(period);
-    v.cycles = static_cast<int>(cycles);
+    StoreTern3Texts(texts, v);
     return true;
 }
 
