@@ -315,7 +315,6 @@ bool MergeDataFiles(const std::vector<std::filesystem::path>& sources,
     if (sources.empty()) return false;
     // Never onto one of its sources (a hard link too), a folder or a device.
     for (const auto& source : sources) GuardOutput(dest, {source});
-    GuardOutput(dest, {});
     if (progress) progress(0);
     const std::size_t count = sources.size();
     std::string_view line;

@@ -120,18 +120,23 @@ FieldRule Tern3RuleOf(int field) {
     return FieldRule{};  // reserved: carried as it is
 }
 
-std::string Tern3FieldName(int field) {
-    std::string name;
+std::string Tern3FieldCaption(int field) {
+    // The launch date and time share a caption: their labels tell them apart.
+    if (field == 2 || field == 3) return Tern3FieldLabel(field);
     for (const Tern3FieldControl& c : kTern3Controls) {
-        if (c.field == field) name = c.caption;
+        if (c.field == field) return c.caption;
     }
-    if (field == 2) name = "Heure de lancement";  // the launch date and time share a caption
-    if (field == 3) name = "Date de lancement";
-    if (name.empty()) name = Tern3FieldLabel(field);
-    const std::string entry = field == kPeriodControl   ? "Period"
-                              : field == kCyclesControl ? "Cycles"
-                                                        : std::to_string(field + 1);
-    return name + " (" + entry + ")";
+    return Tern3FieldLabel(field);
+}
+
+std::string Tern3FieldEntry(int field) {
+    if (field == kPeriodControl) return "Period";
+    if (field == kCyclesControl) return "Cycles";
+    return std::to_string(field + 1);
+}
+
+std::string Tern3FieldName(int field) {
+    return Tern3FieldCaption(field) + " (" + Tern3FieldEntry(field) + ")";
 }
 
 FieldVerdict CheckNominalHt(std::string_view nominal, std::string_view minimum,

@@ -114,8 +114,11 @@ std::string ShownComment(std::string_view stored);
 // edit, the window's ranges (period 1 to 99999 s, cycles 1 to 99, the maintenance interval one
 // digit), decimals with "." or ",". Fields without an edit are free text.
 FieldRule Tern3RuleOf(int field);
-// The name of field `field` in messages: its edit's caption (French, the built-in language)
-// and its entry in the parameter files: "Durée de comptage (s) (Period)", "HT Nominale (V) (18)".
+// The name of field `field` in messages: its edit's caption (French, the built-in language,
+// marked in "kvo::Tern3Fields"; the launch date and time by their labels) and its entry in the
+// parameter files: "Durée de comptage (s) (Period)", "HT Nominale (V) (18)".
+std::string Tern3FieldCaption(int field);
+std::string Tern3FieldEntry(int field);
 std::string Tern3FieldName(int field);
 // The nominal HT must lie between the HT minimum and maximum where those are whole numbers:
 // the check of the tools, where the window clamps (ClampNominalHt).

@@ -89,13 +89,14 @@ void Session::CopyWorkingCopyTo(const std::filesystem::path& dest) const {
 
 void Session::SaveAs(const std::filesystem::path& dest) {
     const auto working = WorkingCopyPath();
+    // Refused before the working copy gains its END line.
     GuardOutput(dest, {working});
     if (!HasEndMarker(working)) {
         std::ofstream out(working, std::ios::binary | std::ios::app);
         out << "END\r\n";
         if (!out) throw IoError("Cannot write file " + working.string());
     }
-    CopyWorkingCopyTo(dest);
+    CopyFileSafely(working, dest);
     workingCopy_.MarkSaved();
     state_ = SessionState::Saved;
     currentFile_ = dest;

@@ -44,17 +44,8 @@ const char* const kParameterFilter = "Radon Parameter File (*.par)";
 
 // The name of a field in the window's words: its edit's caption and its entry in the files.
 QString FieldName(int field) {
-    QString caption;
-    for (const auto& c : kTern3Controls) {
-        if (c.field == field) caption = Field(c.caption);
-    }
-    if (field == 2) caption = Field("Heure de lancement");
-    if (field == 3) caption = Field("Date de lancement");
-    if (caption.isEmpty()) caption = Field(Tern3FieldLabel(field).c_str());
-    const QString entry = field == kPeriodControl   ? QStringLiteral("Period")
-                          : field == kCyclesControl ? QStringLiteral("Cycles")
-                                                    : QString::number(field + 1);
-    return caption.trimmed() + " (" + entry + ")";
+    return Field(Tern3FieldCaption(field).c_str()).trimmed() + " (" +
+           QString::fromStdString(Tern3FieldEntry(field)) + ")";
 }
 
 QString ProblemMessage(const Tern3FieldProblem& problem) {

@@ -10,6 +10,7 @@
 #include "link/tern3/usb_commands.h"
 #include "sim/sim_usb_device.h"
 #include "sim/tern3.h"
+#include "tests/support/stalling_clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace kvo {
@@ -279,14 +280,8 @@ TEST(Tern3Link, MemoryIsReadWholeRecordByRecord) {
 
 // A stall of 700 ms in the middle of the memory read: every byte still arrives.
 TEST(Tern3Link, AStallOfTheProcessIsNotTheProbesSilence) {
-    struct StallingClock : FakeLinkClock {
-        int pumps = 0;
-        void Pump() override {
-            if (++pumps == 20) Advance(700);
-        }
-    };
     TempDir dir;
-    StallingClock clock;
+    test::StallingClock clock;  // 700 ms at the 20th pump
     sim::Tern3 probe{clock};
     probe.GenerateCampaign(1000, 3600, 4, DateTime{2025, 12, 30, 22, 0, 0});
     sim::SimUsbDevice device{probe};

@@ -9,6 +9,7 @@
 #include "link/qpx204/usb_commands.h"
 #include "sim/qpx204.h"
 #include "sim/sim_usb_device.h"
+#include "tests/support/stalling_clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace kvo {
@@ -257,14 +258,8 @@ TEST(UsbCommands, MemoryReadCopiesRecordsOutOfTheirStride) {
 // The process stalls for 700 ms in the middle of a memory read (a busy window): what the probe
 // sent meanwhile is collected before the silence is judged, and every byte arrives.
 TEST(UsbCommands, AStallOfTheProcessIsNotTheProbesSilence) {
-    struct StallingClock : FakeLinkClock {
-        int pumps = 0;
-        void Pump() override {
-            if (++pumps == 20) Advance(700);
-        }
-    };
     TempDir dir;
-    StallingClock clock;
+    test::StallingClock clock;  // 700 ms at the 20th pump
     sim::Qpx204 probe{clock};
     probe.GenerateCampaign(2, 500, 15, DateTime{2026, 1, 1, 0, 0, 0});
     sim::SimUsbDevice device{probe};
