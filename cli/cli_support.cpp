@@ -200,7 +200,7 @@ LoadOutcome LoadForCommand(const std::filesystem::path& file, bool checkEnd,
         LoadDataFile(file, checkEnd, store, block, [&](int p) { bar.Update(p); });
     bar.Finish();
     if (outcome.result != LoadResult::Loaded)
-        throw Error("Invalid file " + file.string() + ": " + outcome.reason);
+        throw Error("Invalid file " + file.string() + ": " + outcome.reason.English());
     if (outcome.lastBlockCut) {
         std::fprintf(stderr,
                      "warning: %s ends in the middle of its last measurement: it was left out\n",

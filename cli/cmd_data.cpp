@@ -227,7 +227,7 @@ int RunSeries(const std::vector<std::string>& args) {
     ParameterBlock block;
     if (const LoadOutcome outcome = LoadDataFile(a.Positional()[0], true, store, block);
         outcome.result != LoadResult::Loaded) {
-        throw Error("Invalid file " + a.Positional()[0] + ": " + outcome.reason);
+        throw Error("Invalid file " + a.Positional()[0] + ": " + outcome.reason.English());
     }
 
     // As the Display window: a date equal to the first (last) record's date keeps that

@@ -206,7 +206,8 @@ int RunRead(const std::vector<std::string>& args) {
                : ReadAllData(links.Link(), workingCopy, request, block, store, sink, abort);
     sink.Finish();
     if (r.outcome == FlowOutcome::ResumeRefused) {
-        const std::string detail = r.refusalDetail.empty() ? "" : " (" + r.refusalDetail + ")";
+        const std::string detail =
+            r.refusalDetail.empty() ? "" : " (" + r.refusalDetail.English() + ")";
         std::fprintf(stderr, "%s%s %s\n", std::string(r.refusal).c_str(), detail.c_str(),
                      std::string(OutcomeMessage(r.outcome)).c_str());
         return kExitFailure;

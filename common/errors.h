@@ -4,12 +4,23 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/message.h"
+
 namespace kvo {
 
-// Base of every error this program raises on purpose; what() is the text shown to the user.
+// Base of every error this program raises on purpose; what() is the English text, message()
+// the same text in parts for the translation at the windows (ErrorText, translated_text.h).
 class Error : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string& text)
+        : std::runtime_error(text), message_(Message::Plain(text)) {}
+    explicit Error(const char* text) : Error(std::string(text)) {}
+    explicit Error(Message message)
+        : std::runtime_error(message.English()), message_(std::move(message)) {}
+    const Message& message() const { return message_; }
+
+  private:
+    Message message_;
 };
 
 // A file could not be opened, read, written or renamed.

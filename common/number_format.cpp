@@ -199,7 +199,9 @@ bool TryParseDecimal(std::string_view text, double& out) {
 std::int64_t ParseInteger(std::string_view text) {
     std::int64_t v = 0;
     if (!TryParseInteger(text, v)) {
-        throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
+        throw ConversionError(
+            Message(KVO_TR_NOOP("kvo::Messages", "'%1' is not a valid integer value"),
+                    {std::string(text)}));
     }
     return v;
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "common/cp1252.h"
+#include "common/errors.h"
 
 namespace kvo {
 
@@ -11,6 +12,21 @@ QString Translated(const char* context, std::string_view text) {
     // The catalogue holds the sources as UTF-8.
     const QByteArray source = FromCp1252(text).toUtf8();
     return QCoreApplication::translate(context, source.constData());
+}
+
+QString Translated(const Message& message) {
+    if (!message.Translatable()) return FromCp1252(message.Text());
+    std::vector<QString> args;
+    args.reserve(message.Args().size());
+    for (const Message& a : message.Args()) args.push_back(Translated(a));
+    const QString pattern = Translated(kMessageContext, message.Text());
+    if (args.empty()) return pattern;
+    return FillPlaceholders(pattern, args, [](QChar c) { return static_cast<int>(c.unicode()); });
+}
+
+QString ErrorText(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Error*>(&error)) return Translated(own->message());
+    return FromCp1252(error.what());
 }
 
 std::string TranslatedCp1252(const char* context, std::string_view text) {

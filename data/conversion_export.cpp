@@ -101,7 +101,8 @@ std::string LineWith(LineReader& in, std::string_view mark, const std::filesyste
     while (in.Next(line)) {
         if (LineContains(line, mark)) return std::string(line);
     }
-    throw Error("File " + source.string() + " has no " + std::string(mark) + " line");
+    throw Error(Message(KVO_TR_NOOP("kvo::Messages", "File %1 has no %2 line"),
+                        {source.string(), std::string(mark)}));
 }
 
 void WriteRawHeading(BufferedOutput& out, int n) {
@@ -123,17 +124,19 @@ void WriteRawHeading(BufferedOutput& out, int n) {
 // and the line (`in` stands just after it, which began at byte `start`).
 char* PutRawUnit(char* p, int unit, std::string_view line, const LineReader& in,
                  std::uint64_t start) {
-    auto fail = [&](const std::string& what) {
+    auto fail = [&](const char* what) {
         // Counted only here: the line number costs nothing while all goes well.
         const std::uint64_t number = CountLineFeeds(in.Path(), 0, start, in.Identity()) + 1;
-        throw ConversionError("File " + in.Path().string() + " line " + std::to_string(number) +
-                              ": " + what + QuotedLine(line));
+        throw ConversionError(
+            Message(KVO_TR_NOOP("kvo::Messages", "File %1 line %2: %3%4"),
+                    {in.Path().string(), number, Message(what), QuotedLine(line)}));
     };
     std::int64_t v[16];
-    if (!ParseUnitLinePadded(line, v)) fail("a value is not an integer: ");
+    if (!ParseUnitLinePadded(line, v))
+        fail(KVO_TR_NOOP("kvo::Messages", "a value is not an integer: "));
     if (unit == 0) {
         const std::optional<DateTime> time = MasterLineTime(v);
-        if (!time) fail("impossible date: ");
+        if (!time) fail(KVO_TR_NOOP("kvo::Messages", "impossible date: "));
         const MasterFields master = DecodeMasterLine(v);
         p = PutInt(p, master.number);
         *p++ = '\t';

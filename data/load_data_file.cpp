@@ -318,9 +318,14 @@ int IntegerField(const ParameterBlock& block, int unit, int index) {
     std::int64_t v = 0;
     if (!TryParseInteger(text, v) || v < std::numeric_limits<int>::min() ||
         v > std::numeric_limits<int>::max()) {
-        throw ConversionError(std::string(KeyOf(unit, index)) +
-                              (unit > 0 ? " of sensor " + std::to_string(unit) : "") + ": '" +
-                              text + "' is not a valid integer value");
+        if (unit > 0) {
+            throw ConversionError(Message(
+                KVO_TR_NOOP("kvo::Messages", "%1 of sensor %2: '%3' is not a valid integer value"),
+                {std::string(KeyOf(unit, index)), unit, text}));
+        }
+        throw ConversionError(
+            Message(KVO_TR_NOOP("kvo::Messages", "%1: '%2' is not a valid integer value"),
+                    {std::string(KeyOf(unit, index)), text}));
     }
     return static_cast<int>(v);
 }
@@ -438,15 +443,18 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
 
     outcome.headerLines = DetectHeaderLines(in);
     auto refuse = [&](const char* reason) {
-        outcome.reason = reason;
+        outcome.reason = Message(reason);
         return outcome;
     };
     if (outcome.headerLines == 64 && checkEnd && !HasEndMarker(path)) {
-        return refuse("no END line: the file is not complete (Import opens it as it is)");
+        return refuse(KVO_TR_NOOP(
+            "kvo::Messages", "no END line: the file is not complete (Import opens it as it is)"));
     }
-    if (!SkipTo(in, kHeaderMark)) return refuse("no HEADER line: not a data file");
+    if (!SkipTo(in, kHeaderMark))
+        return refuse(KVO_TR_NOOP("kvo::Messages", "no HEADER line: not a data file"));
     const int n = ReadHeader(in, outcome.headerLines, block, store);
-    if (!SkipTo(in, kMeasurementsMark)) return refuse("no MEASUREMENTS line: not a data file");
+    if (!SkipTo(in, kMeasurementsMark))
+        return refuse(KVO_TR_NOOP("kvo::Messages", "no MEASUREMENTS line: not a data file"));
 
     // The measurements are split into parts of about equal size, loaded side by side. Blocks
     // are found by position (N + 2 lines each), so every part first needs the number of lines

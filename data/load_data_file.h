@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/message.h"
 #include "common/progress.h"
 #include "data/measurement_store.h"
 #include "params/parameter_block.h"
@@ -23,7 +24,7 @@ enum class LoadResult {
 struct LoadOutcome {
     LoadResult result = LoadResult::Refused;
     int headerLines = 64;  // per unit: 64, or 32 for the older layout
-    std::string reason;    // why the file was refused ("no END line (open it with Import)"...)
+    Message reason;        // why the file was refused ("no END line: the file is not complete...")
     // Loaded: the measurement blocks of the file, and the numbers (from 0) of the first ones
     // dropped (an impossible date, a value that is not a number).
     std::uint64_t blocks = 0;

@@ -273,14 +273,14 @@ void TFormDisplay::ButtonOKClick() {
         range = DisplayRange(config_, store_);
     } catch (const std::exception& e) {
         // The window stays open; nothing is drawn or saved.
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
         return;
     }
     if (draw) draw(config_, numbers, range);
     try {
         config_.Save(iniPath_);
     } catch (const std::exception& e) {
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
     }
     accept();
 }

@@ -23,7 +23,9 @@ class NoSerialPort : public SerialPort {
     std::string Read(std::size_t, const SerialTimeouts&, int) override { return {}; }
     std::size_t BytesWaiting(int) override { return 0; }
     bool Failed() const override { return true; }
-    std::string ErrorText() const override { return "no serial port beside a simulated probe"; }
+    std::string ErrorText() const override {
+        return KVO_TR_NOOP("kvo::Messages", "no serial port beside a simulated probe");
+    }
 };
 
 // Three weeks of a three-sensor campaign, every 15 minutes, from `start`.

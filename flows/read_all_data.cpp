@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "flows/probe_bracket.h"
 #include "flows/read_resume.h"
+#include "link/link_messages.h"
 #include "link/serial_channel.h"
 
 namespace kvo {
@@ -82,25 +83,25 @@ ReadAllDataResult ReadAllData(ProbeLink& link, WorkingCopy& workingCopy,
     part.announced = result.counter;
     part.held = result.counter;
     // The records of a transfer that broke off become the part to resume; the error says so.
-    const auto keepCut = [&](const char* what) {
-        std::string text = what;
+    const auto keepCut = [&](const Message& fault) {
         std::error_code ec;
         if (keepsCut && std::filesystem::exists(cutPath, ec)) {
             try {
                 int dropped = 0;
                 const int kept = KeepPartialRead(dir, cutPath, /*move=*/true, part, &dropped);
                 if (kept > 0) {
-                    text += ". The " + std::to_string(kept) + " measurements are kept in " +
-                            std::string(kPartFileName) + ": the next read can resume from there";
-                }
-                if (dropped > 0) {
-                    text += " (" + std::to_string(dropped) +
-                            " records received after a damaged one were left out)";
+                    const Message text =
+                        KeptForResumeMessage(fault, kept, std::string(kPartFileName));
+                    if (dropped == 0) return text;
+                    return Message(KVO_TR_NOOP("kvo::Messages",
+                                               "%1 (%2 records received after a damaged "
+                                               "one were left out)"),
+                                   {text, dropped});
                 }
             } catch (const std::exception&) {
             }
         }
-        return text;
+        return NothingKeptMessage(fault);
     };
     bool readOk = false;
     if (result.counter >= 2) {
@@ -112,9 +113,9 @@ ReadAllDataResult ReadAllData(ProbeLink& link, WorkingCopy& workingCopy,
             readOk = ReadMemoryWithProgress(link, workingCopy, request.memory, result.counter,
                                             block.SensorCount(), cutPath, sink, abort);
         } catch (const IoError& e) {
-            throw IoError(keepCut(e.what()));
+            throw IoError(keepCut(e.message()));
         } catch (const PortError& e) {
-            throw PortError(keepCut(e.what()));
+            throw PortError(keepCut(e.message()));
         }
     }
     bracket.Close();

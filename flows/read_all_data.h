@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/message.h"
 #include "common/progress.h"
 #include "data/measurement_store.h"
 #include "flows/flow_outcome.h"
@@ -25,7 +26,7 @@ struct ReadAllDataResult {
     // resume was refused (KVO_TR_NOOP "kvo::Outcome").
     int resent = 0;
     std::string_view refusal;
-    std::string refusalDetail;  // which record and which bytes, when there is more to say
+    Message refusalDetail;  // which record and which bytes, when there is more to say
 };
 
 struct ReadAllDataRequest {

@@ -11,6 +11,7 @@
 #include "common/safe_file.h"
 #include "common/translatable.h"
 #include "flows/probe_bracket.h"
+#include "link/link_messages.h"
 #include "link/qpx204/protocol.h"
 #include "link/qpx204/serial_interval.h"
 #include "link/serial_channel.h"
@@ -211,9 +212,9 @@ ResumedRecords MergeResumedRecords(std::string_view held, std::string_view rest,
         merged.refusal = KVO_TR_NOOP("kvo::Outcome",
                                      "The probe sent a measurement already read with other "
                                      "values: it is not the memory of the interrupted read.");
-        merged.detail = "Measurement " + std::to_string(RecordNumber(b)) + " (record " +
-                        std::to_string(h + 1) + " held): bytes " + std::to_string(first + 1) +
-                        " to " + std::to_string(last + 1) + " differ";
+        merged.detail = Message(
+            KVO_TR_NOOP("kvo::Messages", "Measurement %1 (record %2 held): bytes %3 to %4 differ"),
+            {RecordNumber(b), h + 1, first + 1, last + 1});
         return merged;
     }
     if (!joins) {
@@ -319,15 +320,14 @@ ReadAllDataResult ResumeReadAllData(ProbeLink& link, SerialLink& serial, Working
         longer.held = static_cast<int>(joined.records.size() / l);
         return KeepPartialRead(dir, cutPath, /*move=*/true, longer);
     };
-    const auto stopped = [&](const char* what) {
-        std::string text = what;
+    const auto stopped = [&](const Message& fault) {
         try {
-            text += ". The " + std::to_string(keepCut()) + " measurements are kept in " +
-                    std::string(kPartFileName) + ": the resume can go on from there";
+            return KeptForResumeMessage(fault, keepCut(), std::string(kPartFileName));
         } catch (const std::exception&) {
-            text += ". " + std::string(kPartFileName) + " is kept: the resume can be tried again";
+            return Message(
+                KVO_TR_NOOP("kvo::Messages", "%1. %2 is kept: the resume can be tried again"),
+                {fault, std::string(kPartFileName)});
         }
-        return text;
     };
     int got = 0;
     sink.EnableCancel(true);
@@ -337,10 +337,10 @@ ReadAllDataResult ResumeReadAllData(ProbeLink& link, SerialLink& serial, Working
             FormatDateTime(end, DateTimeFormat::Date), block, restPath, sink, abort, cutPath);
     } catch (const IoError& e) {
         sink.EnableCancel(false);
-        throw IoError(stopped(e.what()));
+        throw IoError(stopped(e.message()));
     } catch (const PortError& e) {
         sink.EnableCancel(false);
-        throw PortError(stopped(e.what()));
+        throw PortError(stopped(e.message()));
     }
     sink.EnableCancel(false);
     bracket.Close();

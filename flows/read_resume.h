@@ -69,7 +69,7 @@ struct ResumedRecords {
     std::string_view refusal;
     // Which record and which bytes, when a record sent again differs from the one held
     // ("measurement 481 (record 481 held): bytes 9 to 12 differ").
-    std::string detail;
+    Message detail;
 };
 ResumedRecords MergeResumedRecords(std::string_view held, std::string_view rest,
                                    std::size_t recordLength, int count, bool whole = true);

@@ -1,5 +1,7 @@
 #include "link/serial_channel.h"
 
+#include "link/link_messages.h"
+
 namespace kvo {
 
 SerialChannel::SerialChannel(SerialPort& port, LinkClock& clock,
@@ -13,17 +15,17 @@ void SerialChannel::SetTimeOuts(int t) {
 void SerialChannel::ComPortFlush() {
     while (port_.BytesWaiting(0) > 0) {
         port_.Read(port_.BytesWaiting(0), timeouts_, 0);
-        if (port_.Failed()) throw PortError(port_.ErrorText());
+        if (port_.Failed()) throw PortError(PortLostMessage(portName_, port_.ErrorText()));
     }
 }
 
 void SerialChannel::ComPortWriteStr(std::string_view s) {
-    if (!port_.Write(s)) throw PortError(port_.ErrorText());
+    if (!port_.Write(s)) throw PortError(PortLostMessage(portName_, port_.ErrorText()));
 }
 
 std::string SerialChannel::ComPortReadStr(std::size_t count) {
     std::string s = port_.Read(count, timeouts_, boundMs_);
-    if (port_.Failed()) throw PortError(port_.ErrorText());
+    if (port_.Failed()) throw PortError(PortLostMessage(portName_, port_.ErrorText()));
     return s;
 }
 

@@ -8,15 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "common/errors.h"
 #include "link/link_clock.h"
 #include "link/serial_port.h"
 
 namespace kvo {
 
-// Raised inside the link when the port itself fails.
-class PortError : public std::runtime_error {
+// Raised inside the link when the port itself fails (PortLostMessage, link/link_messages.h).
+class PortError : public Error {
   public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 class SerialChannel {

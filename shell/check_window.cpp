@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "common/cp1252.h"
+#include "common/translated_text.h"
 #include "link/qpx204/usb_commands.h"
 #include "shell/serial_monitor_window.h"
 
@@ -129,11 +130,11 @@ void TFormCheck::OpenTests() {
     const bool portOpen = port.IsOpen() || port.Open(links_.Serial().PortName());
     open();
     if (!portOpen) {
-        dialogs_.Warning(
-            this, tr("The serial port %1 cannot be opened (%2): the FTP check will "
-                     "not show what the probe prints. The sensor check works over "
-                     "USB.")
-                      .arg(FromCp1252(links_.Serial().PortName()), FromCp1252(port.ErrorText())));
+        dialogs_.Warning(this, tr("The serial port %1 cannot be opened (%2): the FTP check will "
+                                  "not show what the probe prints. The sensor check works over "
+                                  "USB.")
+                                   .arg(FromCp1252(links_.Serial().PortName()),
+                                        Translated(Message(port.ErrorText()))));
     }
 }
 
@@ -168,7 +169,7 @@ void TFormCheck::CheckSensorsClick() {
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(FromCp1252(memo));
     memo_->setTextCursor(cursor);
-    for (const std::string& verdict : report->verdicts) results_->addItem(FromCp1252(verdict));
+    for (const Message& verdict : report->verdicts) results_->addItem(Translated(verdict));
 }
 
 void TFormCheck::CheckFTPClick() {

@@ -14,6 +14,7 @@
 #include "common/computer_clock.h"
 #include "common/cp1252.h"
 #include "common/errors.h"
+#include "common/translated_text.h"
 #include "flows/probe_setup.h"
 
 namespace kvo {
@@ -149,7 +150,7 @@ void TFormClock::Run(bool modify) {
         done = true;
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     QApplication::restoreOverrideCursor();

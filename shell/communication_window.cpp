@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "common/cp1252.h"
+#include "common/translated_text.h"
 #include "link/usb_transport.h"
 
 namespace kvo {
@@ -157,7 +158,7 @@ void TFormCommunication::ButtonOKClick() {
     try {
         s.Save(iniPath_);
     } catch (const std::exception& e) {
-        QMessageBox::critical(this, windowTitle(), FromCp1252(e.what()));
+        QMessageBox::critical(this, windowTitle(), ErrorText(e));
         return;
     }
     settings_ = s;

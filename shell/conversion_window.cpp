@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "common/cp1252.h"
+#include "common/translated_text.h"
 #include "data/conversion_export.h"
 
 namespace kvo {
@@ -206,7 +207,7 @@ void TFormConversion::ConvertButtonClick() {
         done = true;
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     QApplication::restoreOverrideCursor();

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "common/cp1252.h"
+#include "common/translated_text.h"
 
 namespace kvo {
 
@@ -11,7 +12,7 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        QMessageBox::critical(activeWindow(), applicationDisplayName(), FromCp1252(e.what()));
+        QMessageBox::critical(activeWindow(), applicationDisplayName(), ErrorText(e));
     } catch (...) {
         QMessageBox::critical(activeWindow(), applicationDisplayName(),
                               QCoreApplication::translate(context_, unexpected_));

@@ -107,7 +107,7 @@ std::unique_ptr<kvo::ProbeLinks> OpenLinks(bool demo, const std::filesystem::pat
         try {
             options.usbFilter = kvo::LoadUsbFilter(workdir / "kvo.ini");
         } catch (const std::exception& e) {
-            dialogs.Error(nullptr, kvo::FromCp1252(e.what()));  // and look for any probe
+            dialogs.Error(nullptr, kvo::ErrorText(e));  // and look for any probe
         }
     }
     return kvo::OpenProbeLinks(options, clock);

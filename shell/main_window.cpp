@@ -119,7 +119,7 @@ void TFormMain::Guarded(F&& command) {
         command();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
     }
 }
 
@@ -215,7 +215,7 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
         try {
             comm_ = CommSettings::Load(IniPath());
         } catch (const std::exception& e) {
-            dialogs_.Error(this, FromCp1252(e.what()));
+            dialogs_.Error(this, ErrorText(e));
         }
         ApplyCommMode(comm_.mode);
     }
@@ -560,8 +560,8 @@ bool TFormMain::OuvrirSession(const std::filesystem::path& fichier, bool control
     QApplication::restoreOverrideCursor();
     if (!ok) {
         // The usual words first, then which file and why.
-        dialogs_.Warning(this, tr("Invalid file") + "\n" +
-                                   FromCp1252(fichier.string() + ": " + session_->RefusalReason()));
+        dialogs_.Warning(this, tr("Invalid file") + "\n" + FromCp1252(fichier.string()) + ": " +
+                                   Translated(session_->RefusalReason()));
         return false;
     }
     UpdateMenus();
@@ -749,7 +749,7 @@ void TFormMain::ReadAllDataFlow(Memory memory) {
             dialogs_.Warning(
                 this, Translated("kvo::Outcome", r.refusal) +
                           (r.refusalDetail.empty() ? QString()
-                                                   : " (" + FromCp1252(r.refusalDetail) + ")") +
+                                                   : " (" + Translated(r.refusalDetail) + ")") +
                           "\n" + Translated("kvo::Outcome", OutcomeMessage(r.outcome)));
         } else if (r.outcome == FlowOutcome::Cancelled && r.keptForResume > 0) {
             dialogs_.Information(this, tr("The %1 measurements received are kept: the next Read "
@@ -895,7 +895,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
                     session_->SaveUnchanged(ToPath(f));
                 } catch (const std::exception& e) {
                     // Not saved: say why and stay, so that nothing is lost.
-                    dialogs_.Error(this, FromCp1252(e.what()));
+                    dialogs_.Error(this, ErrorText(e));
                     close = false;
                 }
             }
@@ -905,7 +905,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     try {
         block_.SaveParameters(IniPath());
     } catch (const std::exception& e) {
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
     }
     if (!close) {
         event->ignore();

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/cp1252.h"
+#include "common/translated_text.h"
 #include "data/conversion_export.h"
 #include "data/merge.h"
 
@@ -116,7 +117,7 @@ void TFormMerge::ButtonOrigineClick() {
             dialogs_.Warning(this, tr("File ") + FromPath(picks.invalid) + tr(" is invalid"));
         }
     } catch (const std::exception& e) {
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
     }
     if (!sources_.empty()) {
         destination_->setText(QFileInfo(picked.front()).absolutePath());
@@ -186,7 +187,7 @@ void TFormMerge::MergeButtonClick() {
         ending = Merge();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     QApplication::restoreOverrideCursor();

@@ -175,7 +175,7 @@ void TFormConfig::Guarded(F&& operation) {
         operation();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
     }
 }
 

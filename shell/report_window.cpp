@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "common/cp1252.h"
+#include "common/translated_text.h"
 
 namespace kvo {
 
@@ -130,7 +131,7 @@ void TFormReport::Refresh() {
         valid_ = false;
         summary_ = CampaignSummary{};
         preview_->setPixmap(QPixmap());
-        preview_->setText(FromCp1252(e.what()));
+        preview_->setText(ErrorText(e));
         save_->setEnabled(false);
         return;
     }
@@ -150,7 +151,7 @@ void TFormReport::SaveClick() {
         SaveReportReference(iniPath_, reference_->value());
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
         return;
     }
     QApplication::restoreOverrideCursor();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/message.h"
 #include "data/measurement_store.h"
 #include "flows/working_copy.h"
 #include "link/probe_link.h"
@@ -40,7 +41,7 @@ class Session {
     // stays as it was. Throws IoError and ConversionError.
     bool OuvrirSession(const std::filesystem::path& fichier, bool controle);
     // Why the last OuvrirSession was refused.
-    const std::string& RefusalReason() const { return refusal_; }
+    const Message& RefusalReason() const { return refusal_; }
     // What the last open left out, to be said (the last block cut by the end of the file).
     bool LastBlockCut() const { return lastBlockCut_; }
     // After a read: the working copy was written and loaded.
@@ -60,7 +61,7 @@ class Session {
     MeasurementStore& store_;
     SessionState state_ = SessionState::NoData;
     std::filesystem::path currentFile_;
-    std::string refusal_;
+    Message refusal_;
     bool lastBlockCut_ = false;
 };
 

@@ -87,7 +87,7 @@ void TFormUSBIO::Guarded(F&& action) {
     try {
         action();
     } catch (const std::exception& e) {
-        ShowErrorText(Q(e.what()));
+        ShowErrorText(ErrorText(e));
     }
     QApplication::restoreOverrideCursor();
 }

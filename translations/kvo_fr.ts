@@ -304,6 +304,109 @@ Cliquez sur un axe pour saisir ses limites.</translation>
     </message>
 </context>
 <context>
+    <name>kvo::Messages</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>« %1 » n&apos;est pas un nombre entier valide</translation>
+    </message>
+    <message>
+        <source>File %1 has no %2 line</source>
+        <translation>Le fichier %1 n&apos;a pas de ligne %2</translation>
+    </message>
+    <message>
+        <source>File %1 line %2: %3%4</source>
+        <translation>Fichier %1 ligne %2 : %3%4</translation>
+    </message>
+    <message>
+        <source>a value is not an integer: </source>
+        <translation>une valeur n&apos;est pas un nombre entier : </translation>
+    </message>
+    <message>
+        <source>impossible date: </source>
+        <translation>date impossible : </translation>
+    </message>
+    <message>
+        <source>%1 of sensor %2: &apos;%3&apos; is not a valid integer value</source>
+        <translation>%1 du capteur %2 : « %3 » n&apos;est pas un nombre entier valide</translation>
+    </message>
+    <message>
+        <source>%1: &apos;%2&apos; is not a valid integer value</source>
+        <translation>%1 : « %2 » n&apos;est pas un nombre entier valide</translation>
+    </message>
+    <message>
+        <source>no END line: the file is not complete (Import opens it as it is)</source>
+        <translation>pas de ligne END : le fichier n&apos;est pas complet (Importer l&apos;ouvre tel quel)</translation>
+    </message>
+    <message>
+        <source>no HEADER line: not a data file</source>
+        <translation>pas de ligne HEADER : ce n&apos;est pas un fichier de données</translation>
+    </message>
+    <message>
+        <source>no MEASUREMENTS line: not a data file</source>
+        <translation>pas de ligne MEASUREMENTS : ce n&apos;est pas un fichier de données</translation>
+    </message>
+    <message>
+        <source>The probe was disconnected</source>
+        <translation>La sonde a été déconnectée</translation>
+    </message>
+    <message>
+        <source>not a serial port (a regular file)</source>
+        <translation>ce n&apos;est pas un port série (un fichier ordinaire)</translation>
+    </message>
+    <message>
+        <source>not a serial port</source>
+        <translation>ce n&apos;est pas un port série</translation>
+    </message>
+    <message>
+        <source>The connection to the probe on %1 was lost: the port stopped working (%2). Check the cable and that the probe is on</source>
+        <translation>La liaison avec la sonde sur %1 est perdue : le port ne fonctionne plus (%2). Vérifiez le câble et que la sonde est allumée</translation>
+    </message>
+    <message>
+        <source>The probe stopped sending after %1 of %2 measurements</source>
+        <translation>La sonde a cessé d&apos;envoyer après %1 mesures sur %2</translation>
+    </message>
+    <message>
+        <source>%1. The %2 measurements are kept in %3: the next read can resume from there</source>
+        <translation>%1. Les %2 mesures sont conservées dans %3 : la prochaine lecture pourra reprendre à partir de là</translation>
+    </message>
+    <message>
+        <source>%1. Nothing of this read was kept; the data loaded before are unchanged</source>
+        <translation>%1. Rien de cette lecture n&apos;a été conservé ; les données chargées avant sont inchangées</translation>
+    </message>
+    <message>
+        <source>The probe did not start sending the interval</source>
+        <translation>La sonde n&apos;a pas commencé à envoyer l&apos;intervalle</translation>
+    </message>
+    <message>
+        <source>The probe sent an incomplete parameter block (%1 of %2 bytes)</source>
+        <translation>La sonde a envoyé un bloc de paramètres incomplet (%1 octets sur %2)</translation>
+    </message>
+    <message>
+        <source>Sensor #%1 : ERROR</source>
+        <translation>Capteur n°%1 : ERREUR</translation>
+    </message>
+    <message>
+        <source>Sensor #%1 : OK</source>
+        <translation>Capteur n°%1 : OK</translation>
+    </message>
+    <message>
+        <source>The probe sent an incomplete header (%1 of %2 bytes)</source>
+        <translation>La sonde a envoyé un en-tête incomplet (%1 octets sur %2)</translation>
+    </message>
+    <message>
+        <source>no serial port beside a simulated probe</source>
+        <translation>pas de port série à côté d&apos;une sonde simulée</translation>
+    </message>
+    <message>
+        <source>%1 (%2 records received after a damaged one were left out)</source>
+        <translation>%1 (%2 enregistrements reçus après un enregistrement endommagé ont été écartés)</translation>
+    </message>
+    <message>
+        <source>%1. %2 is kept: the resume can be tried again</source>
+        <translation>%1. %2 est conservé : la reprise peut être tentée à nouveau</translation>
+    </message>
+</context>
+<context>
     <name>kvo::Outcome</name>
     <message>
         <source>Connexion Failed !</source>

@@ -19,6 +19,7 @@
 #include "common/cp1252.h"
 #include "common/rounding.h"
 #include "common/safe_file.h"
+#include "common/translated_text.h"
 #include "flows/tern3_flows.h"
 #include "viewer/count_scale_dialog.h"
 #include "viewer/tern3_texts.h"
@@ -218,7 +219,7 @@ void TFormEtalonnageHT::DepartClick() {
         started = sweep_->Start(s);
     } catch (const std::exception& e) {
         unsetCursor();
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
         return;
     }
     unsetCursor();
@@ -260,7 +261,7 @@ void TFormEtalonnageHT::Tick() {
         ticking_ = false;
         sweep_->Stop();
         EndOfRun();
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
         return;
     }
     ticking_ = false;
@@ -320,7 +321,7 @@ void TFormEtalonnageHT::SauverClick() {
         WriteFileSafely(file.toStdString(),
                         CalibrationResultsText(SettingsOfBoxes(), sweep_->Points(), now()));
     } catch (const std::exception& e) {
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
     }
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "common/cp1252.h"
+#include "common/translated_text.h"
 #include "flows/tern3_flows.h"
 #include "shell/guarded_application_gui.h"
 #include "shell/language.h"
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
         try {
             linkOptions.usbFilter = kvo::LoadUsbFilter(workdir / std::string(kvo::kTern3IniName));
         } catch (const std::exception& e) {
-            dialogs.Error(nullptr, kvo::FromCp1252(e.what()));  // and look for any probe
+            dialogs.Error(nullptr, kvo::ErrorText(e));  // and look for any probe
         }
     }
     const auto links = kvo::OpenTern3Links(linkOptions, clock);

@@ -17,6 +17,7 @@
 #include "common/cp1252.h"
 #include "common/errors.h"
 #include "common/safe_file.h"
+#include "common/translated_text.h"
 #include "maintenance/access.h"
 #include "shell/admin_window.h"
 #include "shell/default_directory_window.h"
@@ -100,7 +101,7 @@ TFormTern3Main::TFormTern3Main(const Tern3WindowOptions& options, QWidget* paren
         try {
             ViewerSettings::SaveDirectory(SettingsFile(), folder);
         } catch (const std::exception& e) {
-            dialogs_.Error(this, FromCp1252(e.what()));
+            dialogs_.Error(this, ErrorText(e));
         }
     });
     configWindow_ = new TFormTern3Config(links_.Probe(), dialogs_, SettingsFile(), this);
@@ -226,7 +227,7 @@ void TFormTern3Main::MenuReadClick() {
         result = ReadTern3(links_.Probe(), o, *readWindow_,
                            [this] { return readWindow_->AbortRequested(); });
     } catch (const std::exception& e) {
-        failure = FromCp1252(e.what());
+        failure = ErrorText(e);
     }
     readWindow_->Finish();
     QApplication::restoreOverrideCursor();
@@ -249,7 +250,7 @@ void TFormTern3Main::MenuReadClick() {
     try {
         text_->setPlainText(FromCp1252(ReadWholeFile(result.dataFile)));
     } catch (const std::exception& e) {
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
         return;
     }
     logo_->hide();
@@ -288,7 +289,7 @@ QString TFormTern3Main::SaveData() {
                                       "dossier."));
             continue;
         } catch (const std::exception& e) {
-            dialogs_.Error(this, FromCp1252(e.what()));
+            dialogs_.Error(this, ErrorText(e));
             return {};
         }
         return file;
@@ -341,7 +342,7 @@ void TFormTern3Main::RestartInLanguage(bool english) {
     try {
         ViewerSettings::SaveLanguage(SettingsFile(), english);
     } catch (const std::exception& e) {
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
         return;
     }
     restarting_ = true;
@@ -359,7 +360,7 @@ void TFormTern3Main::MenuInitializationClick() {
     try {
         outcome = ReadTern3Clock(links_.Probe(), probeClock);
     } catch (const std::exception& e) {
-        failure = FromCp1252(e.what());
+        failure = ErrorText(e);
     }
     QApplication::restoreOverrideCursor();
     if (!failure.isEmpty()) {

@@ -254,7 +254,7 @@ void TFormTern3Config::OpenIn(Mode mode) {
         try {
             LoadTern3Parameters(IniDocument::Load(settingsFile_), probe_.Values());
         } catch (const std::exception& e) {
-            dialogs_.Error(this, FromCp1252(e.what()));
+            dialogs_.Error(this, ErrorText(e));
         }
     }
     DisplayParameters();
@@ -375,7 +375,7 @@ void TFormTern3Config::ChargerClick() {
                                  .arg(file));
         return;
     } catch (const std::exception& e) {
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
         return;
     }
     DisplayParameters();
@@ -389,7 +389,7 @@ void TFormTern3Config::SauverClick() {
         StoreTern3Parameters(doc, probe_.Values());
         doc.Save(file.toStdString());
     } catch (const std::exception& e) {
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
     }
 }
 
@@ -399,7 +399,7 @@ void TFormTern3Config::LireClick() {
         outcome = ReadTern3Parameters(probe_, Busy());
     } catch (const std::exception& e) {
         Idle();
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
         return;
     }
     Idle();
@@ -417,7 +417,7 @@ void TFormTern3Config::EcrireClick() {
         outcome = WriteTern3Parameters(probe_, Busy());
     } catch (const std::exception& e) {
         Idle();
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
         return;
     }
     Idle();
@@ -434,7 +434,7 @@ void TFormTern3Config::InitialiserClick() {
         result = InitializeTern3(probe_, Busy());
     } catch (const std::exception& e) {
         Idle();
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
         return;
     }
     Idle();
@@ -467,7 +467,7 @@ void TFormTern3Config::FermerClick() {
         doc.Save(settingsFile_);
     } catch (const std::exception& e) {
         // The block stays as shown: the user may close again once the folder is writable.
-        dialogs_.Error(this, FromCp1252(e.what()));
+        dialogs_.Error(this, ErrorText(e));
         return;
     }
     accept();

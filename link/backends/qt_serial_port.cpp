@@ -4,6 +4,8 @@
 #include <QSerialPort>
 #include <filesystem>
 
+#include "common/translatable.h"
+
 namespace kvo {
 
 QtSerialPort::QtSerialPort() : port_(std::make_unique<QSerialPort>()) {}
@@ -16,7 +18,7 @@ void QtSerialPort::NoteError() {
     failed_ = true;
     // The port vanishing under a read is a probe (or an adapter) unplugged.
     error_ = port_->error() == QSerialPort::ResourceError
-                 ? std::string("The probe was disconnected")
+                 ? std::string(KVO_TR_NOOP("kvo::Messages", "The probe was disconnected"))
                  : port_->errorString().toStdString();
 }
 
@@ -26,7 +28,7 @@ bool QtSerialPort::Open(const std::string& name) {
     error_.clear();
     std::error_code ec;
     if (std::filesystem::is_regular_file(name, ec)) {
-        error_ = "not a serial port (a regular file)";
+        error_ = KVO_TR_NOOP("kvo::Messages", "not a serial port (a regular file)");
         return false;
     }
     port_->setPortName(QString::fromStdString(name));
@@ -36,7 +38,7 @@ bool QtSerialPort::Open(const std::string& name) {
     }
     if (!port_->setBaudRate(kBaudRate)) {
         // Opened, but no serial line: a device of another kind.
-        error_ = "not a serial port";
+        error_ = KVO_TR_NOOP("kvo::Messages", "not a serial port");
         port_->close();
         return false;
     }

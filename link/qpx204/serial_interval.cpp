@@ -4,6 +4,7 @@
 #include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/safe_file.h"
+#include "link/link_messages.h"
 #include "link/qpx204/protocol.h"
 
 namespace kvo {
@@ -64,7 +65,8 @@ int RS_ProbeReadInterval(SerialLink& link, int memory, std::string_view startTex
         }
         if (link.Clock().NowMs() - waitStart > kIntervalFirstByteBoundMs) {
             sink.ShowWaiting(false);
-            throw IoError("The probe did not start sending the interval");
+            throw IoError(Message(
+                KVO_TR_NOOP("kvo::Messages", "The probe did not start sending the interval")));
         }
     }
     sink.ShowWaiting(false);
@@ -86,12 +88,10 @@ int RS_ProbeReadInterval(SerialLink& link, int memory, std::string_view startTex
                 break;
             }
             const std::string head = link.ComPortReadStr(3);
-            if (head.size() < 3)
-                throw IoError("The probe stopped sending the interval without its end");
+            if (head.size() < 3) throw IoError(StoppedSendingMessage(count, expected));
             if (static_cast<unsigned char>(head[2]) == 0x80) break;  // the end mark
             const std::string rest = link.ComPortReadStr(l - 3);
-            if (rest.size() < l - 3)
-                throw IoError("The probe stopped sending the interval without its end");
+            if (rest.size() < l - 3) throw IoError(StoppedSendingMessage(count, expected));
             buffer += head;
             buffer += rest;
             ++count;

@@ -6,6 +6,7 @@
 #include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/safe_file.h"
+#include "link/link_messages.h"
 #include "link/probe_constants.h"
 #include "link/qpx204/usb_commands.h"
 
@@ -276,13 +277,12 @@ bool SerialLink::RS_ProbeReadMemory(int memory, int count, int sensors,
         const std::size_t got = port_.ReadAppend(buffer, l, timeouts_, boundMs_);
         if (port_.Failed()) {
             keepCut(i);
-            throw PortError(port_.ErrorText());
+            throw PortError(PortLostMessage(portName_, port_.ErrorText()));
         }
         if (got < l) {
             keepCut(i);
             ComPortWriteStr(std::string(1, kEscape));
-            throw IoError("The probe stopped sending after " + std::to_string(i) + " of " +
-                          std::to_string(count) + " measurements");
+            throw IoError(StoppedSendingMessage(i, count));
         }
         if (buffer.size() >= kWriteStep) {
             try {

@@ -8,6 +8,7 @@
 #include "common/errors.h"
 #include "common/rounding.h"
 #include "common/safe_file.h"
+#include "link/link_messages.h"
 
 namespace kvo {
 
@@ -36,9 +37,10 @@ void ParseHeaderStream(std::span<const std::uint8_t> stream, ParameterBlock& blo
         const std::size_t need =
             kStreamPreamble + static_cast<std::size_t>(units) * kFieldCount * kHeaderRecordSize;
         if (stream.size() < need) {
-            throw IoError("The probe sent an incomplete parameter block (" +
-                          std::to_string(stream.size()) + " of " + std::to_string(need) +
-                          " bytes)");
+            throw IoError(Message(KVO_TR_NOOP("kvo::Messages",
+                                              "The probe sent an incomplete parameter block "
+                                              "(%1 of %2 bytes)"),
+                                  {stream.size(), need}));
         }
     };
     auto record = [&](int unit, int index) {
@@ -71,8 +73,9 @@ SensorReport BuildSensorReport(std::span<const std::uint8_t> reply, int ncartes)
         if (i >= 1) {
             const std::uint8_t status = reply[static_cast<std::size_t>(i * 16 + 12)];
             const bool error = status == 0 || (status & 0x0F) != 0;
-            report.verdicts.push_back("Sensor #" + std::to_string(i) + " : " +
-                                      (error ? "ERROR" : "OK"));
+            report.verdicts.push_back(
+                error ? Message(KVO_TR_NOOP("kvo::Messages", "Sensor #%1 : ERROR"), {i})
+                      : Message(KVO_TR_NOOP("kvo::Messages", "Sensor #%1 : OK"), {i}));
         }
     }
     report.memo += "\r\n";
@@ -207,8 +210,9 @@ bool UsbProbe::USB_ProbeReadMemory(int /*memory*/, int count, int sensors,
         count == 0 ? kStreamPreamble
                    : kStreamPreamble + static_cast<std::uint64_t>(count - 1) * s + l;
     if (pipe.bytes < needed) {
-        throw IoError("The probe sent " + std::to_string(pipe.bytes) + " of " +
-                      std::to_string(expected) + " bytes of its memory");
+        const std::uint64_t whole =
+            pipe.bytes < kStreamPreamble + l ? 0 : (pipe.bytes - kStreamPreamble - l) / s + 1;
+        throw IoError(StoppedSendingMessage(static_cast<std::int64_t>(whole), count));
     }
     std::ifstream in(link_.ReadStreamPath(), std::ios::binary);
     if (!in) throw IoError("Cannot read file " + link_.ReadStreamPath().string());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/date_time.h"
+#include "common/message.h"
 #include "common/progress.h"
 #include "link/qpx204/protocol.h"
 #include "link/reading_progress.h"
@@ -35,8 +36,8 @@ void ParseHeaderStream(std::span<const std::uint8_t> stream, ParameterBlock& blo
 inline constexpr int kSensorReportMaxSensors = 3;
 
 struct SensorReport {
-    std::string memo;                   // one line per unit: number and 16 bytes
-    std::vector<std::string> verdicts;  // "Sensor #1 : OK"
+    std::string memo;               // one line per unit: number and 16 bytes
+    std::vector<Message> verdicts;  // "Sensor #1 : OK"
 };
 // The report of the 64-byte sensor reply for units 0..ncartes (at most the three sensors the
 // reply holds).

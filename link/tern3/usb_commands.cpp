@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/rounding.h"
 #include "common/safe_file.h"
+#include "link/link_messages.h"
 
 namespace kvo::tern3 {
 
@@ -25,8 +26,9 @@ std::string HeaderRecordValue(std::span<const std::uint8_t> record) {
 
 Header ParseHeaderStream(std::span<const std::uint8_t> stream) {
     if (stream.size() < kHeaderStreamSize) {
-        throw IoError("The probe sent an incomplete header (" + std::to_string(stream.size()) +
-                      " of " + std::to_string(kHeaderStreamSize) + " bytes)");
+        throw IoError(Message(
+            KVO_TR_NOOP("kvo::Messages", "The probe sent an incomplete header (%1 of %2 bytes)"),
+            {stream.size(), kHeaderStreamSize}));
     }
     Header header;
     for (int q = 0; q < kHeaderFields; ++q) {
@@ -187,8 +189,9 @@ bool UsbProbe::USB_ProbeReadMemory(const std::filesystem::path& dumpPath, Readin
         abort);
     if (!pipe.started || pipe.aborted) return false;
     if (pipe.bytes < expected) {
-        throw IoError("The probe sent " + std::to_string(pipe.bytes) + " of " +
-                      std::to_string(expected) + " bytes of its memory");
+        const std::uint64_t whole =
+            pipe.bytes < kStreamPreamble ? 0 : (pipe.bytes - kStreamPreamble) / kRecordSize;
+        throw IoError(StoppedSendingMessage(static_cast<std::int64_t>(whole), count));
     }
     std::ifstream in(link_.ReadStreamPath(), std::ios::binary);
     if (!in) throw IoError("Cannot read file " + link_.ReadStreamPath().string());

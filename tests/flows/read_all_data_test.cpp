@@ -249,8 +249,12 @@ TEST(ReadAllData, EveryFaultEndsInBoundedTimeWithoutTouchingTheFiles) {
             const auto r = f.Run();
             EXPECT_EQ(r.outcome, FlowOutcome::ConnectionFailed) << static_cast<int>(fault);
         } catch (const Error& e) {
-            // A stream that stops is a read error that the general error report shows.
-            EXPECT_NE(std::string(e.what()).find("The probe sent"), std::string::npos) << e.what();
+            // A stream that stops is a read error that the general error report shows: the
+            // header's or the memory's.
+            const std::string what = e.what();
+            EXPECT_TRUE(what.starts_with("The probe stopped sending after") ||
+                        what.starts_with("The probe sent an incomplete parameter block"))
+                << what;
         }
         EXPECT_LT(f.clock.NowMs() - start, 10000) << static_cast<int>(fault);
         EXPECT_EQ(ReadFile(f.dir / "meas.tmp"), "previous dump") << static_cast<int>(fault);

@@ -153,7 +153,7 @@ TEST(PartialRead, MergeDropsWhatIsHeldAndRefusesWhatDoesNotJoin) {
     const ResumedRecords r = MergeResumedRecords(held, other, 32, 200);
     EXPECT_TRUE(r.records.empty());
     EXPECT_NE(std::string(r.refusal).find("with other values"), std::string::npos) << r.refusal;
-    EXPECT_EQ(r.detail, "Measurement 98 (record 99 held): bytes 21 to 21 differ");
+    EXPECT_EQ(r.detail.English(), "Measurement 98 (record 99 held): bytes 21 to 21 differ");
 }
 
 }  // namespace

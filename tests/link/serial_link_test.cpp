@@ -385,7 +385,7 @@ TEST(ReadResume, AResumeCutInTurnKeepsWhatItAddedAndTheNextOneEnds) {
     } catch (const IoError& e) {
         error = e.what();
     }
-    EXPECT_NE(error.find("without its end. The 444 measurements are kept in meas.part"),
+    EXPECT_NE(error.find("measurements. The 444 measurements are kept in meas.part"),
               std::string::npos)
         << error;
     const auto part = LoadPartialRead(f.dir.Path());

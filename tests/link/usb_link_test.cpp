@@ -20,6 +20,12 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
+std::vector<std::string> EnglishOf(const std::vector<Message>& messages) {
+    std::vector<std::string> texts;
+    for (const Message& m : messages) texts.push_back(m.English());
+    return texts;
+}
+
 struct Rig {
     TempDir dir;
     FakeLinkClock clock;
@@ -347,8 +353,9 @@ TEST(UsbCommands, SensorReportVerdicts) {
     reply[32 + 12] = 0x00;  // sensor 2: ERROR (nothing reported)
     reply[48 + 12] = 0x11;  // sensor 3: ERROR (bit 0)
     const SensorReport report = BuildSensorReport(reply, 5);
-    EXPECT_EQ(report.verdicts, (std::vector<std::string>{"Sensor #1 : OK", "Sensor #2 : ERROR",
-                                                         "Sensor #3 : ERROR"}));
+    EXPECT_EQ(
+        EnglishOf(report.verdicts),
+        (std::vector<std::string>{"Sensor #1 : OK", "Sensor #2 : ERROR", "Sensor #3 : ERROR"}));
     EXPECT_EQ(report.memo.substr(0, 35), "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\r\n");
     EXPECT_EQ(std::count(report.memo.begin(), report.memo.end(), '\n'), 5);
 }

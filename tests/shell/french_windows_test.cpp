@@ -6,12 +6,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -20,10 +23,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/translated_text.h"
 #include "display/chart_area.h"
 #include "display/display_window.h"
 #include "display/scale_dialog.h"
 #include "link/backends/qt_serial_port.h"
+#include "link/link_messages.h"
 #include "shell/about_window.h"
 #include "shell/admin_window.h"
 #include "shell/check_window.h"
@@ -50,24 +55,24 @@ using namespace kvo;
 
 namespace {
 
-struct Message {
+struct CatalogueEntry {
     QString context, source, translation, type;
 };
 
-std::vector<Message> ReadCatalogue() {
+std::vector<CatalogueEntry> ReadCatalogue() {
     QFile file(KVO_TS_PATH);
     if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", KVO_TS_PATH);
-    std::vector<Message> messages;
+    std::vector<CatalogueEntry> messages;
     QXmlStreamReader xml(&file);
     QString context;
-    Message m;
+    CatalogueEntry m;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         const auto name = xml.name();
         if (name == u"name") {
             context = xml.readElementText();
         } else if (name == u"message") {
-            m = Message{context, {}, {}, {}};
+            m = CatalogueEntry{context, {}, {}, {}};
         } else if (name == u"source") {
             m.source = xml.readElementText(QXmlStreamReader::IncludeChildElements);
         } else if (name == u"translation") {
@@ -115,6 +120,22 @@ const QRegularExpression kEnglishWords(
     "\\b(Cancel|Close|File|Files|Read|Sensor|Probe|Open|Save|Exit|Print|Please|Window|Display|"
     "Parameters|Reading|Measurements?|Wait|Failed|Error|Password)\\b");
 
+// A serial port that fails under the first command, as an unplugged adapter does.
+class VanishingPort : public SerialPort {
+  public:
+    bool Open(const std::string&) override { return open_ = true; }
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+    bool Write(std::string_view) override { return false; }
+    std::string Read(std::size_t, const SerialTimeouts&, int) override { return {}; }
+    std::size_t BytesWaiting(int) override { return 0; }
+    bool Failed() const override { return true; }
+    std::string ErrorText() const override { return "The probe was disconnected"; }
+
+  private:
+    bool open_ = false;
+};
+
 struct Fixture {
     test::TempDir dir;
     SteadyLinkClock clock{[] { QApplication::processEvents(); }};
@@ -123,10 +144,13 @@ struct Fixture {
     test::ScriptedDialogs dialogs;
     std::unique_ptr<TFormMain> window;
 
-    Fixture() {
+    sim::SimUsbDevice* device = nullptr;
+
+    explicit Fixture(std::unique_ptr<SerialPort> port = std::make_unique<QtSerialPort>()) {
         std::ofstream(dir / "kvo.ini") << "[LANGUAGE]\r\nLangue=Francais\r\n";
-        links = std::make_unique<ProbeLinks>(std::make_unique<sim::SimUsbDevice>(probe),
-                                             std::make_unique<QtSerialPort>(), clock, dir.Path(),
+        auto usb = std::make_unique<sim::SimUsbDevice>(probe);
+        device = usb.get();
+        links = std::make_unique<ProbeLinks>(std::move(usb), std::move(port), clock, dir.Path(),
                                              [](std::string_view) {});
         probe.GenerateCampaign(2, 300, 15, DateTime{2026, 1, 1, 0, 0, 0});
         MainWindowOptions o;
@@ -143,7 +167,7 @@ struct Fixture {
 class FrenchWindowsTest : public QObject {
     Q_OBJECT
 
-    std::vector<Message> catalogue_;
+    std::vector<CatalogueEntry> catalogue_;
     QSet<QString> english_;  // the English texts that have another French text
     QStringList seen_;       // "where: text" of everything looked at
     QStringList faults_;
@@ -210,7 +234,7 @@ class FrenchWindowsTest : public QObject {
     void initTestCase() {
         catalogue_ = ReadCatalogue();
         QVERIFY(catalogue_.size() > 400);
-        for (const Message& m : catalogue_) {
+        for (const CatalogueEntry& m : catalogue_) {
             if (Plain(m.translation) != Plain(m.source)) english_.insert(Plain(m.source));
         }
         QVERIFY(InstallFrenchTranslation(*qApp));
@@ -220,7 +244,7 @@ class FrenchWindowsTest : public QObject {
     // keyboard mnemonic as its English source.
     void theCatalogueIsCompleteAndConsistent() {
         QStringList faults;
-        for (const Message& m : catalogue_) {
+        for (const CatalogueEntry& m : catalogue_) {
             const QString id = m.context + " \"" + m.source + "\"";
             const QString& fr = m.translation;
             if (!m.type.isEmpty() || fr.trimmed().isEmpty()) {
@@ -247,6 +271,19 @@ class FrenchWindowsTest : public QObject {
         QCOMPARE(labels.master[25], std::string("<R\xE9serv\xE9>\t"));
         QCOMPARE(TranslatedChannelNames()[3], std::string("Temp\xE9rature (\xB0"
                                                           "C)"));
+        // A message with arguments that are messages in turn, and a port's own words.
+        const Message lost = KeptForResumeMessage(
+            PortLostMessage("/dev/ttyUSB0", "The probe was disconnected"), 258, "meas.part");
+        QCOMPARE(Translated(lost),
+                 QString::fromUtf8("La liaison avec la sonde sur /dev/ttyUSB0 est perdue : le port "
+                                   "ne fonctionne plus (La sonde a été déconnectée). Vérifiez le "
+                                   "câble et que la sonde est allumée. Les 258 mesures sont "
+                                   "conservées dans meas.part : la prochaine lecture pourra "
+                                   "reprendre à partir de là"));
+        // An argument's own "%1" is not filled again.
+        QCOMPARE(Translated(Message(
+                     KVO_TR_NOOP("kvo::Messages", "'%1' is not a valid integer value"), {"%1%2"})),
+                 QString::fromUtf8("« %1%2 » n'est pas un nombre entier valide"));
     }
 
     void noWindowShowsAnEnglishText() {
@@ -320,6 +357,85 @@ class FrenchWindowsTest : public QObject {
 
         QVERIFY2(faults_.isEmpty(), qPrintable(faults_.join('\n')));
         QVERIFY(seen_.size() > 300);
+    }
+
+    // The messages that come from below the windows (the data, link and flow code) and Qt's
+    // own dialogs speak French too.
+    void errorPathsAndQtDialogsSpeakFrench() {
+        Fixture f(std::make_unique<VanishingPort>());
+        TFormMain& main = *f.window;
+        main.show();
+        f.dialogs.answer = UserDialogs::Answer::Yes;
+
+        // Files that are no data files, or not complete.
+        std::ofstream(f.dir / "junk.kvo") << "random words\r\nEND\r\n";
+        std::ofstream(f.dir / "cut.kvo") << std::string(64, 'x') << "\r\n";
+        for (const char* name : {"junk.kvo", "cut.kvo"}) {
+            f.dialogs.files.push_back(QString::fromStdString((f.dir / name).string()));
+            main.MenuOpenClick();
+        }
+        // A conversion that stops on a line that holds no integer.
+        main.MenuReadClick();
+        main.DisplayWindow()->hide();
+        f.dialogs.files.push_back(QString::fromStdString((f.dir / "good.kvo").string()));
+        main.MenuSaveAsClick();
+        {
+            std::ifstream in(f.dir / "good.kvo", std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            const auto at = text.rfind("\r\n", text.find("END") - 3);
+            text.insert(at + 2, "1\t2\tthree\r\n");
+            std::ofstream(f.dir / "bad.kvo", std::ios::binary) << text;
+        }
+        TFormConversion* conversion = main.ConversionWindow();
+        conversion->FormShow(QString::fromStdString(f.dir.Path().string()));
+        f.dialogs.fileLists.push_back({QString::fromStdString((f.dir / "bad.kvo").string())});
+        conversion->ButtonOrigineClick();
+        conversion->ConvertButton()->click();
+        conversion->hide();
+
+        // A memory read that stops short, then one that loses the probe halfway.
+        for (sim::UsbFault fault :
+             {sim::UsbFault::ShortStream, sim::UsbFault::DisconnectMidStream}) {
+            f.device->faults = {fault};
+            main.MenuReadClick();
+            if (main.DisplayWindow()->isVisible()) main.DisplayWindow()->hide();
+        }
+        f.device->faults.clear();
+
+        // The sensor check's verdicts.
+        main.GrantMaintenanceAccess();
+        main.MenuTestClick();
+        auto* check = main.findChild<TFormCheck*>();
+        QVERIFY(check);
+        check->CheckSensorsClick();
+        CheckWindow(check);
+        check->hide();
+
+        // A serial port that fails before the probe answered: the connection failed.
+        f.links->mode = CommMode::Serial;
+        main.MenuReadClick();
+        f.links->mode = CommMode::Usb;
+
+        QStringList said;
+        for (const QString& text : f.dialogs.shown) said << text.section(": ", 1);
+        for (const QString& text : said) Check("message", text);
+        const QString all = said.join('\n');
+        for (const char* expected :
+             {"pas de ligne HEADER", "pas de ligne END", "une valeur n'est pas un nombre entier",
+              "La sonde a cessé d'envoyer", "Échec de la connexion"}) {
+            QVERIFY2(all.contains(QString::fromUtf8(expected)),
+                     qPrintable(QString::fromUtf8(expected) + " not in:\n" + all));
+        }
+
+        // Qt's file and print dialogs, as the windows open them.
+        QFileDialog files(&main, "x", QString::fromStdString(f.dir.Path().string()));
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        ShowAndCheck(&files);
+        QPrinter printer;
+        QPrintDialog print(&printer, &main);
+        ShowAndCheck(&print);
+
+        QVERIFY2(faults_.isEmpty(), qPrintable(faults_.join('\n')));
     }
 };
 
