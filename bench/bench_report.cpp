@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString((dir / "print.pdf").string()));
         printer.setPageOrientation(QPageLayout::Landscape);
-        kvo::PrintPage(printer, charts.Area().grab(), "bench", "KVO Supervisor Version 1.2.6");
+        kvo::PrintPage(printer, kvo::SharpPicture(charts.Area()), "bench",
+                       "KVO Supervisor Version 1.2.6");
         prints.push_back(Seconds(std::chrono::steady_clock::now() - t0));
     }
     // The campaign report of the whole file: the summary, then the summary and its PDF page.

@@ -1,5 +1,7 @@
 #include "display/chart_export.h"
 
+#include <qcustomplot.h>
+
 #include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
@@ -14,6 +16,62 @@
 #include "params/parameter_block.h"
 
 namespace kvo {
+
+QPicture SharpPicture(QWidget& root) {
+    QPicture picture;
+    QCPPainter painter(&picture);
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+    painter.setClipRect(root.rect());
+    QList<QWidget*> widgets = root.findChildren<QWidget*>();
+    widgets.prepend(&root);
+    for (QWidget* w : widgets) {
+        if (!w->isVisibleTo(&root) && w != &root) continue;
+        const QPoint at = w->mapTo(&root, QPoint(0, 0));
+        if (auto* plot = qobject_cast<QCustomPlot*>(w)) {
+            painter.save();
+            painter.translate(at);
+            plot->toPainter(&painter, plot->width(), plot->height());
+            painter.restore();
+            continue;
+        }
+        // A chart's own children (none today) are part of its drawing.
+        if (w != &root && qobject_cast<QCustomPlot*>(w->parentWidget())) continue;
+        w->render(&painter, at, QRegion(), QWidget::DrawWindowBackground);
+    }
+    painter.end();
+    picture.setBoundingRect(root.rect());
+    return picture;
+}
+
+QPicture SharpPicture(QCustomPlot& plot, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        width = plot.width();
+        height = plot.height();
+    }
+    QPicture picture;
+    QCPPainter painter(&picture);
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+    plot.toPainter(&painter, width, height);
+    painter.end();
+    picture.setBoundingRect(QRect(0, 0, width, height));
+    return picture;
+}
+
+void DrawPicture(QPainter& painter, const QPicture& picture, const QRectF& target) {
+    const QRect from = picture.boundingRect();
+    if (from.isEmpty()) return;
+    // A picture plays scaled by the resolution of the device against its own: undone here.
+    const double dpi = static_cast<double>(picture.logicalDpiX()) / painter.device()->logicalDpiX();
+    const double dpiY =
+        static_cast<double>(picture.logicalDpiY()) / painter.device()->logicalDpiY();
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(dpi * target.width() / from.width(), dpiY * target.height() / from.height());
+    painter.drawPicture(-from.topLeft(), picture);
+    painter.restore();
+}
 
 namespace {
 

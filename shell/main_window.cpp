@@ -28,6 +28,7 @@
 #include "data/data_file.h"
 #include "data/formulas.h"
 #include "display/chart_area.h"
+#include "display/chart_export.h"
 #include "display/display_window.h"
 #include "flows/interval_read.h"
 #include "flows/probe_commands.h"
@@ -395,7 +396,7 @@ void TFormMain::MenuPrintClick() {
                 QApplication::restoreOverrideCursor();
             }
         } restore{printer, before};
-        PrintPage(printer, central_->grab(), printWindow_->Title(), windowTitle());
+        PrintPage(printer, SharpPicture(*central_), printWindow_->Title(), windowTitle());
     });
     update();
 }

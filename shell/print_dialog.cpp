@@ -5,17 +5,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "common/cp1252.h"
 #include "common/errors.h"
+#include "display/chart_export.h"
 #include "shell/print_layout.h"
 
 namespace kvo {
 
-void PrintPage(QPrinter& printer, const QPixmap& picture, const QString& title,
+void PrintPage(QPrinter& printer, const QPicture& picture, const QString& title,
                const QString& caption) {
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -25,10 +27,10 @@ void PrintPage(QPrinter& printer, const QPixmap& picture, const QString& title,
                            : " (" + ToCp1252(printer.outputFileName()) + ")"));
     }
     const QSize page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
-    const PrintPlacement at =
-        PlaceOnPage(picture.width(), picture.height(), page.width(), page.height());
-    painter.drawPixmap(QRect(at.picture.x, at.picture.y, at.picture.width, at.picture.height),
-                       picture);
+    const QRect from = picture.boundingRect();
+    const PrintPlacement at = PlaceOnPage(from.width(), from.height(), page.width(), page.height());
+    DrawPicture(painter, picture,
+                QRectF(at.picture.x, at.picture.y, at.picture.width, at.picture.height));
     const int line = painter.fontMetrics().height();
     painter.drawText(QRect(0, at.titleY, page.width(), line), Qt::AlignHCenter | Qt::AlignTop,
                      title);

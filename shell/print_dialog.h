@@ -4,7 +4,7 @@
 #include <QDialog>
 
 class QLineEdit;
-class QPixmap;
+class QPicture;
 class QPrinter;
 
 namespace kvo {
@@ -27,7 +27,7 @@ class TFormPrint : public QDialog {
 
 // One page: `picture` fitted at 90 % and centred, `title` at the top, `caption` near the
 // bottom left. Throws IoError when the printer cannot start the page.
-void PrintPage(QPrinter& printer, const QPixmap& picture, const QString& title,
+void PrintPage(QPrinter& printer, const QPicture& picture, const QString& title,
                const QString& caption);
 
 }  // namespace kvo

@@ -405,6 +405,10 @@ Cliquez sur un axe pour saisir ses limites.</translation>
         <source>%1. %2 is kept: the resume can be tried again</source>
         <translation>%1. %2 est conservé : la reprise peut être tentée à nouveau</translation>
     </message>
+    <message>
+        <source>Measurement %1 (record %2 held): bytes %3 to %4 differ</source>
+        <translation>Mesure %1 (enregistrement %2 conservé) : les octets %3 à %4 diffèrent</translation>
+    </message>
 </context>
 <context>
     <name>kvo::Outcome</name>

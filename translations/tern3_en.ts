@@ -126,6 +126,10 @@
         <source>Fichier d&apos;étalonnage HT (*.txt)</source>
         <translation>HV calibration file (*.txt)</translation>
     </message>
+    <message>
+        <source>L&apos;imprimante n&apos;a pas pu commencer la page</source>
+        <translation>The printer could not start the page</translation>
+    </message>
 </context>
 <context>
     <name>kvo::TFormTern3About</name>

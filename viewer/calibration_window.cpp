@@ -20,6 +20,7 @@
 #include "common/rounding.h"
 #include "common/safe_file.h"
 #include "common/translated_text.h"
+#include "display/chart_export.h"
 #include "flows/tern3_flows.h"
 #include "viewer/count_scale_dialog.h"
 #include "viewer/tern3_texts.h"
@@ -336,12 +337,18 @@ void TFormEtalonnageHT::ImprimerClick() {
                     QString(13, ' ') + QStringLiteral("Durée comptage(mn)=") +
                     QString::number(minutes_->value()));
     title_->setVisible(true);
-    QCPPainter painter(&printer);
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-    // The chart drawn at screen size, scaled to the page.
+    // The chart laid out 1000 pixels wide with the page's aspect, its drawing scaled to the
+    // page: texts keep their size against the chart whatever the printer's resolution.
+    const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
     const int w = 1000, h = static_cast<int>(1000 * page.height() / page.width());
-    painter.scale(page.width() / w, page.height() / h);
-    plot_->toPainter(&painter, w, h);
+    const QPicture picture = SharpPicture(*plot_, w, h);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        title_->setVisible(false);
+        dialogs_.Error(this, tr("L'imprimante n'a pas pu commencer la page"));
+        return;
+    }
+    DrawPicture(painter, picture, QRectF(QPointF(0, 0), page));
     painter.end();
     title_->setVisible(false);
     plot_->replot();

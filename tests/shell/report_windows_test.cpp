@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QtTest>
 #include <cstdio>
@@ -26,10 +28,15 @@
 #include "sim/qpx204.h"
 #include "sim/sim_usb_device.h"
 #include "tests/support/data_files.h"
+#include "tests/support/pdf_pages.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 
 using namespace kvo;
+using test::DarkPixels;
+using test::PdfPage;
+using test::PdfText;
+using test::TouchesEdge;
 
 namespace {
 
@@ -73,20 +80,6 @@ struct Fixture {
     }
 };
 
-// Pixels of `image` darker than paper.
-int DarkPixels(const QImage& image) {
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 160;
-    return dark;
-}
-
-QImage PdfPage(const QString& pdf, const QString& png) {
-    const QString cmd = "pdftoppm -r 40 -png -singlefile '" + pdf + "' '" + png.chopped(4) + "'";
-    if (std::system(cmd.toLocal8Bit().constData()) != 0) return {};
-    return QImage(png);
-}
-
 }  // namespace
 
 class ReportWindowsTest : public QObject {
@@ -111,6 +104,16 @@ class ReportWindowsTest : public QObject {
         QVERIFY(page.width() > page.height());  // landscape
         // Not blank: the charts' dark lines and frames cover part of the page.
         QVERIFY(DarkPixels(page) > page.width() * page.height() / 200);
+        QVERIFY(!TouchesEdge(page, 3));
+        // Drawn as text and lines, not as a picture of the screen: the title, the caption,
+        // the time axis and the value axis are words of the page.
+        const QString text = PdfText(pdf);
+        for (const QString& word :
+             {QString("Cellar, north wall"), QString("KVO Supervisor"), QString("01/02 00:00"),
+              QString("Radon (Bq/m3)"), QString("Sensor #1"), QString("Smoothing = 1")}) {
+            QVERIFY2(text.contains(word), qPrintable(word + " not in:\n" + text));
+        }
+        QVERIFY2(QRegularExpression("\\b250\\b").match(text).hasMatch(), qPrintable(text));
         QCOMPARE(f.window->PrintWindow()->Title(), QString("Cellar, north wall"));
         QVERIFY(f.window->Charts()->MarksBox()->isVisible());
 

@@ -28,6 +28,7 @@
 #include "shell/usb_test_panel.h"
 #include "sim/sim_usb_device.h"
 #include "sim/tern3.h"
+#include "tests/support/pdf_pages.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/calibration_window.h"
@@ -446,6 +447,23 @@ class Tern3WindowsTest : public QObject {
                            "e de comptage : 2 mn\r\n\r\nHT (V)\tComptage\r\n500\t0\r\n",
                            0) == 0);
         QCOMPARE(std::count(text.begin(), text.end(), '\n'), 5 + 5);
+
+        // Imprimer: the chart on a landscape page, drawn as text and lines, inside the page.
+        const QString pdf = QString::fromStdString((f.dir / "calibration.pdf").string());
+        f.dialogs.printTo = pdf;
+        w->ImprimerClick();
+        const QString printed = test::PdfText(pdf);
+        for (const char* words : {"Comptage(Coups) = f(HT(Volts))", "14/12/26 10:05",
+                                  "Durée comptage(mn)=2", "HT (V)", "Comptage (coups)", "1200"}) {
+            QVERIFY2(printed.contains(QString::fromUtf8(words)),
+                     qPrintable(QString::fromUtf8(words) + " not in:\n" + printed));
+        }
+        const QImage page =
+            test::PdfPage(pdf, QString::fromStdString((f.dir / "calibration.png").string()));
+        QVERIFY(page.width() > page.height());
+        QVERIFY(test::DarkPixels(page) > page.width() * page.height() / 400);
+        QVERIFY(!test::TouchesEdge(page, 3));
+        f.dialogs.printTo.clear();
 
         // Reset, then a sweep stopped after two of six points.
         w->RazClick();
