@@ -8,9 +8,18 @@
 
 namespace kvo {
 
+void SetMessageTitle(const QString& title) {
+    qApp->setProperty("kvoMessageTitle", title);
+}
+
+QString MessageTitle() {
+    const QVariant title = qApp ? qApp->property("kvoMessageTitle") : QVariant();
+    return title.isValid() ? title.toString() : QApplication::applicationDisplayName();
+}
+
 namespace {
 QString Title() {
-    return QApplication::applicationDisplayName();
+    return MessageTitle();
 }
 }  // namespace
 
@@ -55,9 +64,15 @@ QString QtUserDialogs::SaveFile(QWidget* parent, const QString& caption, const Q
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The extension is added before the overwrite question, so the question is about the
     // file that will really be written.
-    const int star = filter.indexOf("*.");
-    if (star >= 0)
-        dialog.setDefaultSuffix(filter.mid(star + 2).section(')', 0, 0).section(' ', 0, 0));
+    // The first extension of the filter chosen ("Pictures (*.bmp *.png)" gives "bmp").
+    const auto suffixOf = [](const QString& f) {
+        const int star = f.indexOf("*.");
+        return star < 0 ? QString() : f.mid(star + 2).section(')', 0, 0).section(' ', 0, 0);
+    };
+    dialog.setDefaultSuffix(suffixOf(filter));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, suffixOf](const QString& f) { dialog.setDefaultSuffix(suffixOf(f)); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
 }

@@ -41,6 +41,11 @@ class UserDialogs {
                                     const QString& folder) = 0;
 };
 
+// The title of every message box: the program's name as its users know it ("KVO Supervisor",
+// "Tern3"), set once at the start; the application's name until then.
+void SetMessageTitle(const QString& title);
+QString MessageTitle();
+
 // The real dialogs.
 class QtUserDialogs : public UserDialogs {
   public:

@@ -226,6 +226,7 @@ void ChartArea::DisplayCharts(const DisplayConfig& config, const AppliedNumbers&
                               const TimeRange& range, const std::string& probeNumber,
                               const std::string& period, bool english) {
     config_ = config;
+    ClearReadout();
     // Axis changes made here are not the user's zoom or scroll.
     syncing_ = true;
     SetHeader(config, numbers, probeNumber, period, english);

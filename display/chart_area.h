@@ -45,6 +45,8 @@ class ChartArea : public QWidget {
     // Display_Windows: lays the windows out from their shown flags.
     void Display_Windows();
     void DeleteCursors();
+    // Empties the cursor's time and value boxes: what they said belonged to other data.
+    void ClearReadout();
     // The cursor at pixel column `x` of line chart `w` (0..2): lines in every chart, readouts
     // filled.
     void MoveCursor(int w, int x);

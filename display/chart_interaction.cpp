@@ -61,6 +61,13 @@ void ChartArea::MoveCursor(int w, int x) {
     if (const auto readout = ReadCursor(series_, w, key)) ShowReadout(*readout);
 }
 
+void ChartArea::ClearReadout() {
+    cursorTime_->clear();
+    for (auto& window : readout_) {
+        for (QLineEdit* box : window) box->clear();
+    }
+}
+
 void ChartArea::ShowReadout(const CursorReadout& r) {
     cursorTime_->setText(QString::fromStdString(ChartKeyText(r.key)));
     for (std::size_t w = 0; w < kLineWindows; ++w) {

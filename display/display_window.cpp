@@ -78,7 +78,8 @@ void TFormDisplay::BuildWindowRow(QGridLayout* grid, int w) {
         }
     }
     if (w < 3) {
-        grid->addWidget(new QLabel(tr("Smoothing")), w, 7);
+        smoothingLabel_[wi] = new QLabel(tr("Smoothing"));
+        grid->addWidget(smoothingLabel_[wi], w, 7);
         smoothing_[wi] = new QLineEdit("1");
         smoothing_[wi]->setMaximumWidth(40);
         grid->addWidget(smoothing_[wi], w, 8);
@@ -207,6 +208,7 @@ void TFormDisplay::ToControls() {
         if (w < 3) {
             smoothing_[wi]->setText(QString::fromStdString(config_.smoothing[wi]));
             smoothing_[wi]->setEnabled(config_.windows[wi]);
+            smoothingLabel_[wi]->setEnabled(config_.windows[wi]);
         }
     }
     summed_->setText(QString::fromStdString(config_.summed));
@@ -254,7 +256,10 @@ void TFormDisplay::WindowBoxChanged(int w) {
     const auto wi = static_cast<std::size_t>(w);
     const bool on = windowBox_[wi]->isChecked();
     list_[wi]->setEnabled(on);
-    if (w < 3) smoothing_[wi]->setEnabled(on);
+    if (w < 3) {
+        smoothing_[wi]->setEnabled(on);
+        smoothingLabel_[wi]->setEnabled(on);
+    }
     if (w < 4) {
         for (std::size_t u = 0; u < 5; ++u)
             unit_[wi][u]->setEnabled(on && !(w == 3 && u == kMasterBox));

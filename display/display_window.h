@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QGroupBox;
 class QHBoxLayout;
 class QLineEdit;
@@ -41,6 +42,7 @@ class TFormDisplay : public QDialog {
         return unit_[static_cast<std::size_t>(w)][static_cast<std::size_t>(u)];
     }
     QLineEdit* SmoothingBox(int w) const { return smoothing_[static_cast<std::size_t>(w)]; }
+    QLabel* SmoothingLabel(int w) const { return smoothingLabel_[static_cast<std::size_t>(w)]; }
     QLineEdit* SummedBox() const { return summed_; }
     QCheckBox* PeakFilterBox() const { return peak_; }
     QPushButton* ColorSquare(int i) const { return color_[static_cast<std::size_t>(i)]; }
@@ -76,6 +78,7 @@ class TFormDisplay : public QDialog {
     std::array<QComboBox*, 5> list_{};
     std::array<std::array<QCheckBox*, 5>, 4> unit_{};
     std::array<QLineEdit*, 3> smoothing_{};
+    std::array<QLabel*, 3> smoothingLabel_{};
     QLineEdit* summed_ = nullptr;
     QCheckBox* peak_ = nullptr;
     std::array<QPushButton*, 5> color_{};

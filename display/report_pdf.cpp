@@ -48,31 +48,74 @@ QString VerdictOf(const SensorSummary& s, const ReportTexts& t) {
     }
 }
 
-// One table: a heading row on grey, then the rows, thin rules; returns the y below it.
-double Table(QPainter& p, double y, const std::vector<double>& widths, const QStringList& heading,
+// The room `text` takes in `font`, wrapped at word boundaries into `width` (page units).
+QSizeF TextSize(QPainter& p, const QFont& font, double width, const QString& text) {
+    p.setFont(font);
+    return p.boundingRect(QRectF(0, 0, width, 1000), Qt::AlignLeft | Qt::TextWordWrap, text).size();
+}
+
+// The width of the longest word of `text`: a column narrower than that would cut it.
+double LongestWord(QPainter& p, const QFont& font, const QString& text) {
+    double widest = 0;
+    for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, TextSize(p, font, 1000, word).width());
+    return widest;
+}
+
+// One table: a heading row on grey, then the rows, thin rules; returns the y below it. The
+// columns start at `widths`; one too narrow for a word of its heading or cells takes the room
+// from the others' slack, and a heading or cell too long for its column wraps (the row grows),
+// so that no text is cut in any language.
+double Table(QPainter& p, double y, std::vector<double> widths, const QStringList& heading,
              const std::vector<QStringList>& rows) {
-    const double rowHeight = 17;
-    double x = kMargin;
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(225, 225, 225));
-    p.drawRect(QRectF(kMargin, y, kPageWidth - 2 * kMargin, rowHeight));
-    p.setPen(Qt::black);
-    p.setFont(Font(8.5, true));
-    for (int i = 0; i < heading.size(); ++i) {
-        p.drawText(QRectF(x + 3, y, widths[i] - 6, rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                   heading[i]);
-        x += widths[i];
+    constexpr double kPad = 3, kMinRow = 17;
+    const QFont bold = Font(8.5, true), plain = Font(8.5);
+    std::vector<double> need(widths.size(), 0);
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        need[i] = LongestWord(p, bold, heading.value(static_cast<int>(i)));
+        for (const QStringList& row : rows)
+            need[i] = std::max(need[i], LongestWord(p, plain, row.value(static_cast<int>(i))));
+        need[i] += 2 * kPad + 1;
     }
-    y += rowHeight;
-    p.setFont(Font(8.5));
-    for (const QStringList& row : rows) {
-        x = kMargin;
-        for (int i = 0; i < row.size(); ++i) {
-            p.drawText(QRectF(x + 3, y, widths[i] - 6, rowHeight),
-                       Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, row[i]);
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        double missing = need[i] - widths[i];
+        for (std::size_t j = 0; j < widths.size() && missing > 0; ++j) {
+            const double slack = j == i ? 0 : std::max(0.0, widths[j] - need[j]);
+            const double take = std::min(slack, missing);
+            widths[j] -= take;
+            widths[i] += take;
+            missing -= take;
+        }
+    }
+    const auto rowHeight = [&](const QFont& font, const QStringList& cells) {
+        double h = kMinRow;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            const QString text = cells.value(static_cast<int>(i));
+            h = std::max(h, TextSize(p, font, widths[i] - 2 * kPad, text).height() + 4);
+        }
+        return h;
+    };
+    const auto drawRow = [&](const QFont& font, const QStringList& cells, double height) {
+        p.setFont(font);
+        double x = kMargin;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            p.drawText(QRectF(x + kPad, y, widths[i] - 2 * kPad, height),
+                       Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+                       cells.value(static_cast<int>(i)));
             x += widths[i];
         }
-        y += rowHeight;
+    };
+    const double headingHeight = rowHeight(bold, heading);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(225, 225, 225));
+    p.drawRect(QRectF(kMargin, y, kPageWidth - 2 * kMargin, headingHeight));
+    p.setPen(Qt::black);
+    drawRow(bold, heading, headingHeight);
+    y += headingHeight;
+    for (const QStringList& row : rows) {
+        const double height = rowHeight(plain, row);
+        drawRow(plain, row, height);
+        y += height;
         p.setPen(QPen(QColor(160, 160, 160), 0.5));
         p.drawLine(QPointF(kMargin, y), QPointF(kPageWidth - kMargin, y));
         p.setPen(Qt::black);

@@ -27,13 +27,13 @@ open(path, "w", encoding="utf-8").write(re.sub(r"<context>.*?</context>", contex
 PY
 }
 [ -f translations/kvo_fr.ts ] && degree out
-"$lupdate" -locations none -no-ui-lines -I . -tr-function-alias QT_TRANSLATE_NOOP+=KVO_TR_NOOP \
+"$lupdate" -locations none -no-obsolete -no-ui-lines -I . -tr-function-alias QT_TRANSLATE_NOOP+=KVO_TR_NOOP \
   common $(ls params/*.h params/*.cpp | grep -v tern3_fields) data link flows display shell \
   -extensions cpp,h -ts translations/kvo_fr.ts "$@"
 degree back
 
 # tern3's English catalogue: its built-in texts are French.
-"$lupdate" -locations none -no-ui-lines -I . -tr-function-alias QT_TRANSLATE_NOOP+=KVO_TR_NOOP \
+"$lupdate" -locations none -no-obsolete -no-ui-lines -I . -tr-function-alias QT_TRANSLATE_NOOP+=KVO_TR_NOOP \
   viewer params/tern3_fields.h params/tern3_fields.cpp -extensions cpp,h \
   -source-language fr_FR -target-language en_GB \
   -ts translations/tern3_en.ts "$@"

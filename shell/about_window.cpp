@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/user_guide.h"
+
 namespace kvo {
 
 namespace {
@@ -54,6 +56,11 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     auto* c = new QVBoxLayout(contact);
     c->addWidget(new QLabel(tr("Brisel instruments - support")));
     c->addWidget(new QLabel("support@brisel.example"));
+    auto* guide = new QPushButton(tr("&User Guide"));
+    guide->setObjectName("ButtonGuide");
+    connect(guide, &QPushButton::clicked, this, [this] {
+        if (!guidePage.isEmpty()) ShowUserGuide(parentWidget() ? parentWidget() : this, guidePage);
+    });
     auto* close = new QPushButton(tr("Close"));
     close->setObjectName("ButtonClose");
     close->setDefault(true);
@@ -69,6 +76,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     top->addWidget(picture, 0, Qt::AlignTop);
     top->addLayout(text, 1);
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(guide);
     bottom->addStretch();
     bottom->addWidget(close);
     auto* layout = new QVBoxLayout(this);

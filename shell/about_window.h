@@ -12,6 +12,8 @@ class TFormAbout : public QDialog {
   public:
     explicit TFormAbout(QWidget* parent = nullptr);
     QLabel* VersionLabel() const { return version_; }
+    // The guide page the "User Guide" button opens.
+    QString guidePage;
 
   protected:
     void showEvent(QShowEvent* event) override;

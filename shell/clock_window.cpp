@@ -64,7 +64,7 @@ TFormClock::TFormClock(ParameterBlock& block, ProbeParameters& probe, ProbeLinks
     connect(keep_, &QPushButton::clicked, this, &TFormClock::KeepClick);
     progress_ = new QProgressBar;
     progress_->setRange(0, 100);
-    progress_->setTextVisible(false);
+    progress_->setTextVisible(true);  // an empty bar still reads as one
 
     auto* clocks = new QHBoxLayout;
     auto* left = new QVBoxLayout;

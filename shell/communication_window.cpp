@@ -78,6 +78,7 @@ TFormCommunication::TFormCommunication(std::filesystem::path iniPath, UsbLink& u
     modemForm->addRow(QString(), advanced_);
 
     ok_ = new QPushButton(tr("OK"));
+    ok_->setDefault(true);  // Enter confirms
     auto* cancel = new QPushButton(tr("Cancel"));
     connect(ok_, &QPushButton::clicked, this, &TFormCommunication::ButtonOKClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

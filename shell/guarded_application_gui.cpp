@@ -5,6 +5,7 @@
 
 #include "common/cp1252.h"
 #include "common/translated_text.h"
+#include "common/user_dialogs.h"
 
 namespace kvo {
 
@@ -12,9 +13,9 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        QMessageBox::critical(activeWindow(), applicationDisplayName(), ErrorText(e));
+        QMessageBox::critical(activeWindow(), MessageTitle(), ErrorText(e));
     } catch (...) {
-        QMessageBox::critical(activeWindow(), applicationDisplayName(),
+        QMessageBox::critical(activeWindow(), MessageTitle(),
                               QCoreApplication::translate(context_, unexpected_));
     }
     return false;

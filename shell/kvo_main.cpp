@@ -24,6 +24,7 @@
 #include "common/ini_file.h"
 #include "common/machine_settings.h"
 #include "common/translated_text.h"
+#include "common/user_dialogs.h"
 #include "common/working_directory.h"
 #include "flows/probe_link_factory.h"
 #include "shell/guarded_application_gui.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
                                 QT_TRANSLATE_NOOP("QObject", "Unexpected error"));
     QApplication::setApplicationName("kvo");
     QApplication::setOrganizationName("Brisel");
+    kvo::SetMessageTitle("KVO Supervisor");
 
     const CommandLine commandLine = ParseCommandLine(app.arguments());
     if (commandLine.help) {

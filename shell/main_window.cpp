@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -51,6 +52,7 @@
 #include "shell/print_layout.h"
 #include "shell/read_window.h"
 #include "shell/report_window.h"
+#include "shell/user_guide.h"
 
 namespace kvo {
 
@@ -152,13 +154,14 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
     layout->addWidget(charts_, 1);
     setCentralWidget(central_);
 
+    // The link's panel stays whatever the bar says: menu hints and words of success take the
+    // rest of it for a while.
     statusComm_ = new QLabel;
     statusComm_->setObjectName("StatusComm");
-    statusBar()->addWidget(statusComm_, 1);
+    statusBar()->addPermanentWidget(statusComm_);
     statusWork_ = new QLabel;
     statusWork_->setObjectName("StatusWork");
     statusBar()->addWidget(statusWork_, 1);
-    statusBar()->addWidget(new QLabel, 1);
 
     readWindow_ = new TFormRead(this);
     displayWindow_ = new TFormDisplay(IniPath(), store_, dialogs_, this);
@@ -176,18 +179,22 @@ TFormMain::TFormMain(const MainWindowOptions& options, QWidget* parent)
         if (!chartsCurrent_ && session_->State() != SessionState::NoData) DrawLastConfiguration();
     });
     configWindow_ = new TFormConfig(block_, session_->probe, links_, dialogs_, this);
+    connect(configWindow_, &TFormConfig::succeeded, this, &TFormMain::Say);
     clockWindow_ = new TFormClock(block_, session_->probe, links_, dialogs_, this);
     clockWindow_->proceed = [this] {
         configWindow_->OpenInMode(ParametersMode::Initialization, maintenanceAccess_);
     };
     printWindow_ = new TFormPrint(this);
     aboutWindow_ = new TFormAbout(this);
+    aboutWindow_->guidePage = GuidePage();
     dirWindow_ = new TFormDir(this);
     connect(dirWindow_, &QDialog::accepted, this, &TFormMain::DefaultDirectoryChosen);
     passwordWindow_ = new TFormPassword(dialogs_, this);
     adminWindow_ = new TFormAdmin(dialogs_, "KVO", this);
-    connect(passwordWindow_, &TFormPassword::accessGranted, this,
-            &TFormMain::GrantMaintenanceAccess);
+    connect(passwordWindow_, &TFormPassword::accessGranted, this, [this] {
+        GrantMaintenanceAccess();
+        Say(tr("Maintenance access granted"));
+    });
     connect(passwordWindow_, &TFormPassword::adminRequested, adminWindow_, &QDialog::open);
     conversionWindow_ = new TFormConversion(dialogs_, this);
     // The exports' headings speak the language of the windows.
@@ -240,19 +247,22 @@ QAction* TFormMain::Action(const QString& objectName) const {
 }
 
 void TFormMain::BuildMenus() {
-    auto add = [this](QMenu* menu, const char* name, const QString& caption,
+    auto add = [this](QMenu* menu, const char* name, const QString& caption, const QString& hint,
                       void (TFormMain::*slot)() = nullptr) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(name);
+        a->setStatusTip(hint);
         if (slot) connect(a, &QAction::triggered, this, slot);
         return a;
     };
     QMenu* file = menuBar()->addMenu(tr("  &File  "));
     add(file, "MenuDefaultDirectory", tr("&Default Directory"),
-        &TFormMain::MenuDefaultDirectoryClick);
+        tr("The folder the file dialogs start in"), &TFormMain::MenuDefaultDirectoryClick);
     QMenu* language = file->addMenu(tr("&Language"));
-    QAction* english = add(language, "MenuEnglish", tr("&English"));
-    QAction* french = add(language, "MenuFrancais", tr("&Francais"));
+    QAction* english =
+        add(language, "MenuEnglish", tr("&English"), tr("Restarts the program in English"));
+    QAction* french =
+        add(language, "MenuFrancais", tr("&Francais"), tr("Restarts the program in French"));
     english->setCheckable(true);
     french->setCheckable(true);
     english->setChecked(settings_.English());
@@ -260,58 +270,158 @@ void TFormMain::BuildMenus() {
     connect(english, &QAction::triggered, this, [this] { RestartInLanguage("English"); });
     connect(french, &QAction::triggered, this, [this] { RestartInLanguage("Francais"); });
     file->addSeparator();
-    add(file, "MenuOpen", tr("&Open"), &TFormMain::MenuOpenClick)->setShortcut(QKeySequence::Open);
-    add(file, "MenuClose", tr("&Close"), &TFormMain::MenuCloseClick);
-    add(file, "MenuSaveAs", tr("Save &As"), &TFormMain::MenuSaveAsClick)
+    add(file, "MenuOpen", tr("&Open"), tr("Opens a data file (.kvo)"), &TFormMain::MenuOpenClick)
+        ->setShortcut(QKeySequence::Open);
+    add(file, "MenuClose", tr("&Close"), tr("Closes the data on display"),
+        &TFormMain::MenuCloseClick);
+    add(file, "MenuSaveAs", tr("Save &As"), tr("Saves the data on display as a data file"),
+        &TFormMain::MenuSaveAsClick)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    add(file, "MenuImport", tr("&Import"), &TFormMain::MenuImportClick);
-    add(file, "MenuPrint", tr("&Print"), &TFormMain::MenuPrintClick)
+    recentMenu_ = file->addMenu(tr("Recen&t Files"));
+    recentMenu_->menuAction()->setObjectName("MenuRecent");
+    recentMenu_->menuAction()->setStatusTip(tr("The last data files opened or saved"));
+    RebuildRecentMenu();
+    add(file, "MenuImport", tr("&Import"), tr("Opens a data file that has no END line, as it is"),
+        &TFormMain::MenuImportClick);
+    add(file, "MenuPrint", tr("&Print"), tr("Prints the charts on display"),
+        &TFormMain::MenuPrintClick)
         ->setShortcut(QKeySequence::Print);
-    add(file, "MenuExport", tr("&Screenshot"), &TFormMain::MenuExportClick);
-    add(file, "MenuReport", tr("&Report..."), &TFormMain::MenuReportClick);
+    add(file, "MenuExport", tr("&Screenshot"), tr("Saves a picture of the charts (BMP or PNG)"),
+        &TFormMain::MenuExportClick);
+    add(file, "MenuReport", tr("&Report..."),
+        tr("The campaign report: means, maxima and the reference level, as PDF"),
+        &TFormMain::MenuReportClick);
     file->addSeparator();
-    add(file, "Merge1", tr("&Merge"), &TFormMain::MenuMergeClick);
-    add(file, "MenuConvert", tr("Co&nversion"), &TFormMain::MenuConvertClick);
+    add(file, "Merge1", tr("&Merge"), tr("Joins data files of the same probe into one"),
+        &TFormMain::MenuMergeClick);
+    add(file, "MenuConvert", tr("Co&nversion"),
+        tr("Exports data files as text, calculated values, workbook or CSV"),
+        &TFormMain::MenuConvertClick);
     file->addSeparator();
-    QAction* exit = add(file, "MenuExit", tr("E&xit"));
+    QAction* exit = add(file, "MenuExit", tr("E&xit"), tr("Ends the program"));
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* probe = menuBar()->addMenu(tr(" &Probe "));
-    add(probe, "MenuRead", tr("&Read All Data"), &TFormMain::MenuReadClick);
-    add(probe, "MenuInterval", tr("Read &Interval"), &TFormMain::MenuIntervalClick)
+    add(probe, "MenuRead", tr("&Read All Data"), tr("Reads the whole memory of the probe"),
+        &TFormMain::MenuReadClick);
+    add(probe, "MenuInterval", tr("Read &Interval"),
+        tr("Reads the measurements of a range of days"), &TFormMain::MenuIntervalClick)
         ->setVisible(false);
-    add(probe, "MenuInitialization", tr("I&nitialization"), &TFormMain::MenuInitializationClick);
+    add(probe, "MenuInitialization", tr("I&nitialization"),
+        tr("Sets the clock and the parameters of the probe and erases its memory"),
+        &TFormMain::MenuInitializationClick);
     // Offered with maintenance access only.
-    add(probe, "MenuConfiguration", tr("&Configuration"), &TFormMain::MenuConfigurationClick)
+    add(probe, "MenuConfiguration", tr("&Configuration"),
+        tr("Reads, changes and writes the parameters of the probe"),
+        &TFormMain::MenuConfigurationClick)
         ->setEnabled(false);
-    add(probe, "MenuTest", tr("&Test"), &TFormMain::MenuTestClick)->setEnabled(false);
-    add(probe, "MenuStop", tr("&Stop"), &TFormMain::MenuStopClick);
+    add(probe, "MenuTest", tr("&Test"), tr("Checks the sensors and the serial line"),
+        &TFormMain::MenuTestClick)
+        ->setEnabled(false);
+    add(probe, "MenuStop", tr("&Stop"), tr("Stops the measurements of the probe"),
+        &TFormMain::MenuStopClick);
     probe->addSeparator();
-    add(probe, "MenuCommunications", tr("Co&mmunications"), &TFormMain::MenuCommunicationsClick);
+    add(probe, "MenuCommunications", tr("Co&mmunications"), tr("USB, serial port or modem"),
+        &TFormMain::MenuCommunicationsClick);
 
     // The memory reader's menu exists, hidden, as on the probes' own software.
     QMenu* memory = menuBar()->addMenu(tr("  &Memory  "));
     memory->menuAction()->setVisible(false);
     memory->menuAction()->setObjectName("MenuMemory");
-    add(memory, "MenuReadExt", tr("&Read All Data"), &TFormMain::MenuReadExtClick);
-    add(memory, "MenuIntervalExt", tr("Read &Interval"), &TFormMain::MenuIntervalExtClick);
+    add(memory, "MenuReadExt", tr("&Read All Data"),
+        tr("Reads the whole external memory of the probe"), &TFormMain::MenuReadExtClick);
+    add(memory, "MenuIntervalExt", tr("Read &Interval"),
+        tr("Reads a range of days of the external memory"), &TFormMain::MenuIntervalExtClick);
 
-    auto top = [this](const char* name, const QString& caption) {
+    auto top = [this](const char* name, const QString& caption, const QString& hint) {
         QAction* a = menuBar()->addAction(caption);
         a->setObjectName(name);
+        a->setStatusTip(hint);
         return a;
     };
-    QAction* display = top("MenuDisplay", tr(" &Display "));
+    QAction* display =
+        top("MenuDisplay", tr(" &Display "), tr("Chooses the charts and the range to show"));
     connect(display, &QAction::triggered, this, [this] {
         if (!busy_) ShowDisplay();
     });
-    connect(top("MenuParameters", tr(" P&arameters ")), &QAction::triggered, this,
-            &TFormMain::MenuParametersClick);
-    connect(top("MenuMaintenance", tr(" Main&tenance ")), &QAction::triggered, this,
-            &TFormMain::MenuMaintenanceClick);
-    QAction* what = top("MenuWhat", tr("   &?   "));
+    connect(top("MenuParameters", tr(" P&arameters "),
+                tr("The parameters of the probe that made the data on display")),
+            &QAction::triggered, this, &TFormMain::MenuParametersClick);
+    connect(
+        top("MenuMaintenance", tr(" Main&tenance "), tr("Maintenance access, with its password")),
+        &QAction::triggered, this, &TFormMain::MenuMaintenanceClick);
+    QAction* what =
+        top("MenuWhat", tr("   &?   "), tr("About the program; F1 opens the user guide"));
     connect(what, &QAction::triggered, this, &TFormMain::MenuWhatClick);
+
+    // F10 reaches the menus from anywhere in the window, as in most desktop programs.
+    auto* menus = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menus, &QShortcut::activated, this, [this] {
+        menuBar()->setFocus(Qt::MenuBarFocusReason);
+        menuBar()->setActiveAction(menuBar()->actions().value(0));
+    });
+    auto* guide = new QShortcut(QKeySequence::HelpContents, this);
+    connect(guide, &QShortcut::activated, this, [this] { ShowUserGuide(this, GuidePage()); });
+}
+
+QString TFormMain::GuidePage() const {
+    return settings_.English() ? ":/guide/kvo_en.html" : ":/guide/kvo_fr.html";
+}
+
+void TFormMain::Say(const QString& text) {
+    statusBar()->showMessage(text, 15000);
+}
+
+QString TFormMain::SuccessText() const {
+    return statusBar()->currentMessage();
+}
+
+void TFormMain::RememberFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(file, ec);
+    settings_.recentFiles = WithRecentFile(settings_.recentFiles, (ec ? file : whole).string());
+    try {
+        SaveRecentFiles(IniPath(), settings_.recentFiles);
+    } catch (const std::exception&) {
+        // A convenience: a read-only folder keeps the list for this run only.
+    }
+    RebuildRecentMenu();
+}
+
+void TFormMain::RebuildRecentMenu() {
+    recentMenu_->clear();
+    int n = 0;
+    for (const std::string& file : settings_.recentFiles) {
+        ++n;
+        const QString path = QString::fromStdString(file);
+        QAction* a = recentMenu_->addAction(
+            QString("&%1 %2").arg(n).arg(QFileInfo(path).fileName().replace("&", "&&")));
+        a->setStatusTip(path);
+        a->setObjectName(QString("MenuRecent%1").arg(n));
+        connect(a, &QAction::triggered, this, [this, file] { OpenRecent(file); });
+    }
+    recentMenu_->setEnabled(n > 0);
+}
+
+void TFormMain::OpenRecent(const std::string& file) {
+    if (busy_) return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        settings_.recentFiles = WithoutRecentFile(settings_.recentFiles, file);
+        try {
+            SaveRecentFiles(IniPath(), settings_.recentFiles);
+        } catch (const std::exception&) {
+        }
+        RebuildRecentMenu();
+        dialogs_.Warning(this, tr("%1 is no longer there: it was removed from the recent files.")
+                                   .arg(QString::fromStdString(file)));
+        return;
+    }
+    Guarded([&] {
+        FermerSession();
+        OuvrirSession(file, true);
+    });
 }
 
 QString TFormMain::WorkStatusText() const {
@@ -348,10 +458,14 @@ bool TFormMain::ChartsShown() const {
 
 void TFormMain::UpdateMenus() {
     const bool hasData = session_->State() != SessionState::NoData;
-    for (const char* name : {"MenuParameters", "MenuDisplay", "MenuSaveAs", "MenuClose",
-                             "MenuPrint", "MenuExport", "MenuReport"}) {
+    for (const char* name :
+         {"MenuParameters", "MenuDisplay", "MenuSaveAs", "MenuClose", "MenuReport"}) {
         Action(name)->setEnabled(hasData);
     }
+    // Print and Screenshot need a chart of windows 1 to 3 on display.
+    const bool charts = hasData && ChartsShown();
+    Action("MenuPrint")->setEnabled(charts);
+    Action("MenuExport")->setEnabled(charts);
 }
 
 namespace {
@@ -418,8 +532,9 @@ void TFormMain::MenuExportClick() {
     Guarded([this] {
         const QString proposed = FromCp1252(ProposedResultsName(
             ToCp1252(saveDialogFileName), block_.Field(0, master_field::kProbeNumber), ".bmp"));
-        QString f = dialogs_.SaveFile(this, tr("Screenshot"), proposed,
-                                      tr("Bitmap Image File (*.bmp);;PNG Image (*.png)"));
+        QString f = dialogs_.SaveFile(
+            this, tr("Screenshot"), proposed,
+            tr("Pictures (*.bmp *.png);;Bitmap Image File (*.bmp);;PNG Image (*.png)"));
         if (f.isEmpty()) return;
         if (QFileInfo(f).suffix().isEmpty()) f += ".bmp";
         const char* format =
@@ -435,6 +550,7 @@ void TFormMain::MenuExportClick() {
         SafeFileWriter out(ToPath(f), Durability::Synced);
         out.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         out.Commit();
+        Say(tr("Saved %1").arg(QFileInfo(f).fileName()));
     });
     update();
 }
@@ -544,6 +660,7 @@ void TFormMain::InitMainScreen(bool disp) {
 
 void TFormMain::FermerSession() {
     session_->FermerSession();
+    charts_->ClearReadout();
     SetCaption();
     InitMainScreen(true);
     UpdateMenus();
@@ -568,6 +685,10 @@ bool TFormMain::OuvrirSession(const std::filesystem::path& fichier, bool control
     UpdateMenus();
     InitMainScreen(false);
     SetCaption();
+    RememberFile(fichier);
+    Say(tr("Opened %1: %2 measurements")
+            .arg(FromCp1252(fichier.filename().string()))
+            .arg(store_.Count()));
     if (session_->LastBlockCut()) {
         dialogs_.Information(this, tr("The file ends in the middle of its last measurement: that "
                                       "measurement was left out."));
@@ -625,6 +746,8 @@ void TFormMain::MenuSaveAsClick() {
         session_->SaveAs(ToPath(dest));
         UpdateMenus();
         SetCaption();
+        RememberFile(ToPath(dest));
+        Say(tr("Saved %1").arg(QFileInfo(dest).fileName()));
     });
 }
 
@@ -694,6 +817,7 @@ void TFormMain::ShowOutcome(FlowOutcome outcome) {
                                  tr("Not every measurement announced by the probe could be kept.") +
                                      "\n\n" + QString::fromStdString(report.Text()));
             }
+            Say(tr("%1 measurements read from the probe").arg(store_.Count()));
             ShowDisplay();
             break;
         case FlowOutcome::CommunicationFailure:

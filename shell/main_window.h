@@ -97,6 +97,10 @@ class TFormMain : public QMainWindow {
     TFormReport* ReportWindow() const { return reportWindow_; }
     QAction* Action(const QString& objectName) const;
     bool ChartsShown() const;
+    // The "Recent Files" menu: the last data files opened or saved, the latest first.
+    QMenu* RecentMenu() const { return recentMenu_; }
+    // The word of success the status bar shows for a while ("" when none).
+    QString SuccessText() const;
     // The dialog's current name that Save As proposes from.
     QString saveDialogFileName = "results.kvo";
 
@@ -137,6 +141,13 @@ class TFormMain : public QMainWindow {
 
   private:
     void BuildMenus();
+    QString GuidePage() const;
+    // The status bar says what just succeeded, for a while.
+    void Say(const QString& text);
+    // `file` first in the recent files (kept in kvo.ini) and in their menu.
+    void RememberFile(const std::filesystem::path& file);
+    void RebuildRecentMenu();
+    void OpenRecent(const std::string& file);
     void ReadAllDataFlow(Memory memory);
     void ReadIntervalFlow(Memory memory);
     // The dates of the interval window ("dd/mm/yyyy" as typed); empty when the user cancels.
@@ -184,6 +195,7 @@ class TFormMain : public QMainWindow {
     bool maintenanceAccess_ = false;
     QLabel* statusComm_ = nullptr;
     QLabel* statusWork_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
     QLabel* logo_ = nullptr;
     QLabel* link_ = nullptr;
     ChartArea* charts_ = nullptr;

@@ -125,7 +125,7 @@ TFormConfig::TFormConfig(ParameterBlock& block, ProbeParameters& probe, ProbeLin
     top->addLayout(buttons);
     progress_ = new QProgressBar;
     progress_->setRange(0, 100);
-    progress_->setTextVisible(false);
+    progress_->setTextVisible(true);  // an empty bar still reads as one
     status_ = new QLabel;
     status_->setObjectName("Status");
     auto* layout = new QVBoxLayout(this);
@@ -135,7 +135,7 @@ TFormConfig::TFormConfig(ParameterBlock& block, ProbeParameters& probe, ProbeLin
     // Read-only fields look it.
     setStyleSheet(
         "QLineEdit:read-only, QPlainTextEdit[readOnly=\"true\"] { background: "
-        "palette(window); color: palette(dark); }"
+        "palette(window); color: palette(text); }"
         "QLineEdit[invalid=\"true\"] { border: 2px solid #c62828; background: #fdecea; }");
     resize(1000, 640);
 }
@@ -170,13 +170,20 @@ void TFormConfig::OpenInMode(ParametersMode mode, bool maintenanceAccess) {
 }
 
 template <typename F>
-void TFormConfig::Guarded(F&& operation) {
+bool TFormConfig::Guarded(F&& operation) {
     try {
         operation();
+        return true;
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         dialogs_.Error(this, ErrorText(e));
+        return false;
     }
+}
+
+void TFormConfig::Succeeded(const QString& text) {
+    status_->setText(text);
+    emit succeeded(text);
 }
 
 bool TFormConfig::HidePage() {
@@ -282,9 +289,9 @@ void TFormConfig::ReadProbeClick() {
     ClearSelectionAndHide();
     if (shown_) return;
     SetBusy(true);
+    FlowOutcome outcome = FlowOutcome::CommunicationFailure;
     Guarded([&] {
-        const FlowOutcome outcome =
-            ReadProbeParameters(links_.ForCommands(), probe_, block_, Observer());
+        outcome = ReadProbeParameters(links_.ForCommands(), probe_, block_, Observer());
         if (outcome == FlowOutcome::Done) toCheck_.clear();  // the probe's own values
         if (outcome == FlowOutcome::ConnectionFailed) {
             QApplication::restoreOverrideCursor();
@@ -293,6 +300,7 @@ void TFormConfig::ReadProbeClick() {
         }
     });
     SetBusy(false);
+    if (outcome == FlowOutcome::Done) Succeeded(tr("Parameters read from the probe"));
     readProbe_->setFocus();
 }
 
@@ -308,9 +316,10 @@ void TFormConfig::WriteProbeClick() {
         return;
     }
     SetBusy(true);
-    FlowOutcome outcome = FlowOutcome::Done;
+    FlowOutcome outcome = FlowOutcome::CommunicationFailure;
     Guarded([&] { outcome = WriteProbeParameters(links_.ForCommands(), block_, Observer()); });
     SetBusy(false);
+    if (outcome == FlowOutcome::Done) Succeeded(tr("Parameters written to the probe"));
     if (outcome == FlowOutcome::ConnectionFailed) dialogs_.Warning(this, tr("Connexion Failed !"));
     if (outcome == FlowOutcome::CommunicationFailure)
         dialogs_.Error(this, tr("Communication failure"));
@@ -327,8 +336,9 @@ void TFormConfig::SaveFileClick() {
     QString path = f;
     if (QFileInfo(path).suffix().isEmpty()) path += ".par";
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Guarded([&] { block_.SaveParameterFile(ToPath(path)); });
+    const bool saved = Guarded([&] { block_.SaveParameterFile(ToPath(path)); });
     QApplication::restoreOverrideCursor();
+    if (saved) Succeeded(tr("Saved %1").arg(QFileInfo(path).fileName()));
 }
 
 void TFormConfig::LoadFileClick() {
@@ -338,7 +348,7 @@ void TFormConfig::LoadFileClick() {
         dialogs_.OpenFile(this, tr("Load File"), QString(), tr("KVO Parameter File (*.par)"));
     if (f.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Guarded([&] {
+    const bool loadedOk = Guarded([&] {
         ParameterBlock loaded = block_;  // a file that fails to load changes nothing
         loaded.LoadParameterFile(ToPath(f));
         block_ = loaded;
@@ -348,6 +358,7 @@ void TFormConfig::LoadFileClick() {
         }
     });
     QApplication::restoreOverrideCursor();
+    if (loadedOk) Succeeded(tr("Loaded %1").arg(QFileInfo(f).fileName()));
 }
 
 void TFormConfig::InitializeClick() {

@@ -43,6 +43,10 @@ class TFormConfig : public QDialog {
     QProgressBar* Progress() const { return progress_; }
     QPushButton* Button(const QString& objectName) const;
 
+  signals:
+    // A word of success for the main window's status bar.
+    void succeeded(const QString& text);
+
   public slots:
     void ReadProbeClick();
     void WriteProbeClick();
@@ -60,9 +64,11 @@ class TFormConfig : public QDialog {
     bool HidePage();
     void ClearSelectionAndHide();
     void SetBusy(bool busy);
-    // Runs an operation; an error that escapes it is shown.
+    // Runs an operation; an error that escapes it is shown (false then).
     template <typename F>
-    void Guarded(F&& operation);
+    bool Guarded(F&& operation);
+    // What just succeeded, in the status line and to the main window's status bar.
+    void Succeeded(const QString& text);
     SetupObserver Observer();
     // The first field to be checked that does not pass its check, shown in the status line and
     // in a warning that ends with `consequence`; false when every one passes.

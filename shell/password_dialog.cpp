@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/user_dialogs.h"
 
@@ -65,6 +66,8 @@ TFormPassword::TFormPassword(UserDialogs& dialogs, QWidget* parent)
 void TFormPassword::SetTexts(const QString& caption, const QString& label, const QString& cancel,
                              const QString& wrong) {
     setWindowTitle(caption);
+    // Wide enough for the caption in the title bar (with room for its buttons).
+    setMinimumWidth(std::max(minimumWidth(), fontMetrics().horizontalAdvance(caption) + 140));
     label_->setText(label);
     cancel_->setText(cancel);
     wrong_ = wrong;

@@ -9,7 +9,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/cp1252.h"
 #include "common/translated_text.h"
@@ -77,9 +79,26 @@ TFormReport::TFormReport(UserDialogs& dialogs, std::filesystem::path iniPath, QW
     preview_->setAlignment(Qt::AlignCenter);
     preview_->setWordWrap(true);
     auto* scroll = new QScrollArea;
+    scroll_ = scroll;
     scroll->setWidget(preview_);
     scroll->setWidgetResizable(true);
     scroll->setMinimumSize(520, 560);
+    auto* fit = new QPushButton(tr("&Fit Width"));
+    auto* zoomIn = new QPushButton(tr("Zoom &In"));
+    auto* zoomOut = new QPushButton(tr("Zoom &Out"));
+    fit->setObjectName("ButtonFitWidth");
+    zoomIn->setObjectName("ButtonZoomIn");
+    zoomOut->setObjectName("ButtonZoomOut");
+    zoomIn->setShortcut(QKeySequence::ZoomIn);
+    zoomOut->setShortcut(QKeySequence::ZoomOut);
+    connect(fit, &QPushButton::clicked, this, &TFormReport::FitWidth);
+    connect(zoomIn, &QPushButton::clicked, this, &TFormReport::ZoomIn);
+    connect(zoomOut, &QPushButton::clicked, this, &TFormReport::ZoomOut);
+    auto* zoom = new QHBoxLayout;
+    zoom->addWidget(fit);
+    zoom->addWidget(zoomIn);
+    zoom->addWidget(zoomOut);
+    zoom->addStretch();
     save_ = new QPushButton(tr("Save as PDF..."));
     auto* close = new QPushButton(tr("Close"));
     connect(save_, &QPushButton::clicked, this, &TFormReport::SaveClick);
@@ -95,6 +114,7 @@ TFormReport::TFormReport(UserDialogs& dialogs, std::filesystem::path iniPath, QW
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addLayout(zoom);
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
 }
@@ -136,7 +156,51 @@ void TFormReport::Refresh() {
         return;
     }
     save_->setEnabled(true);
-    preview_->setPixmap(QPixmap::fromImage(ReportPreview(summary_, Texts(), footer_, 500)));
+    ShowPreview();
+}
+
+void TFormReport::ShowPreview() {
+    if (!valid_) return;
+    // Fitted: the page as wide as the view, less the scroll bar that a page taller than wide
+    // always brings (measured on the frame, so that the bar's coming does not change it).
+    const int fitted = std::max(200, scroll_->contentsRect().width() -
+                                         style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4);
+    const int width = zoomWidth_ > 0 ? zoomWidth_ : fitted;
+    preview_->setPixmap(QPixmap::fromImage(ReportPreview(summary_, Texts(), footer_, width)));
+}
+
+void TFormReport::ZoomIn() {
+    const int now = zoomWidth_ > 0 ? zoomWidth_ : preview_->pixmap().width();
+    zoomWidth_ = std::min(3000, static_cast<int>(now * 1.25));
+    ShowPreview();
+}
+
+void TFormReport::ZoomOut() {
+    const int now = zoomWidth_ > 0 ? zoomWidth_ : preview_->pixmap().width();
+    zoomWidth_ = std::max(200, static_cast<int>(now / 1.25));
+    ShowPreview();
+}
+
+void TFormReport::FitWidth() {
+    zoomWidth_ = 0;
+    ShowPreview();
+}
+
+void TFormReport::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (zoomWidth_ == 0) ShowPreview();
+}
+
+void TFormReport::done(int result) {
+    // The reference chosen stays for the next report, saved or not.
+    if (store_) {
+        try {
+            SaveReportReference(iniPath_, reference_->value());
+        } catch (const std::exception& e) {
+            dialogs_.Warning(this, ErrorText(e));
+        }
+    }
+    QDialog::done(result);
 }
 
 void TFormReport::SaveClick() {

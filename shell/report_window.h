@@ -1,7 +1,8 @@
 #pragma once
 // TFormReport: the campaign report of the data shown: the range of whole days and the
-// reference level, a preview of the page, and the page saved as a PDF. The reference level
-// chosen is kept in "kvo.ini" (section REPORT) when the report is saved.
+// reference level, a preview of the page (fitted to the window's width, or zoomed), and the
+// page saved as a PDF. The reference level chosen is kept in "kvo.ini" (section REPORT) when
+// the report is saved and when the window closes.
 
 #include <QDialog>
 #include <filesystem>
@@ -14,6 +15,7 @@ class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace kvo {
 
@@ -31,6 +33,11 @@ class TFormReport : public QDialog {
     QDoubleSpinBox* ReferenceBox() const { return reference_; }
     QLabel* Preview() const { return preview_; }
     QPushButton* SaveButton() const { return save_; }
+    // The preview's width in pixels: 0 fits the window's width.
+    int PreviewWidth() const { return zoomWidth_; }
+    void ZoomIn();
+    void ZoomOut();
+    void FitWidth();
     // The summary of the last preview (empty sensors when the range held nothing).
     const CampaignSummary& Summary() const { return summary_; }
 
@@ -41,7 +48,14 @@ class TFormReport : public QDialog {
     void Refresh();
     void SaveClick();
 
+  protected:
+    void done(int result) override;
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    void ShowPreview();
+    QScrollArea* scroll_ = nullptr;
+    int zoomWidth_ = 0;
     UserDialogs& dialogs_;
     std::filesystem::path iniPath_;
     const MeasurementStore* store_ = nullptr;

@@ -13,6 +13,11 @@ ShellSettings ShellSettings::Load(const std::filesystem::path& iniPath) {
     s.height = static_cast<int>(ini.ReadInteger("SETTINGS", "Heigth", s.height));
     s.x = static_cast<int>(ini.ReadInteger("SETTINGS", "X", s.x));
     s.y = static_cast<int>(ini.ReadInteger("SETTINGS", "Y", s.y));
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const std::string file = ini.ReadString("RECENT", "File" + std::to_string(i), "");
+        if (!file.empty())
+            s.recentFiles = WithoutRecentFile(s.recentFiles, file), s.recentFiles.push_back(file);
+    }
     return s;
 }
 
@@ -34,6 +39,27 @@ void SaveLanguage(const std::filesystem::path& iniPath, const std::string& langu
 void SaveDefaultDirectory(const std::filesystem::path& iniPath, const std::string& folder) {
     IniDocument ini = IniDocument::LoadForUpdate(iniPath);
     ini.WriteString("DIRECTORY", "Default", folder);
+    ini.Save(iniPath);
+}
+
+std::vector<std::string> WithRecentFile(std::vector<std::string> list, const std::string& file) {
+    list = WithoutRecentFile(std::move(list), file);
+    list.insert(list.begin(), file);
+    if (list.size() > static_cast<std::size_t>(kRecentFiles)) list.resize(kRecentFiles);
+    return list;
+}
+
+std::vector<std::string> WithoutRecentFile(std::vector<std::string> list, const std::string& file) {
+    std::erase(list, file);
+    return list;
+}
+
+void SaveRecentFiles(const std::filesystem::path& iniPath, const std::vector<std::string>& list) {
+    IniDocument ini = IniDocument::LoadForUpdate(iniPath);
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i - 1);
+        ini.WriteString("RECENT", "File" + std::to_string(i), at < list.size() ? list[at] : "");
+    }
     ini.Save(iniPath);
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kvo {
 
@@ -18,6 +19,7 @@ struct ShellSettings {
     int height = 580;                       // SETTINGS/Heigth (sic)
     int x = 0;                              // SETTINGS/X, 0 = centred
     int y = 0;                              // SETTINGS/Y, 0 = centred
+    std::vector<std::string> recentFiles;   // RECENT/File1..File5, the latest first
 
     static ShellSettings Load(const std::filesystem::path& iniPath);
     // English only for exactly "English"; any other text selects French.
@@ -28,6 +30,14 @@ struct ShellSettings {
 void SaveGeometry(const std::filesystem::path& iniPath, int x, int y, int width, int height);
 void SaveLanguage(const std::filesystem::path& iniPath, const std::string& language);
 void SaveDefaultDirectory(const std::filesystem::path& iniPath, const std::string& folder);
+
+inline constexpr int kRecentFiles = 5;
+// `list` with `file` first, once, at most kRecentFiles long.
+std::vector<std::string> WithRecentFile(std::vector<std::string> list, const std::string& file);
+// `list` without `file`.
+std::vector<std::string> WithoutRecentFile(std::vector<std::string> list, const std::string& file);
+// Writes RECENT/File1..File5 (the entries beyond the list removed).
+void SaveRecentFiles(const std::filesystem::path& iniPath, const std::vector<std::string>& list);
 
 // The folder the Open and Save dialogs start in: the stored default directory when it is a
 // folder here, else the working folder (a fresh installation stores "C:").

@@ -1245,6 +1245,10 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
         <source>Version 1.2.6</source>
         <translation>Version 1.2.6</translation>
     </message>
+    <message>
+        <source>&amp;User Guide</source>
+        <translation>&amp;Guide de l&apos;utilisateur</translation>
+    </message>
 </context>
 <context>
     <name>kvo::TFormAdmin</name>
@@ -1599,6 +1603,22 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
     <message>
         <source>Correct it before you initialize the probe: nothing was sent to the probe.</source>
         <translation>Corrigez-le avant d&apos;initialiser la sonde : rien n&apos;a été envoyé à la sonde.</translation>
+    </message>
+    <message>
+        <source>Parameters read from the probe</source>
+        <translation>Paramètres lus dans la sonde</translation>
+    </message>
+    <message>
+        <source>Parameters written to the probe</source>
+        <translation>Paramètres écrits dans la sonde</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Enregistré : %1</translation>
+    </message>
+    <message>
+        <source>Loaded %1</source>
+        <translation>Chargé : %1</translation>
     </message>
 </context>
 <context>
@@ -1959,10 +1979,6 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
         <translation>Capture d&apos;écran</translation>
     </message>
     <message>
-        <source>Bitmap Image File (*.bmp);;PNG Image (*.png)</source>
-        <translation>Image bitmap (*.bmp);;Image PNG (*.png)</translation>
-    </message>
-    <message>
         <source>Invalid file</source>
         <translation>Fichier invalide</translation>
     </message>
@@ -2053,6 +2069,142 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
     <message>
         <source>The file ends in the middle of its last measurement: that measurement was left out.</source>
         <translation>Le fichier se termine au milieu de sa dernière mesure : cette mesure a été laissée de côté.</translation>
+    </message>
+    <message>
+        <source>Maintenance access granted</source>
+        <translation>Accès maintenance accordé</translation>
+    </message>
+    <message>
+        <source>The folder the file dialogs start in</source>
+        <translation>Le dossier où s&apos;ouvrent les fenêtres de fichiers</translation>
+    </message>
+    <message>
+        <source>Restarts the program in English</source>
+        <translation>Redémarre le programme en anglais</translation>
+    </message>
+    <message>
+        <source>Restarts the program in French</source>
+        <translation>Redémarre le programme en français</translation>
+    </message>
+    <message>
+        <source>Opens a data file (.kvo)</source>
+        <translation>Ouvre un fichier de données (.kvo)</translation>
+    </message>
+    <message>
+        <source>Closes the data on display</source>
+        <translation>Ferme les données affichées</translation>
+    </message>
+    <message>
+        <source>Saves the data on display as a data file</source>
+        <translation>Enregistre les données affichées dans un fichier de données</translation>
+    </message>
+    <message>
+        <source>Recen&amp;t Files</source>
+        <translation>Fichiers réc&amp;ents</translation>
+    </message>
+    <message>
+        <source>The last data files opened or saved</source>
+        <translation>Les derniers fichiers de données ouverts ou enregistrés</translation>
+    </message>
+    <message>
+        <source>Opens a data file that has no END line, as it is</source>
+        <translation>Ouvre tel quel un fichier de données sans ligne END</translation>
+    </message>
+    <message>
+        <source>Prints the charts on display</source>
+        <translation>Imprime les graphiques affichés</translation>
+    </message>
+    <message>
+        <source>Saves a picture of the charts (BMP or PNG)</source>
+        <translation>Enregistre une image des graphiques (BMP ou PNG)</translation>
+    </message>
+    <message>
+        <source>The campaign report: means, maxima and the reference level, as PDF</source>
+        <translation>Le rapport de campagne : moyennes, maxima et niveau de référence, en PDF</translation>
+    </message>
+    <message>
+        <source>Joins data files of the same probe into one</source>
+        <translation>Réunit des fichiers de données d&apos;une même sonde en un seul</translation>
+    </message>
+    <message>
+        <source>Exports data files as text, calculated values, workbook or CSV</source>
+        <translation>Exporte des fichiers de données en texte, valeurs calculées, classeur ou CSV</translation>
+    </message>
+    <message>
+        <source>Ends the program</source>
+        <translation>Termine le programme</translation>
+    </message>
+    <message>
+        <source>Reads the whole memory of the probe</source>
+        <translation>Lit toute la mémoire de la sonde</translation>
+    </message>
+    <message>
+        <source>Reads the measurements of a range of days</source>
+        <translation>Lit les mesures d&apos;une plage de jours</translation>
+    </message>
+    <message>
+        <source>Sets the clock and the parameters of the probe and erases its memory</source>
+        <translation>Règle l&apos;horloge et les paramètres de la sonde et efface sa mémoire</translation>
+    </message>
+    <message>
+        <source>Reads, changes and writes the parameters of the probe</source>
+        <translation>Lit, modifie et écrit les paramètres de la sonde</translation>
+    </message>
+    <message>
+        <source>Checks the sensors and the serial line</source>
+        <translation>Vérifie les capteurs et la liaison série</translation>
+    </message>
+    <message>
+        <source>Stops the measurements of the probe</source>
+        <translation>Arrête les mesures de la sonde</translation>
+    </message>
+    <message>
+        <source>USB, serial port or modem</source>
+        <translation>USB, port série ou modem</translation>
+    </message>
+    <message>
+        <source>Reads the whole external memory of the probe</source>
+        <translation>Lit toute la mémoire externe de la sonde</translation>
+    </message>
+    <message>
+        <source>Reads a range of days of the external memory</source>
+        <translation>Lit une plage de jours de la mémoire externe</translation>
+    </message>
+    <message>
+        <source>Chooses the charts and the range to show</source>
+        <translation>Choisit les graphiques et la plage à afficher</translation>
+    </message>
+    <message>
+        <source>The parameters of the probe that made the data on display</source>
+        <translation>Les paramètres de la sonde qui a fait les données affichées</translation>
+    </message>
+    <message>
+        <source>Maintenance access, with its password</source>
+        <translation>L&apos;accès maintenance, avec son mot de passe</translation>
+    </message>
+    <message>
+        <source>About the program; F1 opens the user guide</source>
+        <translation>À propos du programme ; F1 ouvre le guide de l&apos;utilisateur</translation>
+    </message>
+    <message>
+        <source>%1 is no longer there: it was removed from the recent files.</source>
+        <translation>%1 n&apos;existe plus : il a été retiré des fichiers récents.</translation>
+    </message>
+    <message>
+        <source>Pictures (*.bmp *.png);;Bitmap Image File (*.bmp);;PNG Image (*.png)</source>
+        <translation>Images (*.bmp *.png);;Image bitmap (*.bmp);;Image PNG (*.png)</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Enregistré : %1</translation>
+    </message>
+    <message>
+        <source>Opened %1: %2 measurements</source>
+        <translation>Ouvert : %1, %2 mesures</translation>
+    </message>
+    <message>
+        <source>%1 measurements read from the probe</source>
+        <translation>%1 mesures lues dans la sonde</translation>
     </message>
 </context>
 <context>
@@ -2308,6 +2460,18 @@ Il n&apos;a aucune influence sur le fonctionnement de la sonde.
     <message>
         <source>no verdict</source>
         <translation>pas de verdict</translation>
+    </message>
+    <message>
+        <source>&amp;Fit Width</source>
+        <translation>&amp;Ajuster à la largeur</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;In</source>
+        <translation>Zoom a&amp;vant</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Out</source>
+        <translation>Zoom a&amp;rrière</translation>
     </message>
 </context>
 <context>

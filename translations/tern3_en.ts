@@ -145,6 +145,10 @@
         <source>Lit la mémoire des sondes radon TERN3, règle leurs paramètres et mesure le plateau de comptage de leur détecteur.</source>
         <translation>Reads the memory of TERN3 radon probes, sets their parameters and measures the counting plateau of their detector.</translation>
     </message>
+    <message>
+        <source>&amp;Guide de l&apos;utilisateur</source>
+        <translation>&amp;User Guide</translation>
+    </message>
 </context>
 <context>
     <name>kvo::TFormTern3Clock</name>

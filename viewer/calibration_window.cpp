@@ -83,7 +83,7 @@ TFormEtalonnageHT::TFormEtalonnageHT(tern3::UsbProbe& probe, LinkClock& clock, U
     gauge_ = new QProgressBar;
     gauge_->setOrientation(Qt::Vertical);
     gauge_->setRange(0, 100);
-    gauge_->setTextVisible(false);
+    gauge_->setTextVisible(true);  // an empty bar still reads as one
     gauge_->setFixedWidth(22);
     htNow_ = Display(80);
     timeLeft_ = Display(80);

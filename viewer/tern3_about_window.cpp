@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/user_guide.h"
 #include "viewer/viewer_settings.h"
 
 namespace kvo {
@@ -55,6 +56,11 @@ TFormTern3About::TFormTern3About(QWidget* parent) : QDialog(parent) {
         new QLabel(tr("Lit la mémoire des sondes radon TERN3, règle leurs paramètres et "
                       "mesure le plateau de comptage de leur détecteur."));
     notice->setWordWrap(true);
+    auto* guide = new QPushButton(tr("&Guide de l'utilisateur"));
+    guide->setObjectName("ButtonGuide");
+    connect(guide, &QPushButton::clicked, this, [this] {
+        if (!guidePage.isEmpty()) ShowUserGuide(parentWidget() ? parentWidget() : this, guidePage);
+    });
     auto* close = new QPushButton(tr("Close"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -67,6 +73,7 @@ TFormTern3About::TFormTern3About(QWidget* parent) : QDialog(parent) {
     top->addWidget(logo, 0, Qt::AlignTop);
     top->addLayout(texts, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(guide);
     buttons->addStretch();
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);

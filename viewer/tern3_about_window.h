@@ -9,6 +9,8 @@ class TFormTern3About : public QDialog {
     Q_OBJECT
   public:
     explicit TFormTern3About(QWidget* parent = nullptr);
+    // The guide page the "Guide de l'utilisateur" button opens.
+    QString guidePage;
 };
 
 // The maker's mark of `tern3`: a detector's tube under its plateau curve.

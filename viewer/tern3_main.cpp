@@ -19,6 +19,7 @@
 
 #include "common/cp1252.h"
 #include "common/translated_text.h"
+#include "common/user_dialogs.h"
 #include "flows/tern3_flows.h"
 #include "shell/guarded_application_gui.h"
 #include "shell/language.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
                                 QT_TRANSLATE_NOOP("kvo::TFormTern3Main", "Erreur inattendue"));
     QApplication::setApplicationName("Tern3");
     QApplication::setOrganizationName("Brisel");
+    kvo::SetMessageTitle("Tern3");
 
     bool demo = false;
     bool usbTestPanel = false;

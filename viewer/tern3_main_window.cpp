@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "shell/admin_window.h"
 #include "shell/default_directory_window.h"
 #include "shell/password_dialog.h"
+#include "shell/user_guide.h"
 #include "viewer/calibration_window.h"
 #include "viewer/tern3_about_window.h"
 #include "viewer/tern3_clock_window.h"
@@ -86,6 +88,9 @@ TFormTern3Main::TFormTern3Main(const Tern3WindowOptions& options, QWidget* paren
     // Modal windows keep the main window out of reach while they are shown.
     calibrationWindow_->setWindowModality(Qt::ApplicationModal);
     aboutWindow_ = new TFormTern3About(this);
+    aboutWindow_->guidePage = GuidePage();
+    auto* guide = new QShortcut(QKeySequence::HelpContents, this);
+    connect(guide, &QShortcut::activated, this, [this] { ShowUserGuide(this, GuidePage()); });
     readWindow_ = new TFormTern3Read(options_.workingDirectory, this);
     passwordWindow_ = new TFormPassword(dialogs_, this);
     passwordWindow_->SetTexts(tr("Identification"), tr("Mot de passe"), tr("Annuler"),
@@ -336,6 +341,10 @@ void TFormTern3Main::closeEvent(QCloseEvent* event) {
 void TFormTern3Main::MenuDefaultDirectoryClick() {
     dirWindow_->setWindowModality(Qt::ApplicationModal);
     dirWindow_->ShowFolder(settings_.directory);
+}
+
+QString TFormTern3Main::GuidePage() const {
+    return settings_.english ? ":/guide/tern3_en.html" : ":/guide/tern3_fr.html";
 }
 
 void TFormTern3Main::RestartInLanguage(bool english) {

@@ -83,6 +83,8 @@ class TFormTern3Main : public QMainWindow {
     // A probe action while a calibration holds the probe is refused with a word.
     bool ProbeFree();
     void RestartInLanguage(bool english);
+    // The user guide in the language of the windows.
+    QString GuidePage() const;
     void Disable(QWidget* window);
 
     Tern3WindowOptions options_;

@@ -114,7 +114,7 @@ TFormTern3Config::TFormTern3Config(tern3::UsbProbe& probe, UserDialogs& dialogs,
     status_->setObjectName("Status");
     progress_ = new QProgressBar;
     progress_->setRange(0, 100);
-    progress_->setTextVisible(false);
+    progress_->setTextVisible(true);  // an empty bar still reads as one
     progress_->setMaximumHeight(10);
 
     auto* buttons = new QHBoxLayout;

@@ -187,6 +187,7 @@ class FrenchWindowsTest : public QObject {
         for (QAction* a : actions) {
             if (!a->isVisible() || a->isSeparator()) continue;
             Check(where, a->text());
+            Check(where + " hint", a->statusTip());
             const QChar letter = Mnemonic(a->text());
             if (letter.isNull()) {
                 faults_ << where + ": no mnemonic in \"" + a->text() + "\"";

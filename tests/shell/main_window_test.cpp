@@ -7,9 +7,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QtTest>
 #include <deque>
@@ -24,6 +29,7 @@
 #include "link/qpx204/usb_probe_link.h"
 #include "shell/communication_window.h"
 #include "shell/read_window.h"
+#include "shell/startup.h"
 #include "sim/pty_server.h"
 #include "sim/qpx204.h"
 #include "sim/sim_usb_device.h"
@@ -455,7 +461,119 @@ class MainWindowTest : public QObject {
         QCOMPARE(stored.serialBaud, std::string("9600"));
         f.window->MenuCommunicationsClick();
         QCOMPARE(w->SerialBaudBox()->currentText(), QString("9600"));
-        w->reject();
+        // Enter confirms, as OK does.
+        QVERIFY(w->OkButton()->isDefault());
+        w->Item(CommMode::Usb)->click();
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(CommSettings::Load(f.dir / "kvo.ini").mode, CommMode::Usb);
+    }
+
+    // The last five data files opened or saved, in kvo.ini: listed after Open and Save As, kept
+    // across a restart, opened from the menu; one that is gone leaves the list with a word.
+    void recentFilesAndTheWordsOfSuccess() {
+        {
+            Fixture f;
+            for (const char* name : {"a.kvo", "b.kvo"}) {
+                f.WriteDataFile(f.dir / name);
+                f.dialogs.files = {Q(f.dir / name)};
+                f.window->MenuOpenClick();
+                f.window->DisplayWindow()->reject();
+            }
+            QVERIFY(f.window->SuccessText().startsWith("Opened b.kvo: 2 measurements"));
+            QMenu* recent = f.window->RecentMenu();
+            QVERIFY(recent->isEnabled());
+            QCOMPARE(recent->actions().size(), 2);
+            QCOMPARE(recent->actions()[0]->text(), QString("&1 b.kvo"));
+            QCOMPARE(recent->actions()[1]->text(), QString("&2 a.kvo"));
+
+            f.dialogs.files = {Q(f.dir / "saved.kvo")};
+            f.window->MenuSaveAsClick();
+            QCOMPARE(f.window->SuccessText(), QString("Saved saved.kvo"));
+            QCOMPARE(recent->actions()[0]->text(), QString("&1 saved.kvo"));
+            for (int i = 0; i < 6; ++i) {
+                const std::string name = "n" + std::to_string(i) + ".kvo";
+                f.WriteDataFile(f.dir / name);
+                f.dialogs.files = {Q(f.dir / name)};
+                f.window->MenuOpenClick();
+                f.window->DisplayWindow()->reject();
+            }
+            QCOMPARE(recent->actions().size(), kRecentFiles);
+            QCOMPARE(recent->actions()[0]->text(), QString("&1 n5.kvo"));
+            std::filesystem::remove(f.dir / "n4.kvo");
+
+            // After a restart in the same folder, the same list; a missing file is dropped.
+            f.window.reset();
+            MainWindowOptions o;
+            o.workingDirectory = f.dir.Path();
+            o.dialogs = &f.dialogs;
+            o.links = f.links.get();
+            f.window = std::make_unique<TFormMain>(o);
+            recent = f.window->RecentMenu();
+            QCOMPARE(recent->actions().size(), kRecentFiles);
+            QCOMPARE(recent->actions()[1]->text(), QString("&2 n4.kvo"));
+            f.dialogs.shown.clear();
+            recent->actions()[1]->trigger();
+            QCOMPARE(f.dialogs.shown.size(), 1);
+            QVERIFY(f.dialogs.shown[0].startsWith("warning: ") &&
+                    f.dialogs.shown[0].contains("n4.kvo is no longer there"));
+            QCOMPARE(recent->actions().size(), kRecentFiles - 1);
+            QCOMPARE(f.window->CurrentSession().State(), SessionState::NoData);
+            recent->actions()[1]->trigger();  // n3.kvo
+            QCOMPARE(f.window->CurrentSession().CurrentFile(), f.dir / "n3.kvo");
+            QCOMPARE(recent->actions()[0]->text(), QString("&1 n3.kvo"));
+        }
+    }
+
+    // Print and Screenshot need a chart on display; the cursor's boxes are emptied when other
+    // data come; F10 reaches the menus; menu items say what they do in the status bar.
+    void menusFollowTheChartsAndTheStatusBarHelps() {
+        Fixture f;
+        f.window->show();
+        f.WriteDataFile(f.dir / "a.kvo");
+        f.dialogs.files = {Q(f.dir / "a.kvo")};
+        f.window->MenuOpenClick();
+        QVERIFY(f.window->Action("MenuReport")->isEnabled());
+        f.window->DisplayWindow()->reject();
+        if (!f.window->ChartsShown()) {
+            QVERIFY(!f.window->Action("MenuPrint")->isEnabled());
+            QVERIFY(!f.window->Action("MenuExport")->isEnabled());
+        }
+        f.window->MenuCloseClick();
+        QVERIFY(!f.window->Action("MenuPrint")->isEnabled());
+        f.dialogs.files = {Q(f.dir / "a.kvo")};
+        f.window->MenuOpenClick();
+        f.window->DisplayWindow()->WindowBox(0)->setChecked(true);
+        f.window->DisplayWindow()->UnitBox(0, 0)->click();
+        f.window->DisplayWindow()->OkButton()->click();
+        QVERIFY(f.window->ChartsShown());
+        QVERIFY(f.window->Action("MenuPrint")->isEnabled());
+        QVERIFY(f.window->Action("MenuExport")->isEnabled());
+
+        ChartArea* charts = f.window->Charts();
+        charts->CursorTime()->setText("01/02 08:00");
+        charts->Readout(0, 0)->setText("60.0");
+        f.window->MenuCloseClick();
+        QVERIFY(charts->CursorTime()->text().isEmpty());
+        QVERIFY(charts->Readout(0, 0)->text().isEmpty());
+        QVERIFY(!f.window->Action("MenuPrint")->isEnabled());
+
+        for (const char* name : {"MenuOpen", "MenuRead", "MenuPrint", "MenuDisplay", "MenuWhat"})
+            QVERIFY2(!f.window->Action(name)->statusTip().isEmpty(), name);
+        const QString link = f.window->StatusText();
+        QVERIFY(link.contains("Communication"));
+        QStatusTipEvent hint(f.window->Action("MenuOpen")->statusTip());
+        QApplication::sendEvent(f.window.get(), &hint);
+        QCOMPARE(f.window->SuccessText(), QString("Opens a data file (.kvo)"));
+        QCOMPARE(f.window->StatusText(), link);  // the link's panel stays
+        QVERIFY(f.window->findChild<QLabel*>("StatusComm")->isVisible());
+
+        QShortcut* f10 = nullptr;
+        for (QShortcut* s : f.window->findChildren<QShortcut*>())
+            if (s->key() == QKeySequence(Qt::Key_F10)) f10 = s;
+        QVERIFY(f10);
+        emit f10->activated();
+        QCOMPARE(f.window->menuBar()->activeAction(), f.window->menuBar()->actions().value(0));
     }
 };
 

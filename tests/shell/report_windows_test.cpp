@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTranslator>
 #include <QtTest>
 #include <cstdio>
 
@@ -176,6 +177,56 @@ class ReportWindowsTest : public QObject {
         const std::string bad = std::string(KVO_CLI_PATH) + " report --from 01/01/2030 '" +
                                 (f.dir / "site.kvo").string() + "' >/dev/null 2>&1";
         QCOMPARE(WEXITSTATUS(std::system(bad.c_str())), 1);
+    }
+
+    // The preview zooms (fit width, in, out); the reference chosen is kept when the window
+    // closes, saved or not.
+    void ReportPreviewZoomAndReferenceOnClose() {
+        Fixture f;
+        f.OpenAndDraw();
+        f.window->MenuReportClick();
+        TFormReport* r = f.window->ReportWindow();
+        QCOMPARE(r->PreviewWidth(), 0);
+        const int fitted = r->Preview()->pixmap().width();
+        r->ZoomIn();
+        QVERIFY(r->Preview()->pixmap().width() > fitted);
+        r->ZoomOut();
+        r->ZoomOut();
+        QVERIFY(r->Preview()->pixmap().width() < fitted);
+        r->FitWidth();
+        QCOMPARE(r->Preview()->pixmap().width(), fitted);
+        r->ReferenceBox()->setValue(148);
+        r->reject();
+        QCOMPARE(IniDocument::Load(f.dir / "kvo.ini").ReadString("REPORT", "Reference", ""),
+                 std::string("148"));
+    }
+
+    // In French every heading of the report's tables is whole on the page: a heading longer
+    // than its column wraps instead of being cut.
+    void FrenchReportHeadingsAreWhole() {
+        QTranslator french;
+        QVERIFY(french.load(":/i18n/kvo_fr.qm"));
+        QCoreApplication::installTranslator(&french);
+        Fixture f;
+        f.OpenAndDraw();
+        f.window->MenuReportClick();
+        TFormReport* r = f.window->ReportWindow();
+        const QString pdf = QString::fromStdString((f.dir / "rapport.pdf").string());
+        f.dialogs.files = {pdf};
+        r->SaveClick();
+        const ReportTexts t = TFormReport::Texts();
+        QCoreApplication::removeTranslator(&french);
+        QCOMPARE(t.sensor, QString("Capteur"));
+        const QString text = PdfText(pdf);
+        for (const QString& heading :
+             {t.sensor, t.mean, t.maximum, t.when, t.above, t.verdict, t.temperature, t.pressure}) {
+            for (const QString& word : heading.split(' ', Qt::SkipEmptyParts)) {
+                const QRegularExpression whole("(^|\\s)" + QRegularExpression::escape(word) +
+                                               "(\\s|$)");
+                QVERIFY2(whole.match(text).hasMatch(),
+                         qPrintable(heading + ": \"" + word + "\" not whole in:\n" + text));
+            }
+        }
     }
 
     // The screenshot proposes results_<probe>.bmp in the folder of the last Save As, writes a

@@ -223,6 +223,20 @@ class SetupWindowsTest : public QObject {
         w->WriteProbeClick();
         QCOMPARE(f.probe.Parameters().Field(0, 19), std::string("0"));
         QCOMPARE(f.probe.Parameters().Field(0, 8), std::string("05/2027"));
+        // Said where the user looks: the window's status line and the main status bar.
+        QCOMPARE(w->StatusLabel()->text(), QString("Parameters written to the probe"));
+        QCOMPARE(f.window->SuccessText(), QString("Parameters written to the probe"));
+        w->ReadProbeClick();
+        QCOMPARE(w->StatusLabel()->text(), QString("Parameters read from the probe"));
+        f.dialogs.files = {QString::fromStdString((f.dir / "site.par").string())};
+        w->SaveFileClick();
+        QCOMPARE(f.window->SuccessText(), QString("Saved site.par"));
+        // A write that fails says so, never a success.
+        f.device->faults = {sim::UsbFault::FailingRequests};
+        w->WriteProbeClick();
+        QVERIFY(w->StatusLabel()->text().isEmpty());
+        QVERIFY(f.window->SuccessText() != "Parameters written to the probe");
+        f.device->faults.clear();
         w->close();
     }
 
@@ -259,12 +273,13 @@ class SetupWindowsTest : public QObject {
         Fixture f;
         f.links->mode = CommMode::Serial;
         f.links->Serial().SetPortName(server.SlavePath());
-        f.window->MenuInitializationClick();
+        // The computer's clock of the test, before the window shows it.
         TFormClock* clock = f.window->ClockWindow();
+        clock->now = [] { return DateTime{2026, 12, 14, 10, 30, 0}; };
+        f.window->MenuInitializationClick();
         QVERIFY2(clock->isVisible(), qPrintable(f.dialogs.shown.join("; ")));
         QVERIFY(clock->ClockWarning()->isVisibleTo(clock));
         QCOMPARE(clock->ProbeHour()->text(), QString("99:7?"));
-        clock->now = [] { return DateTime{2026, 12, 14, 10, 30, 0}; };
         clock->ModifyClick();
         QVERIFY2(f.Config()->isVisible(), qPrintable(f.dialogs.shown.join("; ")));
         f.dialogs.answer = UserDialogs::Answer::Yes;
