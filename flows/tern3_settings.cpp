@@ -15,8 +15,9 @@ std::int64_t WholeEntry(const IniDocument& ini, std::string_view name, std::stri
     const std::string text = ini.ReadString(kTern3HeaderSection, name, fallback);
     std::int64_t value = 0;
     if (!TryParseInteger(text, value) || value < lo || value > hi) {
-        throw ConversionError("'" + text + "' is not a valid " + std::string(name) + " (" +
-                              std::to_string(lo) + " to " + std::to_string(hi) + ")");
+        throw ConversionError(
+            Message(KVO_TR_NOOP("kvo::Messages", "'%1' is not a valid %2 (%3 to %4)"),
+                    {text, std::string(name), lo, hi}));
     }
     return value;
 }
@@ -62,11 +63,14 @@ std::optional<Tern3FieldProblem> LoadTern3ParameterFile(const std::filesystem::p
                                                         tern3::ProbeValues& values) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
-        throw IoError("Cannot open file " + file.string());
+        throw IoError(
+            Message(KVO_TR_NOOP("kvo::Messages", "Cannot open file %1"), {file.string()}));
     const IniDocument ini = IniDocument::Load(file);
     if (!ini.HasSection(kTern3HeaderSection)) {
-        throw NotATern3ParameterFile("File " + file.string() +
-                                     " is not a parameter file: it has no [Header] section");
+        throw NotATern3ParameterFile(
+            Message(KVO_TR_NOOP("kvo::Messages",
+                                "File %1 is not a parameter file: it has no [Header] section"),
+                    {file.string()}));
     }
     Tern3Texts texts;
     for (int i = 0; i < tern3::kHeaderFields; ++i) {

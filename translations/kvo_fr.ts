@@ -409,6 +409,18 @@ Cliquez sur un axe pour saisir ses limites.</translation>
         <source>Measurement %1 (record %2 held): bytes %3 to %4 differ</source>
         <translation>Mesure %1 (enregistrement %2 conservé) : les octets %3 à %4 diffèrent</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid %2 (%3 to %4)</source>
+        <translation>« %1 » n&apos;est pas un %2 valide (%3 à %4)</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1</source>
+        <translation>Impossible d&apos;ouvrir le fichier %1</translation>
+    </message>
+    <message>
+        <source>File %1 is not a parameter file: it has no [Header] section</source>
+        <translation>Le fichier %1 n&apos;est pas un fichier de paramètres : il n&apos;a pas de section [Header]</translation>
+    </message>
 </context>
 <context>
     <name>kvo::Outcome</name>

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTranslator>
@@ -616,6 +617,28 @@ class Tern3WindowsTest : public QObject {
             f.window->MenuReadClick();
             QCOMPARE(f.dialogs.shown.back(), QString("warning: Connexion Failed !"));
             QCOMPARE(f.Config()->windowTitle(), QString("Parameters"));
+
+            // The error paths speak English too: a memory read cut short, a parameter file
+            // that is none, a field out of its range.
+            f.links->SimulatedDevice()->faults = {sim::UsbFault::ShortStream};
+            f.window->MenuReadClick();
+            f.links->SimulatedDevice()->faults.clear();
+            f.window->GrantMaintenanceAccess();
+            f.Config()->OpenIn(TFormTern3Config::Mode::Configuration);
+            for (const char* content : {"", "[Header]\r\nCycles=0\r\n"}) {
+                test::WriteFile(f.dir / "x.par", content);
+                f.dialogs.files = {QString::fromStdString((f.dir / "x.par").string())};
+                f.Config()->ChargerClick();
+            }
+            f.Config()->close();
+            const QString said = f.dialogs.shown.mid(1).join('\n');
+            for (const char* words : {"The probe stopped sending after", "is not a parameter file",
+                                      "Cycles): '0' is outside 1 to 99"}) {
+                QVERIFY2(said.contains(words), qPrintable(QString(words) + " not in:\n" + said));
+            }
+            static const QRegularExpression french(
+                "\\b(Fichier|fichier|ligne|sonde|Sonde|n'est|mesures|Erreur|Echec)\\b");
+            QVERIFY2(!french.match(said).hasMatch(), qPrintable(said));
         }
         QCoreApplication::removeTranslator(&english);
     }
