@@ -22,7 +22,8 @@ QPicture SharpPicture(QWidget& root) {
     QCPPainter painter(&picture);
     painter.setMode(QCPPainter::pmVectorized);
     painter.setMode(QCPPainter::pmNoCaching);
-    painter.setClipRect(root.rect());
+    // No clip of our own around the whole: played on a PDF printer, a clip recorded here hid
+    // the texts laid over the charts.
     QList<QWidget*> widgets = root.findChildren<QWidget*>();
     widgets.prepend(&root);
     for (QWidget* w : widgets) {
@@ -35,8 +36,7 @@ QPicture SharpPicture(QWidget& root) {
             painter.restore();
             continue;
         }
-        // A chart's own children (none today) are part of its drawing.
-        if (w != &root && qobject_cast<QCustomPlot*>(w->parentWidget())) continue;
+        // Widgets over a chart (a strip's title) come after it, so they are drawn on top.
         w->render(&painter, at, QRegion(), QWidget::DrawWindowBackground);
     }
     painter.end();
