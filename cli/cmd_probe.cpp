@@ -16,12 +16,12 @@
 #include "data/data_file.h"
 #include "flows/interval_read.h"
 #include "flows/probe_commands.h"
-#include "flows/probe_link_factory.h"
 #include "flows/probe_setup.h"
 #include "flows/read_all_data.h"
 #include "flows/read_resume.h"
 #include "flows/working_copy.h"
 #include "params/field_checks.h"
+#include "probes/probe_links.h"
 #include "sim/qpx204.h"
 
 namespace kvo::cli {

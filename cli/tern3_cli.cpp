@@ -18,6 +18,7 @@
 #include "flows/tern3_calibration.h"
 #include "flows/tern3_flows.h"
 #include "flows/tern3_settings.h"
+#include "probes/tern3_links.h"
 
 namespace kvo::cli {
 

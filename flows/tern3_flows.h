@@ -1,8 +1,8 @@
 #pragma once
 // The TERN3's probe flows, without windows: the main window's "Lecture" (probe values, memory
 // into "meas.tmp", then "data.txt"), the parameters window's "Lire", "Ecrire" and
-// "Initialiser", and the links to a real or a simulated TERN3. Every flow connects and
-// disconnects on every way out.
+// "Initialiser". Every flow connects and disconnects on every way out. The links to a real or
+// a simulated TERN3 are opened by probes/tern3_links.h.
 
 #include <filesystem>
 #include <functional>
@@ -14,70 +14,12 @@
 #include "data/tern3_data_file.h"
 #include "flows/flow_outcome.h"
 #include "flows/probe_setup.h"
-#include "link/backends/libusb_device.h"
 #include "link/link_clock.h"
 #include "link/reading_progress.h"
 #include "link/tern3/usb_commands.h"
 #include "link/usb_device.h"
 
 namespace kvo {
-
-namespace sim {
-class Tern3;
-class SimUsbDevice;
-}  // namespace sim
-
-// ---- The links ---------------------------------------------------------------------------
-
-enum class Tern3Source {
-    Hardware,   // the probe found through libusb
-    Simulated,  // a simulated TERN3 holding a generated campaign, at full speed
-    Replay,     // a simulated TERN3 holding a given parameter set and raw memory dump
-    Demo,       // a generated campaign ending now, read at a pace a user can watch
-};
-
-struct Tern3LinkOptions {
-    Tern3Source source = Tern3Source::Hardware;
-    std::filesystem::path workingDirectory;  // where "read.tmp" goes
-    UsbDeviceFilter usbFilter;
-    // Simulated: the measurements in memory (0: an empty memory).
-    int simulatedRecords = 96;
-    // Replay: the parameter set (section "Header" of an ini file, as "tern3.ini" keeps it)
-    // and the raw memory dump ("meas.tmp") the probe holds.
-    std::filesystem::path replayParameters;
-    std::filesystem::path replayDump;
-    // Shows the transport's warnings.
-    std::function<void(std::string_view)> warn;
-};
-
-class Tern3Links {
-  public:
-    Tern3Links(std::unique_ptr<UsbDevice> device, LinkClock& clock,
-               const std::filesystem::path& workingDirectory,
-               std::function<void(std::string_view)> warn);
-    ~Tern3Links();
-    Tern3Links(const Tern3Links&) = delete;
-    Tern3Links& operator=(const Tern3Links&) = delete;
-
-    tern3::UsbProbe& Probe() { return *probe_; }
-    UsbLink& Link() { return *link_; }
-    LinkClock& Clock() { return clock_; }
-    // The simulated probe and its USB front end, if any.
-    sim::Tern3* SimulatedProbe() { return simProbe_.get(); }
-    sim::SimUsbDevice* SimulatedDevice();
-
-  private:
-    friend std::unique_ptr<Tern3Links> OpenTern3Links(const Tern3LinkOptions&, LinkClock&);
-    LinkClock& clock_;
-    std::unique_ptr<sim::Tern3> simProbe_;  // before the device that serves it
-    std::unique_ptr<UsbDevice> device_;
-    std::unique_ptr<UsbLink> link_;
-    std::unique_ptr<tern3::UsbProbe> probe_;
-};
-
-// Opens the link the options ask for. Throws IoError for replay files that cannot be read and
-// ConversionError for a replayed period or cycles that are no whole number.
-std::unique_ptr<Tern3Links> OpenTern3Links(const Tern3LinkOptions& options, LinkClock& clock);
 
 // ---- The bracket -------------------------------------------------------------------------
 

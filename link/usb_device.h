@@ -3,7 +3,9 @@
 // for tests, demos and users without hardware. Status 0 means success.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +13,18 @@
 #include "link/link_clock.h"
 
 namespace kvo {
+
+// Device selection: the vendor and product id when given (the "USB" section of the settings
+// file), otherwise every device whose product string (string descriptor 1) holds the maker
+// word in any letter case; the link then checks the exact word.
+struct UsbDeviceFilter {
+    std::optional<std::uint16_t> vendorId;
+    std::optional<std::uint16_t> productId;
+};
+
+// The filter of the "USB" section of the settings file ("VendorId", "ProductId", hexadecimal);
+// a value that is not a 16-bit hexadecimal id throws ConversionError naming it.
+UsbDeviceFilter LoadUsbFilter(const std::filesystem::path& iniPath);
 
 using UsbStatus = std::uint32_t;
 inline constexpr UsbStatus kUsbOk = 0;

@@ -28,7 +28,8 @@ PY
 }
 [ -f translations/kvo_fr.ts ] && degree out
 "$lupdate" -locations none -no-obsolete -no-ui-lines -I . -tr-function-alias QT_TRANSLATE_NOOP+=KVO_TR_NOOP \
-  common $(ls params/*.h params/*.cpp | grep -v tern3_fields) data link flows display shell \
+  common $(ls params/*.h params/*.cpp | grep -v tern3_fields) data link flows probes display \
+  shared_windows shell \
   -extensions cpp,h -ts translations/kvo_fr.ts "$@"
 degree back
 

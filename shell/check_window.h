@@ -7,7 +7,7 @@
 #include <QDialog>
 
 #include "common/user_dialogs.h"
-#include "flows/probe_link_factory.h"
+#include "probes/probe_links.h"
 
 class QLineEdit;
 class QListWidget;

@@ -8,7 +8,7 @@
 
 #include "common/date_time.h"
 #include "common/user_dialogs.h"
-#include "flows/probe_link_factory.h"
+#include "probes/probe_links.h"
 
 class QCheckBox;
 class QLabel;

@@ -8,11 +8,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSerialPortInfo>
 #include <QVBoxLayout>
 
 #include "common/cp1252.h"
 #include "common/translated_text.h"
+#include "link/backends/qt_serial_port.h"
 #include "link/usb_transport.h"
 
 namespace kvo {
@@ -21,8 +21,7 @@ namespace {
 
 QStringList SerialPorts() {
     QStringList ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        ports << info.systemLocation();
+    for (const std::string& port : AvailableSerialPorts()) ports << QString::fromStdString(port);
     return ports;
 }
 

@@ -26,12 +26,12 @@
 #include "common/translated_text.h"
 #include "common/user_dialogs.h"
 #include "common/working_directory.h"
-#include "flows/probe_link_factory.h"
-#include "shell/guarded_application_gui.h"
-#include "shell/language.h"
+#include "probes/probe_links.h"
+#include "shared_windows/guarded_application_gui.h"
+#include "shared_windows/language.h"
+#include "shared_windows/usb_test_panel.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
-#include "shell/usb_test_panel.h"
 
 namespace {
 

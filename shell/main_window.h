@@ -15,9 +15,9 @@
 #include "data/measurement_store.h"
 #include "display/store_summaries.h"
 #include "flows/flow_outcome.h"
-#include "flows/probe_link_factory.h"
 #include "link/comm_settings.h"
 #include "params/parameter_block.h"
+#include "probes/probe_links.h"
 #include "shell/session.h"
 #include "shell/startup.h"
 

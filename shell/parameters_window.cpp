@@ -15,7 +15,7 @@
 
 #include "common/cp1252.h"
 #include "common/translated_text.h"
-#include "shell/language.h"
+#include "shared_windows/language.h"
 #include "shell/parameter_page.h"
 
 namespace kvo {

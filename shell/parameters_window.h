@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "common/user_dialogs.h"
-#include "flows/probe_link_factory.h"
 #include "flows/probe_setup.h"
 #include "params/field_checks.h"
 #include "params/parameter_pages.h"
+#include "probes/probe_links.h"
 
 class QLabel;
 class QListWidget;

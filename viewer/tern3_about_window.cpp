@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/user_guide.h"
+#include "shared_windows/guide_window.h"
 #include "viewer/viewer_settings.h"
 
 namespace kvo {

@@ -9,6 +9,7 @@
 #include "common/date_time.h"
 #include "common/user_dialogs.h"
 #include "flows/tern3_flows.h"
+#include "probes/tern3_links.h"
 #include "viewer/viewer_settings.h"
 
 class QAction;

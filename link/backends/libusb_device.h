@@ -17,18 +17,6 @@ struct libusb_transfer;
 
 namespace kvo {
 
-// Device selection: the vendor and product id when given (the "USB" section of the settings
-// file), otherwise every device whose product string (string descriptor 1) holds the maker
-// word in any letter case; the link then checks the exact word.
-struct UsbDeviceFilter {
-    std::optional<std::uint16_t> vendorId;
-    std::optional<std::uint16_t> productId;
-};
-
-// The filter of the "USB" section of the settings file ("VendorId", "ProductId", hexadecimal);
-// a value that is not a 16-bit hexadecimal id throws ConversionError naming it.
-UsbDeviceFilter LoadUsbFilter(const std::filesystem::path& iniPath);
-
 class LibusbDevice : public UsbDevice {
   public:
     explicit LibusbDevice(UsbDeviceFilter filter = {});

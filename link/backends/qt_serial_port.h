@@ -3,12 +3,17 @@
 
 #include <QByteArray>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "link/serial_port.h"
 
 class QSerialPort;
 
 namespace kvo {
+
+// The serial ports of this machine, by their system names ("/dev/ttyUSB0", "COM3").
+std::vector<std::string> AvailableSerialPorts();
 
 class QtSerialPort : public SerialPort {
   public:

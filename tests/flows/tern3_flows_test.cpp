@@ -12,6 +12,7 @@
 #include "data/tern3_data_file.h"
 #include "flows/tern3_calibration.h"
 #include "flows/tern3_settings.h"
+#include "probes/tern3_links.h"
 #include "sim/sim_usb_device.h"
 #include "sim/tern3.h"
 #include "tests/support/temp_dir.h"

@@ -12,6 +12,7 @@
 #include "flows/tern3_calibration.h"
 #include "flows/tern3_flows.h"
 #include "link/qpx204/usb_probe_link.h"
+#include "probes/tern3_links.h"
 #include "sim/qpx204.h"
 #include "sim/tern3.h"
 #include "tests/link/umockdev_probe.h"

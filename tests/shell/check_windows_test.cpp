@@ -14,10 +14,10 @@
 #include <algorithm>
 
 #include "link/probe_constants.h"
+#include "shared_windows/usb_test_panel.h"
 #include "shell/check_window.h"
 #include "shell/main_window.h"
 #include "shell/serial_monitor_window.h"
-#include "shell/usb_test_panel.h"
 #include "sim/qpx204.h"
 #include "sim/sim_usb_device.h"
 #include "tests/support/scripted_dialogs.h"

@@ -17,8 +17,8 @@
 
 #include "common/user_dialogs.h"
 #include "maintenance/access.h"
-#include "shell/admin_window.h"
-#include "shell/password_dialog.h"
+#include "shared_windows/admin_window.h"
+#include "shared_windows/password_dialog.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 

@@ -14,11 +14,11 @@
 
 #include "common/cp1252.h"
 #include "link/backends/qt_serial_port.h"
+#include "shared_windows/password_dialog.h"
 #include "shell/clock_window.h"
 #include "shell/main_window.h"
 #include "shell/parameter_page.h"
 #include "shell/parameters_window.h"
-#include "shell/password_dialog.h"
 #include "sim/pty_server.h"
 #include "sim/qpx204.h"
 #include "sim/sim_usb_device.h"

@@ -1,4 +1,4 @@
-#include "shell/password_dialog.h"
+#include "shared_windows/password_dialog.h"
 
 #include <QDate>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
-// The probe links of a program, opened from its options: USB (a real probe through libusb, or
-// a simulated probe: generated, replaying a parameter file and a dump, or the paced demo) and
-// the serial link; CommMode picks between them for each command.
+// The QPX204's links of a program, opened from its options: USB (a real probe through libusb,
+// or a simulated probe: generated, replaying a parameter file and a dump, or the paced demo)
+// and the serial link; CommMode picks between them for each command.
 
 #include <filesystem>
 #include <functional>
@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "link/backends/libusb_device.h"
 #include "link/comm_settings.h"
 #include "link/link_clock.h"
 #include "link/probe_link.h"
@@ -18,19 +17,13 @@
 #include "link/qpx204/usb_probe_link.h"
 #include "link/serial_port.h"
 #include "link/usb_device.h"
+#include "probes/probe_source.h"
 
 namespace kvo {
 
 namespace sim {
 class Qpx204;
 }
-
-enum class ProbeSource {
-    Hardware,   // libusb and the machine's serial ports
-    Simulated,  // a generated three-week campaign on a simulated probe, at full speed
-    Replay,     // a simulated probe holding a parameter file and a raw memory dump
-    Demo,       // the generated campaign ending now, at a pace a user can watch
-};
 
 struct ProbeLinkOptions {
     ProbeSource source = ProbeSource::Hardware;

@@ -1,4 +1,4 @@
-#include "flows/probe_link_factory.h"
+#include "probes/probe_links.h"
 
 #include <fstream>
 #include <iterator>
@@ -32,16 +32,10 @@ class NoSerialPort : public SerialPort {
 constexpr int kCampaignRecords = 4 * 24 * 21;
 
 void LoadReplay(sim::Qpx204& probe, const ProbeLinkOptions& options) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(options.replayParameters, ec)) {
-        throw IoError("Cannot open parameter file " + options.replayParameters.string());
-    }
+    CheckReplayParameters(options.replayParameters);
     ParameterBlock block;
     block.LoadParameterFile(options.replayParameters);
-    std::ifstream in(options.replayDump, std::ios::binary);
-    if (!in) throw IoError("Cannot open file " + options.replayDump.string());
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes = ReadReplayDump(options.replayDump);
     block.SensorCount();  // refuse a bad N before the probe holds it
     probe.LoadReplay(block, bytes);
 }
@@ -102,7 +96,7 @@ std::string ProbeLinks::SerialErrorText() const {
 
 std::unique_ptr<ProbeLinks> OpenProbeLinks(const ProbeLinkOptions& options, LinkClock& clock) {
     if (options.source == ProbeSource::Hardware) {
-        auto links = std::make_unique<ProbeLinks>(std::make_unique<LibusbDevice>(options.usbFilter),
+        auto links = std::make_unique<ProbeLinks>(HardwareUsbDevice(options.usbFilter),
                                                   std::make_unique<QtSerialPort>(), clock,
                                                   options.workingDirectory, options.warn);
         links->mode = options.serialPort ? CommMode::Serial : CommMode::Usb;

@@ -1,4 +1,4 @@
-#include "shell/default_directory_window.h"
+#include "shared_windows/default_directory_window.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/user_guide.h"
+#include "shared_windows/guide_window.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

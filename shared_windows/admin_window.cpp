@@ -1,4 +1,4 @@
-#include "shell/admin_window.h"
+#include "shared_windows/admin_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>

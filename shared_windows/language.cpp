@@ -1,4 +1,4 @@
-#include "shell/language.h"
+#include "shared_windows/language.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

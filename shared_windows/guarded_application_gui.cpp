@@ -1,4 +1,4 @@
-#include "shell/guarded_application_gui.h"
+#include "shared_windows/guarded_application_gui.h"
 
 #include <QMessageBox>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "shell/usb_test_panel.h"
+#include "shared_windows/usb_test_panel.h"
 
 #include <QApplication>
 #include <QComboBox>
