@@ -121,7 +121,7 @@ struct CliTern3 {
     tern3::UsbProbe& Probe() { return links->Probe(); }
     // The outcome's message in UTF-8, with the transport's words after a failed connection.
     std::string Message(FlowOutcome outcome) const {
-        std::string text = Cp1252ToUtf8(Tern3OutcomeMessage(outcome));
+        std::string text = Cp1252ToUtf8(OutcomeMessage(outcome, ProbeModel::Tern3));
         if (outcome == FlowOutcome::ConnectionFailed && !warning.empty())
             text += " (" + Cp1252ToUtf8(warning) + ")";
         return text;

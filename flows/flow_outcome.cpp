@@ -4,7 +4,30 @@
 
 namespace kvo {
 
-std::string_view OutcomeMessage(FlowOutcome outcome) {
+namespace {
+
+// tern3's words, its own language (French) built in.
+std::string_view Tern3Message(FlowOutcome outcome) {
+    switch (outcome) {
+        case FlowOutcome::ConnectionFailed:
+            return "Echec de connexion !";
+        case FlowOutcome::MemoryEmpty:
+            return "La m\xE9moire est vide !";
+        case FlowOutcome::Initialized:
+            return "Initialisation r\xE9ussie";
+        case FlowOutcome::InitializationFailed:
+            return "Erreur d'initialization";
+        case FlowOutcome::CommunicationFailure:
+            return "La sonde ne r\xE9pond plus";
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+std::string_view OutcomeMessage(FlowOutcome outcome, ProbeModel model) {
+    if (model == ProbeModel::Tern3) return Tern3Message(outcome);
     switch (outcome) {
         case FlowOutcome::ConnectionFailed:
             return KVO_TR_NOOP("kvo::Outcome", "Connexion Failed !");

@@ -24,7 +24,12 @@ enum class FlowOutcome {
     ResumeRefused,          // an interrupted read cannot be resumed: a full read is needed
 };
 
-// The message the outcome shows; empty for Loaded, Done and Cancelled.
-std::string_view OutcomeMessage(FlowOutcome outcome);
+// Whose words an outcome is told in: each program keeps its own.
+enum class ProbeModel { Qpx204, Tern3 };
+
+// The message the outcome shows in the program of `model` (Windows-1252): "Connexion Failed !"
+// in kvo, "Echec de connexion !" in tern3...; empty for Loaded, Done, Cancelled and the
+// outcomes the program never meets.
+std::string_view OutcomeMessage(FlowOutcome outcome, ProbeModel model = ProbeModel::Qpx204);
 
 }  // namespace kvo

@@ -2,46 +2,46 @@
 
 namespace kvo {
 
-ProbeBracket::ProbeBracket(ProbeLink& link, KindCheck check) : link_(link) {
-    if (!link_.Connect()) {
-        link_.Release();  // nothing stays open on a device that may not even be ours
+ConnectionBracket::ConnectionBracket(ProbeConnection& connection) : connection_(connection) {
+    if (!connection_.Connect()) {
+        connection_.Release();  // nothing stays open on a device that may not even be ours
         return;
     }
     connected_ = true;
-    bool reader = false;
+}
+
+ConnectionBracket::~ConnectionBracket() {
+    if (!connected_) return;
     try {
-        reader =
-            check == KindCheck::RefuseMemoryReader && link_.ReadKind() == ProbeKind::MemoryReader;
+        connection_.Disconnect();
     } catch (...) {
-        // No destructor runs for a constructor that throws.
-        connected_ = false;
-        try {
-            link_.Disconnect();
-        } catch (...) {
-        }
-        throw;
+        // Leaving by an error already: that error is the one to report.
     }
+}
+
+bool ConnectionBracket::Close() {
+    if (!connected_) return false;
+    connected_ = false;
+    return connection_.Disconnect();
+}
+
+ProbeBracket::ProbeBracket(ProbeLink& link, KindCheck check) : link_(link), connection_(link) {
+    if (!connection_.Connected()) return;
+    // A kind check that throws ends the bracket's life here: its member disconnects.
+    const bool reader =
+        check == KindCheck::RefuseMemoryReader && link_.ReadKind() == ProbeKind::MemoryReader;
     if (reader) {
-        Close();
+        connection_.Close();
         status_ = FlowOutcome::MemoryReader;
         return;
     }
     status_ = FlowOutcome::Done;
 }
 
-ProbeBracket::~ProbeBracket() {
-    if (!connected_) return;
-    try {
-        link_.Disconnect();
-    } catch (...) {
-        // Leaving by an error already: that error is the one to report.
-    }
-}
+ProbeBracket::~ProbeBracket() = default;
 
 bool ProbeBracket::Close() {
-    if (!connected_) return false;
-    connected_ = false;
-    return link_.Disconnect();
+    return connection_.Close();
 }
 
 }  // namespace kvo

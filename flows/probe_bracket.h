@@ -1,7 +1,8 @@
 #pragma once
-// One probe command bracket: connect on entry, refuse a memory reader where the command is
-// meant for a probe, and disconnect on every way out, by error or not. A connection that
-// failed lets go of whatever it left open.
+// The probe command bracket of every probe: connect on entry and disconnect on every way out,
+// by error or not; a connection that failed lets go of whatever it left open. The QPX204's
+// bracket adds its kind check on top: a memory reader is refused where the command is meant
+// for a probe.
 
 #include "flows/flow_outcome.h"
 #include "link/probe_link.h"
@@ -14,6 +15,24 @@ enum class KindCheck { RefuseMemoryReader, AcceptAny };
 inline KindCheck KindCheckFor(Memory memory) {
     return memory == Memory::Internal ? KindCheck::RefuseMemoryReader : KindCheck::AcceptAny;
 }
+
+class ConnectionBracket {
+  public:
+    explicit ConnectionBracket(ProbeConnection& connection);
+    ~ConnectionBracket();
+    ConnectionBracket(const ConnectionBracket&) = delete;
+    ConnectionBracket& operator=(const ConnectionBracket&) = delete;
+
+    bool Connected() const { return connected_; }
+    // Disconnects now, before the bracket ends; the link's answer (false when not connected).
+    bool Close();
+    // Leaves the connection open past the bracket: its holder disconnects later (a sweep).
+    void Keep() { connected_ = false; }
+
+  private:
+    ProbeConnection& connection_;
+    bool connected_ = false;
+};
 
 class ProbeBracket {
   public:
@@ -31,8 +50,8 @@ class ProbeBracket {
 
   private:
     ProbeLink& link_;
+    ConnectionBracket connection_;
     FlowOutcome status_ = FlowOutcome::ConnectionFailed;
-    bool connected_ = false;
 };
 
 }  // namespace kvo

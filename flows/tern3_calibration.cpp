@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "common/number_format.h"
+#include "flows/probe_bracket.h"
 
 namespace kvo {
 
@@ -46,23 +47,9 @@ CalibrationSweep::StartResult CalibrationSweep::Start(const CalibrationSettings&
     points_.clear();
     settlingText_.clear();
     state_ = State::Idle;
-    UsbLink& link = probe_.Link();
-    if (!link.USB_ProbeConnect()) {
-        link.USB_Free();
-        return StartResult::ConnectionFailed;
-    }
-    // From here every early way out disconnects.
-    struct Disconnect {
-        UsbLink& link;
-        bool armed = true;
-        ~Disconnect() {
-            if (!armed) return;
-            try {
-                link.USB_ProbeDisconnect();
-            } catch (...) {
-            }
-        }
-    } guard{link};
+    // From here every early way out disconnects; a sweep that starts keeps the connection.
+    ConnectionBracket bracket(probe_.Link());
+    if (!bracket.Connected()) return StartResult::ConnectionFailed;
     probe_.USB_ProbeReadHeader();
     if (settings.fromV >= settings.toV || settings.stepV <= 0 || settings.countingSeconds <= 0)
         return StartResult::RangeInvalid;
@@ -80,7 +67,7 @@ CalibrationSweep::StartResult CalibrationSweep::Start(const CalibrationSettings&
     probe_.USB_ProbeRaz();
     state_ = State::Settling;
     deadlineMs_ = clock_.NowMs() + settlingMs_;
-    guard.armed = false;
+    bracket.Keep();
     return StartResult::Started;
 }
 

@@ -8,55 +8,12 @@
 #include "common/date_time.h"
 #include "common/errors.h"
 #include "common/ini_file.h"
+#include "flows/probe_bracket.h"
 #include "flows/read_all_data.h"
 #include "flows/tern3_settings.h"
 #include "params/field_checks.h"
 
 namespace kvo {
-
-// ---- The bracket -------------------------------------------------------------------------
-
-Tern3Bracket::Tern3Bracket(tern3::UsbProbe& probe) : probe_(probe) {
-    if (!probe_.Link().USB_ProbeConnect()) {
-        probe_.Link().USB_Free();
-        return;
-    }
-    connected_ = true;
-}
-
-Tern3Bracket::~Tern3Bracket() {
-    if (!connected_) return;
-    try {
-        probe_.Link().USB_ProbeDisconnect();
-    } catch (...) {
-        // Leaving by an error already: that error is the one to report.
-    }
-}
-
-bool Tern3Bracket::Close() {
-    if (!connected_) return false;
-    connected_ = false;
-    return probe_.Link().USB_ProbeDisconnect();
-}
-
-// ---- Texts -------------------------------------------------------------------------------
-
-std::string_view Tern3OutcomeMessage(FlowOutcome outcome) {
-    switch (outcome) {
-        case FlowOutcome::ConnectionFailed:
-            return "Echec de connexion !";
-        case FlowOutcome::MemoryEmpty:
-            return "La m\xE9moire est vide !";
-        case FlowOutcome::Initialized:
-            return "Initialisation r\xE9ussie";
-        case FlowOutcome::InitializationFailed:
-            return "Erreur d'initialization";
-        case FlowOutcome::CommunicationFailure:
-            return "La sonde ne r\xE9pond plus";
-        default:
-            return {};
-    }
-}
 
 // ---- The flows ---------------------------------------------------------------------------
 
@@ -85,8 +42,8 @@ bool EraseAndWrite(tern3::UsbProbe& probe, const SetupObserver& observer) {
 }  // namespace
 
 FlowOutcome ReadTern3Parameters(tern3::UsbProbe& probe, const SetupObserver& observer) {
-    Tern3Bracket bracket(probe);
-    if (!bracket.Ready()) return FlowOutcome::ConnectionFailed;
+    ConnectionBracket bracket(probe.Link());
+    if (!bracket.Connected()) return FlowOutcome::ConnectionFailed;
     observer.Status("Lecture des param\xE8tres...");
     ReadValues(probe);
     bracket.Close();
@@ -97,8 +54,8 @@ Tern3ReadResult ReadTern3(tern3::UsbProbe& probe, const Tern3ReadOptions& option
                           ReadingSink& sink, const CancelCheck& abort) {
     Tern3ReadResult result;
     {
-        Tern3Bracket bracket(probe);
-        if (!bracket.Ready()) return result;
+        ConnectionBracket bracket(probe.Link());
+        if (!bracket.Connected()) return result;
         ReadValues(probe);
         result.count = probe.Values().count;
         if (result.count > 0) {
@@ -128,8 +85,8 @@ Tern3ReadResult ReadTern3(tern3::UsbProbe& probe, const Tern3ReadOptions& option
 }
 
 FlowOutcome WriteTern3Parameters(tern3::UsbProbe& probe, const SetupObserver& observer) {
-    Tern3Bracket bracket(probe);
-    if (!bracket.Ready()) return FlowOutcome::ConnectionFailed;
+    ConnectionBracket bracket(probe.Link());
+    if (!bracket.Connected()) return FlowOutcome::ConnectionFailed;
     if (!EraseAndWrite(probe, observer)) return FlowOutcome::CommunicationFailure;
     bracket.Close();
     return FlowOutcome::Done;
@@ -144,8 +101,8 @@ std::string Tern3InitResult::DifferenceText() const {
 Tern3InitResult InitializeTern3(tern3::UsbProbe& probe, const SetupObserver& observer) {
     Tern3InitResult result;
     {
-        Tern3Bracket bracket(probe);
-        if (!bracket.Ready()) return result;
+        ConnectionBracket bracket(probe.Link());
+        if (!bracket.Connected()) return result;
         probe.USB_ProbeStop();
         if (!EraseAndWrite(probe, observer)) {
             result.outcome = FlowOutcome::CommunicationFailure;
@@ -165,8 +122,8 @@ Tern3InitResult InitializeTern3(tern3::UsbProbe& probe, const SetupObserver& obs
             return result;
         }
     }
-    Tern3Bracket bracket(probe);
-    if (!bracket.Ready()) return result;
+    ConnectionBracket bracket(probe.Link());
+    if (!bracket.Connected()) return result;
     observer.Status("Effacement de la m\xE9moire...");
     if (!probe.USB_ProbeDeleteMemory()) {
         result.outcome = FlowOutcome::CommunicationFailure;
@@ -179,8 +136,8 @@ Tern3InitResult InitializeTern3(tern3::UsbProbe& probe, const SetupObserver& obs
 }
 
 FlowOutcome ReadTern3Clock(tern3::UsbProbe& probe, DateTime& clock) {
-    Tern3Bracket bracket(probe);
-    if (!bracket.Ready()) return FlowOutcome::ConnectionFailed;
+    ConnectionBracket bracket(probe.Link());
+    if (!bracket.Connected()) return FlowOutcome::ConnectionFailed;
     clock = probe.USB_ProbeReadClock();
     bracket.Close();
     return FlowOutcome::Done;
@@ -190,8 +147,8 @@ FlowOutcome SetTern3ClockAndReadParameters(tern3::UsbProbe& probe,
                                            const std::optional<DateTime>& newClock,
                                            const DateTime& now) {
     {
-        Tern3Bracket bracket(probe);
-        if (!bracket.Ready()) return FlowOutcome::ConnectionFailed;
+        ConnectionBracket bracket(probe.Link());
+        if (!bracket.Connected()) return FlowOutcome::ConnectionFailed;
         if (newClock) probe.USB_ProbeWriteClock(*newClock);
         ReadValues(probe);
         bracket.Close();

@@ -21,32 +21,6 @@
 
 namespace kvo {
 
-// ---- The bracket -------------------------------------------------------------------------
-
-// Connects on entry and disconnects on every way out; a failed connection lets go of whatever
-// it left open.
-class Tern3Bracket {
-  public:
-    explicit Tern3Bracket(tern3::UsbProbe& probe);
-    ~Tern3Bracket();
-    Tern3Bracket(const Tern3Bracket&) = delete;
-    Tern3Bracket& operator=(const Tern3Bracket&) = delete;
-    bool Ready() const { return connected_; }
-    // Disconnects now; the link's answer.
-    bool Close();
-
-  private:
-    tern3::UsbProbe& probe_;
-    bool connected_ = false;
-};
-
-// ---- Texts -------------------------------------------------------------------------------
-
-// The message `tern3` shows for an outcome (Windows-1252): "Echec de connexion !", "La
-// mémoire est vide !", "Initialisation réussie", "Erreur d'initialization"...; empty for Done,
-// Loaded and Cancelled.
-std::string_view Tern3OutcomeMessage(FlowOutcome outcome);
-
 // ---- The flows ---------------------------------------------------------------------------
 
 // "Lire" (and the first half of "Lecture"): version, count, header, period and cycles into

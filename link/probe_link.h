@@ -8,6 +8,7 @@
 
 #include "common/date_time.h"
 #include "common/progress.h"
+#include "link/probe_connection.h"
 #include "link/probe_kind.h"
 #include "link/reading_progress.h"
 #include "params/parameter_block.h"
@@ -34,13 +35,8 @@ struct ProbeClockReading {
     std::string date, time;
 };
 
-class ProbeLink {
+class ProbeLink : public ProbeConnection {
   public:
-    virtual ~ProbeLink() = default;
-    virtual bool Connect() = 0;
-    virtual bool Disconnect() = 0;
-    // Lets go of whatever a failed connection left open, without talking to the device.
-    virtual void Release() = 0;
     virtual ProbeKind ReadKind() = 0;
     // Version (when `withVersion`), the counter of `memory` and the parameter block.
     virtual bool ReadParameters(Memory memory, bool withVersion, ProbeParameters& out,

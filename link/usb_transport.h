@@ -14,6 +14,7 @@
 #include "common/progress.h"
 #include "common/translatable.h"
 #include "link/link_clock.h"
+#include "link/probe_connection.h"
 #include "link/usb_device.h"
 
 namespace kvo {
@@ -47,7 +48,7 @@ struct UsbLinkProfile {
     std::string_view cannotOpenText = kUsbCannotOpenText;
 };
 
-class UsbLink {
+class UsbLink : public ProbeConnection {
   public:
     // `warn` shows a warning message (after a beep); it may be empty.
     UsbLink(UsbDevice& device, LinkClock& clock, std::filesystem::path workingDirectory,
@@ -62,6 +63,10 @@ class UsbLink {
     bool USB_Enumerate();
     bool USB_Init();
     void USB_Free();
+    // ProbeConnection: the three below.
+    bool Connect() override { return USB_ProbeConnect(); }
+    bool Disconnect() override { return USB_ProbeDisconnect(); }
+    void Release() override { USB_Free(); }
     bool USB_ProbeConnect();
     bool USB_ProbeRequestID();
     bool USB_ProbeDisconnect();

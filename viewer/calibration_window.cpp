@@ -228,7 +228,8 @@ void TFormEtalonnageHT::DepartClick() {
         case CalibrationSweep::StartResult::Started:
             break;
         case CalibrationSweep::StartResult::ConnectionFailed:
-            dialogs_.Warning(this, Tern3Text(Tern3OutcomeMessage(FlowOutcome::ConnectionFailed)));
+            dialogs_.Warning(
+                this, Tern3Text(OutcomeMessage(FlowOutcome::ConnectionFailed, ProbeModel::Tern3)));
             return;
         case CalibrationSweep::StartResult::RangeInvalid:
             dialogs_.Error(this, tr("La haute-tension minimum est supérieure ou égale à la "

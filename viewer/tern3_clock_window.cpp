@@ -121,7 +121,7 @@ void TFormTern3Clock::Run(bool modify, QPushButton* button) {
     unsetCursor();
     button->unsetCursor();
     if (outcome != FlowOutcome::Done) {
-        dialogs_.Warning(this, Tern3Text(Tern3OutcomeMessage(outcome)));
+        dialogs_.Warning(this, Tern3Text(OutcomeMessage(outcome, ProbeModel::Tern3)));
         return;
     }
     accept();

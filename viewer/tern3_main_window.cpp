@@ -244,10 +244,11 @@ void TFormTern3Main::MenuReadClick() {
         case FlowOutcome::Loaded:
             break;
         case FlowOutcome::ConnectionFailed:
-            dialogs_.Warning(this, Tern3Text(Tern3OutcomeMessage(result.outcome)));
+            dialogs_.Warning(this, Tern3Text(OutcomeMessage(result.outcome, ProbeModel::Tern3)));
             return;
         case FlowOutcome::MemoryEmpty:
-            dialogs_.Information(this, Tern3Text(Tern3OutcomeMessage(result.outcome)));
+            dialogs_.Information(this,
+                                 Tern3Text(OutcomeMessage(result.outcome, ProbeModel::Tern3)));
             return;
         default:
             return;  // cancelled: "meas.tmp" and "data.txt" as they were
@@ -377,7 +378,7 @@ void TFormTern3Main::MenuInitializationClick() {
         return;
     }
     if (outcome != FlowOutcome::Done) {
-        dialogs_.Warning(this, Tern3Text(Tern3OutcomeMessage(outcome)));
+        dialogs_.Warning(this, Tern3Text(OutcomeMessage(outcome, ProbeModel::Tern3)));
         return;
     }
     clockWindow_->ShowClocks(probeClock);

@@ -404,7 +404,7 @@ void TFormTern3Config::LireClick() {
     }
     Idle();
     if (outcome != FlowOutcome::Done) {
-        dialogs_.Warning(this, Tern3Text(Tern3OutcomeMessage(outcome)));
+        dialogs_.Warning(this, Tern3Text(OutcomeMessage(outcome, ProbeModel::Tern3)));
         return;
     }
     DisplayParameters();
@@ -422,7 +422,7 @@ void TFormTern3Config::EcrireClick() {
     }
     Idle();
     if (outcome != FlowOutcome::Done)
-        dialogs_.Warning(this, Tern3Text(Tern3OutcomeMessage(outcome)));
+        dialogs_.Warning(this, Tern3Text(OutcomeMessage(outcome, ProbeModel::Tern3)));
 }
 
 void TFormTern3Config::InitialiserClick() {
@@ -438,7 +438,7 @@ void TFormTern3Config::InitialiserClick() {
         return;
     }
     Idle();
-    const QString message = Tern3Text(Tern3OutcomeMessage(result.outcome));
+    const QString message = Tern3Text(OutcomeMessage(result.outcome, ProbeModel::Tern3));
     switch (result.outcome) {
         case FlowOutcome::Initialized:
             count_->setText(QString::number(probe_.Values().count));

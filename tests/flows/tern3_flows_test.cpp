@@ -101,7 +101,8 @@ TEST(Tern3Flows, LectureEndings) {
         ReadingSink sink;
         EXPECT_EQ(ReadTern3(r.Probe(), {r.dir.Path()}, sink).outcome,
                   FlowOutcome::ConnectionFailed);
-        EXPECT_EQ(Tern3OutcomeMessage(FlowOutcome::ConnectionFailed), "Echec de connexion !");
+        EXPECT_EQ(OutcomeMessage(FlowOutcome::ConnectionFailed, ProbeModel::Tern3),
+                  "Echec de connexion !");
     }
     {
         // Cancelled in the middle: the old files stay, the probe is let go.
@@ -195,7 +196,7 @@ TEST(Tern3Flows, InitialiserErasesTheMemoryOnlyWhenTheHeaderComesBackEqual) {
         EXPECT_EQ(r.Sim().Count(), 20);
         EXPECT_EQ(std::count(r.Requests().begin(), r.Requests().end(), req::kDeleteMemory), 0);
         EXPECT_TRUE(r.Disconnected());
-        EXPECT_EQ(Tern3OutcomeMessage(result.outcome), "Erreur d'initialization");
+        EXPECT_EQ(OutcomeMessage(result.outcome, ProbeModel::Tern3), "Erreur d'initialization");
     }
 }
 

@@ -599,7 +599,7 @@ class Tern3WindowsTest : public QObject {
         for (FlowOutcome o :
              {FlowOutcome::ConnectionFailed, FlowOutcome::MemoryEmpty, FlowOutcome::Initialized,
               FlowOutcome::InitializationFailed, FlowOutcome::CommunicationFailure}) {
-            const QString text = FromCp1252(Tern3OutcomeMessage(o));
+            const QString text = FromCp1252(OutcomeMessage(o, ProbeModel::Tern3));
             QVERIFY2(listed.contains(text), qPrintable(text));
             QVERIFY2(!english.translate("kvo::Tern3Flows", text.toUtf8()).isEmpty(),
                      qPrintable(text));
