@@ -12,12 +12,6 @@ namespace kvo::tern3data {
 
 namespace {
 
-std::uint32_t BigEndian(std::span<const std::uint8_t> r, std::size_t at, std::size_t n) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v = (v << 8) | r[at + i];
-    return v;
-}
-
 void AppendNumber(std::string& s, std::uint32_t v) {
     s += std::to_string(v);
 }
@@ -28,35 +22,36 @@ std::string TitleLine() {
     return "#Mes\tDate/Heure         \tTps(s)\tCycles\t#Cycle\tCompteur\tHT (V)\tBatt (V)";
 }
 
-std::string RecordLine(std::span<const std::uint8_t> r, char decimalSeparator) {
-    if (r.size() < kRecordSize) throw ConversionError("A measurement record is 64 bytes");
-    int day = r[2], month = r[3], year = 2000 + r[4];
-    int hour = r[5], minute = r[6], second = r[7];
+std::string RecordLine(std::span<const std::uint8_t> bytes, char decimalSeparator) {
+    if (bytes.size() < kRecordSize) throw ConversionError("A measurement record is 64 bytes");
+    const tern3::Record r = tern3::DecodeRecord(bytes);
+    int day = r.day, month = r.month, year = 2000 + r.year;
+    int hour = r.hour, minute = r.minute, second = r.second;
     if (!IsValidDate(year, month, day) || !IsValidTime(hour, minute, second)) {
         day = month = 1, year = 2000;
         hour = minute = second = 0;
     }
     std::string s;
     s.reserve(64);
-    AppendNumber(s, BigEndian(r, 0, 2) + 1);
+    AppendNumber(s, r.number + 1u);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "\t%02d/%02d/%02d %02d:%02d:%02d\t", day, month, year % 100,
                   hour, minute, second);
     s += stamp;
-    AppendNumber(s, BigEndian(r, 8, 3));
+    AppendNumber(s, r.seconds);
     s += '\t';
-    AppendNumber(s, r[11]);
+    AppendNumber(s, r.cycles);
     s += '\t';
-    AppendNumber(s, r[12]);
+    AppendNumber(s, r.cycle);
     s += '\t';
-    AppendNumber(s, BigEndian(r, 13, 4));
+    AppendNumber(s, r.counter);
     s += '\t';
-    AppendNumber(s, BigEndian(r, 17, 2));
+    AppendNumber(s, r.highVoltage);
     s += '\t';
-    AppendNumber(s, r[19] / 10u);
-    if (r[19] % 10 != 0) {
+    AppendNumber(s, r.battery / 10u);
+    if (r.battery % 10 != 0) {
         s += decimalSeparator;
-        AppendNumber(s, r[19] % 10u);
+        AppendNumber(s, r.battery % 10u);
     }
     return s;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The TERN3's text data file "data.txt", made from the raw memory dump "meas.tmp" (64-byte
 // records, nothing else): a title line, then one TAB-separated line per record, CR LF line
-// ends. The byte layout of a record is read here on its own, so that the data layer needs
-// nothing of the probe link.
+// ends. The record's layout is data/tern3_record.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +11,11 @@
 #include <string_view>
 
 #include "common/progress.h"
+#include "data/tern3_record.h"
 
 namespace kvo::tern3data {
 
-inline constexpr std::size_t kRecordSize = 64;
+using tern3::kRecordSize;
 
 // "#Mes", TAB, "Date/Heure" and nine spaces, TAB, "Tps(s)" ... "Batt (V)" (no line end).
 std::string TitleLine();

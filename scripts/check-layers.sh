@@ -29,9 +29,9 @@ declare -A allowed=(
   [common]=""
   [params]="common"
   [data]="params common"
-  [link]="params common"
+  [link]="data params common"
   [maintenance]="common"
-  [sim]="link params common"
+  [sim]="link data params common"
   [flows]="link data params common"
   [probes]="flows sim link data params common"
   [display]="data params common"
@@ -87,8 +87,8 @@ folder_of = {
 }
 may_link = {
     "common": set(), "params": {"common"}, "data": {"params", "common"},
-    "link": {"params", "common"}, "backends": {"link", "params", "common"},
-    "maintenance": {"common"}, "sim": {"link", "params", "common"},
+    "link": {"data", "params", "common"}, "backends": {"link", "params", "common"},
+    "maintenance": {"common"}, "sim": {"link", "data", "params", "common"},
     "flows": {"link", "data", "params", "common"},
     "probes": {"flows", "sim", "backends", "link", "data", "params", "common"},
     "display": {"data", "params", "common"},
@@ -121,6 +121,8 @@ for lib in folder_of:
 for banned in ("kvo_link_libusb", "kvo_link_qt", "kvo_sim", "Qt6::SerialPort", "PkgConfig::LIBUSB"):
     if banned in reach("kvo_flows"):
         faults.append(f"kvo_flows reaches {banned}")
+if "kvo_data" in edges.get("kvo_link", ()):
+    faults.append("kvo_link links kvo_data: only a probe's command set may")
 if "kvo_shell_gui" in reach("tern3") or "kvo_shell_logic" in reach("tern3"):
     faults.append("tern3 links kvo's window library")
 for f in faults:

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "data/tern3_record.h"
 #include "link/probe_constants.h"
-#include "link/tern3/record.h"
 
 namespace kvo::sim {
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "data/tern3_record.h"
 #include "link/usb_transport.h"
 
 namespace kvo::tern3 {
@@ -70,29 +71,10 @@ inline constexpr int kNominalHtField = 17;
 inline constexpr int kMinimumHtField = 19;
 inline constexpr int kMaximumHtField = 20;
 
-// Memory records: 64 bytes each, stride 64, nothing between them.
-inline constexpr std::size_t kRecordSize = 64;
 // The count travels in 16 bits.
 inline constexpr int kMaxRecords = 65535;
 
 inline constexpr int kDeleteHeaderTimeoutMs = 12000;
 inline constexpr int kDeleteMemoryTimeoutMs = 180000;
-
-// Byte offsets in a record (numbers big-endian).
-namespace record {
-inline constexpr std::size_t kNumber = 0;  // 16 bits
-inline constexpr std::size_t kDay = 2;
-inline constexpr std::size_t kMonth = 3;
-inline constexpr std::size_t kYear = 4;  // year - 2000
-inline constexpr std::size_t kHour = 5;
-inline constexpr std::size_t kMinute = 6;
-inline constexpr std::size_t kSecond = 7;
-inline constexpr std::size_t kSeconds = 8;  // 24 bits: counting time
-inline constexpr std::size_t kCycles = 11;
-inline constexpr std::size_t kCycle = 12;
-inline constexpr std::size_t kCounter = 13;      // 32 bits
-inline constexpr std::size_t kHighVoltage = 17;  // 16 bits, volts
-inline constexpr std::size_t kBattery = 19;      // tenths of a volt
-}  // namespace record
 
 }  // namespace kvo::tern3

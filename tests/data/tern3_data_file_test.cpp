@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "link/tern3/record.h"
+#include "data/tern3_record.h"
 #include "tests/support/temp_dir.h"
 
 namespace kvo {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "common/errors.h"
-#include "link/tern3/record.h"
+#include "data/tern3_record.h"
 #include "link/tern3/usb_commands.h"
 #include "sim/sim_usb_device.h"
 #include "sim/tern3.h"

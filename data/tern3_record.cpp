@@ -1,4 +1,4 @@
-#include "link/tern3/record.h"
+#include "data/tern3_record.h"
 
 #include <string>
 
