@@ -17,6 +17,7 @@
 #include "display/chart_cursor.h"
 #include "display/chart_line_graph.h"
 #include "display/chart_plot.h"
+#include "display/chart_windows.h"
 #include "display/display_window.h"
 
 namespace kvo {

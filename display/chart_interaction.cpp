@@ -13,6 +13,7 @@
 #include "display/chart_area.h"
 #include "display/chart_cursor.h"
 #include "display/chart_plot.h"
+#include "display/chart_windows.h"
 #include "display/scale_dialog.h"
 
 namespace kvo {

@@ -16,43 +16,6 @@
 
 namespace kvo {
 
-std::string ChartKeyText(double key) {
-    const auto seconds = static_cast<std::int64_t>(std::llround(key - kChartKeyOffset));
-    return FormatDateTime(FromSeconds(seconds), DateTimeFormat::DateTimeMinutes);
-}
-
-std::string AxisNumberText(double value) {
-    if (!std::isfinite(value)) return {};
-    const long long thousandths = std::llround(std::fabs(value) * 1000.0);
-    if (thousandths == 0) return "0";
-    std::string digits = std::to_string(thousandths / 1000);
-    std::string whole;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) whole += ' ';
-        whole += digits[i];
-    }
-    std::string text = (value < 0 ? "-" : "") + whole;
-    if (const long long fraction = thousandths % 1000; fraction != 0) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, ".%03lld", fraction);
-        std::string f = buf;
-        while (f.back() == '0') f.pop_back();
-        text += f;
-    }
-    return text;
-}
-
-bool SpansYears(double minKey, double maxKey) {
-    auto year = [](double key) {
-        return FromSeconds(static_cast<std::int64_t>(std::llround(key - kChartKeyOffset))).year;
-    };
-    return year(minKey) != year(maxKey);
-}
-
-int AxisTickCount(int pixels) {
-    return std::clamp(pixels / 45, 2, 8);
-}
-
 std::size_t LineGroupCount(std::size_t len, int summed) {
     return static_cast<std::size_t>(RoundHalfEven(static_cast<double>(len) / std::max(1, summed)));
 }
@@ -523,58 +486,6 @@ std::size_t ReadoutIndex(const PointKeys& keys, double at) {
     const std::size_t at0 = keys.LowerBound(at);
     const std::size_t k = at0 == keys.Size() ? keys.Size() - 1 : at0;
     return k == 0 ? 0 : k - 1;
-}
-
-AxisSpan ClampZoom(AxisSpan zoomed, double rangeEnd) {
-    if (zoomed.max > rangeEnd) zoomed.max = rangeEnd;
-    return zoomed;
-}
-
-AxisSpan ClampScroll(AxisSpan s, double rangeStart, double rangeEnd, double span) {
-    if (s.min < rangeStart) {
-        s.min = rangeStart;
-        s.max = rangeStart + span;
-    }
-    if (s.max > rangeEnd) {
-        s.max = rangeEnd;
-        s.min = rangeEnd - span;
-    }
-    return s;
-}
-
-ChartLayout LayoutCharts(const ChartLayoutInput& in) {
-    ChartLayout out;
-    const int top0 = in.headerHeight + in.margin;
-    int free = in.height - top0 - in.margin;
-    if (in.shown[3]) free -= in.stripHeight + in.gap;
-    if (in.shown[4]) free -= in.stripHeight + in.gap;
-    for (int w = 0; w < 3; ++w) out.lineWindows += in.shown[static_cast<std::size_t>(w)] ? 1 : 0;
-    const int h = out.lineWindows > 0 ? free / out.lineWindows - in.gap : 0;
-    int next = top0;
-    for (std::size_t w = 0; w < 3; ++w) {
-        if (!in.shown[w]) continue;
-        out.top[w] = next;
-        out.height[w] = h;
-        next += h + in.gap;
-    }
-    const int bottom = in.height - in.margin;
-    out.height[4] = out.height[3] = in.stripHeight;
-    out.top[4] = bottom - in.stripHeight;
-    out.top[3] = in.shown[4] ? out.top[4] - in.stripHeight - in.gap : out.top[4];
-    return out;
-}
-
-std::string PeriodLabel(std::string_view periodText, int summed, bool english) {
-    return (english ? "Period " : "P\xE9riode ") + std::string(periodText) + " mn (" +
-           (english ? "Sum" : "Somme") + "=" + std::to_string(summed) + ")";
-}
-
-int ChannelByName(std::string_view name) {
-    const auto& names = DefaultChannelNames();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name) return static_cast<int>(i) + 1;
-    }
-    return 0;
 }
 
 }  // namespace kvo

@@ -1,6 +1,8 @@
 #pragma once
-// The math behind the charts, apart from any widget: the points a line or step chart draws,
-// the cursor readout's index, the zoom and scroll clamps, the layout of the chart windows.
+// The points behind the charts, apart from any widget: the points a line or step chart draws,
+// their reduction to pixel columns (a fast fold beside its plain version), the one-pixel line
+// as pixel spans, the cursor readout's index. The axis texts are display/chart_axis_text.h,
+// the zoom and the layout of the windows display/chart_windows.h.
 
 #include <array>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/chart_axis_text.h"
 #include "display/series_summary.h"
 
 namespace kvo {
@@ -22,24 +25,6 @@ inline void PrefetchAddress(const void* p) {
     (void)p;
 #endif
 }
-
-// Chart key of a stored timestamp: seconds since 01/01/1970, what the date axis shows (the
-// store counts from 30/12/1899).
-inline constexpr double kChartKeyOffset = -25569.0 * 86400.0;
-inline double ChartKey(std::int64_t storeSeconds) {
-    return static_cast<double>(storeSeconds) + kChartKeyOffset;
-}
-// A chart key as "dd/mm/yyyy hh:nn", to the nearest second.
-std::string ChartKeyText(double key);
-
-// A value of a left axis as "# ### ##0.###": thousands apart by a space, at most three
-// decimals, no trailing zeros ("1 200", "12.5", "-0.001").
-std::string AxisNumberText(double value);
-// Whether the time axis from `minKey` to `maxKey` spans more than one year (its labels then
-// show the year).
-bool SpansYears(double minKey, double maxKey);
-// How many ticks a left axis of `pixels` height can carry without its labels touching.
-int AxisTickCount(int pixels);
 
 struct ChartPoint {
     std::int64_t t;  // seconds since 30/12/1899
@@ -177,36 +162,5 @@ std::vector<ChartPoint> StepPoints(std::span<const double> x, std::span<const st
 // Index of the point the cursor reads at key `at` among ascending keys: the point before the
 // first one at or after `at`; the next-to-last right of the last point; 0 before the first.
 std::size_t ReadoutIndex(const PointKeys& keys, double at);
-
-struct AxisSpan {
-    double min, max;
-};
-// After a zoom: the maximum no later than the range end; the span is the new width.
-AxisSpan ClampZoom(AxisSpan zoomed, double rangeEnd);
-// After a scroll: the span kept, pinned to the range start, then to the range end.
-AxisSpan ClampScroll(AxisSpan scrolled, double rangeStart, double rangeEnd, double span);
-
-// The chart area: header on top, shown line windows sharing the free height in the order
-// 1, 2, 3, window 5 at the bottom and window 4 above it.
-struct ChartLayoutInput {
-    int height = 0;  // of the chart area
-    int headerHeight = 0;
-    int stripHeight = 32;  // windows 4 and 5
-    int gap = 1;
-    int margin = 8;
-    std::array<bool, 5> shown{};
-};
-struct ChartLayout {
-    std::array<int, 5> top{};
-    std::array<int, 5> height{};
-    int lineWindows = 0;
-};
-ChartLayout LayoutCharts(const ChartLayoutInput& in);
-
-// "Period 240 mn (Sum=4)"; "P\xE9riode 240 mn (Somme=4)" in French (Windows-1252).
-std::string PeriodLabel(std::string_view periodText, int summed, bool english);
-
-// The channel (1..23) whose name is `name`, 0 when none.
-int ChannelByName(std::string_view name);
 
 }  // namespace kvo

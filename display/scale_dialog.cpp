@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "display/chart_windows.h"
+
 namespace kvo {
 
 namespace {

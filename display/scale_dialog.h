@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include "display/chart_math.h"
+#include "display/chart_windows.h"
 #include "display/scale_limits.h"
 
 class QLineEdit;

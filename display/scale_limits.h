@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "display/chart_math.h"
+#include "display/chart_windows.h"
 
 namespace kvo {
 

@@ -12,6 +12,7 @@
 #include "flows/working_copy.h"
 #include "link/probe_link.h"
 #include "link/reading_progress.h"
+#include "params/next_maintenance.h"
 #include "params/parameter_block.h"
 
 namespace kvo {
@@ -44,8 +45,5 @@ struct ReadAllDataRequest {
 ReadAllDataResult ReadAllData(ProbeLink& link, WorkingCopy& workingCopy,
                               const ReadAllDataRequest& request, ParameterBlock& block,
                               MeasurementStore& store, ReadingSink& sink, const CancelCheck& abort);
-
-// "March 2027" (or "Mars 2027") for a NEXT_MAINT of "03/2027"; empty for anything else.
-std::string NextMaintenanceText(std::string_view nextMaint, bool english);
 
 }  // namespace kvo

@@ -281,7 +281,8 @@ ReadAllDataResult ResumeReadAllData(ProbeLink& link, SerialLink& serial, Working
                                   "for the interrupted read: its memory was erased."));
     }
     block = std::move(read);
-    sink.SetNextMaintenance(NextMaintenanceText(block.Field(0, 8), request.englishMonths));
+    sink.SetNextMaintenance(
+        NextMaintenanceText(block.Field(0, master_field::kNextMaintenance), request.englishMonths));
 
     // From the day of the last record held to the probe's date (or that same day, when the
     // probe's clock is behind it).

@@ -9,9 +9,9 @@
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "flows/probe_bracket.h"
-#include "flows/read_all_data.h"
 #include "flows/tern3_settings.h"
 #include "params/field_checks.h"
+#include "params/next_maintenance.h"
 
 namespace kvo {
 

@@ -17,14 +17,16 @@ inline constexpr int kFieldCount = 64;
 
 // Field indices other modules use by name.
 namespace master_field {
-inline constexpr int kProbeNumber = 0;  // "#PROBE"
-inline constexpr int kConfigProbe = 2;  // "CONFIG_PROBE"
-inline constexpr int kNSlaves = 3;      // "N_SLAVES"
-inline constexpr int kPeriod = 4;       // "PERIOD"
-inline constexpr int kLaunchDate = 5;   // "LAUNCH_DATE"
-inline constexpr int kLaunchTime = 6;   // "LAUNCH_TIME"
-inline constexpr int kCoefBatt = 21;    // "COEF_BATT"
-inline constexpr int kComments = 63;    // "COMMENTS"
+inline constexpr int kProbeNumber = 0;      // "#PROBE"
+inline constexpr int kConfigProbe = 2;      // "CONFIG_PROBE"
+inline constexpr int kNSlaves = 3;          // "N_SLAVES"
+inline constexpr int kPeriod = 4;           // "PERIOD"
+inline constexpr int kLaunchDate = 5;       // "LAUNCH_DATE"
+inline constexpr int kLaunchTime = 6;       // "LAUNCH_TIME"
+inline constexpr int kLastMaintenance = 7;  // "LAST_MAINT", "mm/yyyy"
+inline constexpr int kNextMaintenance = 8;  // "NEXT_MAINT", "mm/yyyy"
+inline constexpr int kCoefBatt = 21;        // "COEF_BATT"
+inline constexpr int kComments = 63;        // "COMMENTS"
 }  // namespace master_field
 
 namespace sensor_field {

@@ -11,6 +11,7 @@
 #include "common/date_time.h"
 #include "common/errors.h"
 #include "data/load_data_file.h"
+#include "display/chart_windows.h"
 #include "display/display_config.h"
 #include "tests/support/data_files.h"
 #include "tests/support/temp_dir.h"

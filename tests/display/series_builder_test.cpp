@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/date_time.h"
+#include "display/chart_windows.h"
 #include "display/scale_limits.h"
 #include "display/store_summaries.h"
 
