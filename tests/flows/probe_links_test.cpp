@@ -1,11 +1,12 @@
 // The probe-link factory: every simulated source answers as a probe on USB; a replay that
 // cannot read its files says so before anything connects.
 
+#include "probes/probe_links.h"
+
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
 #include "flows/probe_commands.h"
-#include "probes/probe_links.h"
 #include "sim/qpx204.h"
 #include "tests/support/temp_dir.h"
 
