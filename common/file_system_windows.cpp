@@ -26,18 +26,24 @@ bool OpenFileSize(std::FILE* f, std::uint64_t& size) {
 }
 
 bool WriteAtOffset(std::FILE* f, std::uint64_t offset, std::string_view bytes) {
-    // A seek and a write: one writer at a time.
+    // A positional write as POSIX pwrite does it: the descriptor's position, which the stream's
+    // next appends use, is the same after it as before (a seek and a write alone moved it, and
+    // the entries written after a patched zip header landed on top of each other). Windows
+    // has no such write on a descriptor (WriteFile with an offset moves the position too), so
+    // the position is kept and put back, one writer at a time.
     static std::mutex positionMutex;
     std::lock_guard<std::mutex> lock(positionMutex);
     const int fd = _fileno(f);
-    if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
-    while (!bytes.empty()) {
+    const __int64 kept = _lseeki64(fd, 0, SEEK_CUR);
+    if (kept < 0) return false;
+    bool written = _lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) >= 0;
+    while (written && !bytes.empty()) {
         const int w = _write(fd, bytes.data(),
                              static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30)));
-        if (w <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(w));
+        written = w > 0;
+        if (written) bytes.remove_prefix(static_cast<std::size_t>(w));
     }
-    return true;
+    return _lseeki64(fd, kept, SEEK_SET) == kept && written;
 }
 
 void StartWriteBack(std::FILE*, std::uint64_t, std::uint64_t) {}

@@ -111,10 +111,16 @@ void ZipWriter::BeginEntry(const std::string& name, std::uint64_t sizeBound) {
     open_ = true;
 }
 
+std::uint32_t CombineCrc32(std::uint32_t crcA, std::uint32_t crcB, std::uint64_t lengthB,
+                           std::uint64_t step) {
+    uLong crc = crcA;
+    for (; lengthB > step; lengthB -= step) crc = crc32_combine(crc, 0, static_cast<z_off_t>(step));
+    return static_cast<std::uint32_t>(crc32_combine(crc, crcB, static_cast<z_off_t>(lengthB)));
+}
+
 void ZipWriter::AddPiece(const DeflatedPiece& piece) {
     Entry& e = entries_.back();
-    e.crc = static_cast<std::uint32_t>(
-        crc32_combine64(e.crc, piece.crc, static_cast<z_off64_t>(piece.size)));
+    e.crc = CombineCrc32(e.crc, piece.crc, piece.size);
     e.size += piece.size;
     e.compressed += piece.data.size();
     Put(piece.data);

@@ -26,6 +26,13 @@ struct DeflatedPiece {
 // Compresses `text` at `level` (1 fast .. 9 small) into a piece; `last` finishes the stream.
 DeflatedPiece Deflate(std::string_view text, bool last, int level = 1);
 
+// The CRC-32 of A followed by B from crc(A), crc(B) and B's length, for any length. zlib's
+// 64-bit combine takes a 32-bit length where its offsets are 32 bits (Windows), so a long B is
+// taken in steps of `step` bytes: combining with a length a + b is combining with a (and an
+// empty B) then with b.
+std::uint32_t CombineCrc32(std::uint32_t crcA, std::uint32_t crcB, std::uint64_t lengthB,
+                           std::uint64_t step = 1u << 30);
+
 class ZipWriter {
   public:
     explicit ZipWriter(SafeFileWriter& out) : out_(out) {}
