@@ -55,18 +55,24 @@ StagedFile::~StagedFile() {
     std::filesystem::remove(path_, ec);
 }
 
-std::string ReadReport::Text() const {
-    std::string text = "Measurements announced by the probe: " + std::to_string(announced) +
-                       "\nMeasurements received: " + std::to_string(arrived) +
-                       "\nMeasurements kept: " + std::to_string(kept) + "\n";
-    if (!firstDropped.empty()) {
-        text += "First measurements dropped (impossible date or value): ";
-        for (std::size_t i = 0; i < firstDropped.size(); ++i) {
-            text += (i > 0 ? ", " : "") + std::to_string(firstDropped[i]);
-        }
-        text += "\n";
+Message ReadReport::Summary() const {
+    Message text(KVO_TR_NOOP("kvo::Messages",
+                             "Measurements announced by the probe: %1\n"
+                             "Measurements received: %2\n"
+                             "Measurements kept: %3\n"),
+                 {announced, arrived, kept});
+    if (firstDropped.empty()) return text;
+    std::string list;
+    for (std::size_t i = 0; i < firstDropped.size(); ++i) {
+        list += (i > 0 ? ", " : "") + std::to_string(firstDropped[i]);
     }
-    return text;
+    return Message(KVO_TR_NOOP("kvo::Messages",
+                               "%1First measurements dropped (impossible date or value): %2\n"),
+                   {text, list});
+}
+
+std::string ReadReport::Text() const {
+    return Summary().English();
 }
 
 std::filesystem::path WorkingCopy::LogPath() const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/file_system.h"
+#include "common/message.h"
 #include "common/progress.h"
 #include "data/measurement_store.h"
 #include "flows/flow_outcome.h"
@@ -33,7 +34,9 @@ struct ReadReport {
     bool Whole() const { return announced == arrived && arrived == kept; }
     // Fewer than half kept: the read is refused.
     bool MostlyLost() const { return kept * 2 < announced; }
-    // A line per figure, then the first dropped measurements.
+    // A line per figure, then the first dropped measurements: for the windows, translatable...
+    Message Summary() const;
+    // ... and as "meas.log" and the tools keep it, in English.
     std::string Text() const;
 };
 

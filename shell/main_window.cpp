@@ -815,7 +815,7 @@ void TFormMain::ShowOutcome(FlowOutcome outcome) {
                 // Kept, but not all of it: the user is told before looking at the data.
                 dialogs_.Warning(this,
                                  tr("Not every measurement announced by the probe could be kept.") +
-                                     "\n\n" + QString::fromStdString(report.Text()));
+                                     "\n\n" + Translated(report.Summary()));
             }
             Say(tr("%1 measurements read from the probe").arg(store_.Count()));
             ShowDisplay();

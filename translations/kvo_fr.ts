@@ -421,6 +421,22 @@ Cliquez sur un axe pour saisir ses limites.</translation>
         <source>File %1 is not a parameter file: it has no [Header] section</source>
         <translation>Le fichier %1 n&apos;est pas un fichier de paramètres : il n&apos;a pas de section [Header]</translation>
     </message>
+    <message>
+        <source>Measurements announced by the probe: %1
+Measurements received: %2
+Measurements kept: %3
+</source>
+        <translation>Mesures annoncées par la sonde : %1
+Mesures reçues : %2
+Mesures conservées : %3
+</translation>
+    </message>
+    <message>
+        <source>%1First measurements dropped (impossible date or value): %2
+</source>
+        <translation>%1Premières mesures écartées (date ou valeur impossible) : %2
+</translation>
+    </message>
 </context>
 <context>
     <name>kvo::Outcome</name>
