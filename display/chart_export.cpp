@@ -17,31 +17,44 @@
 
 namespace kvo {
 
-QPicture SharpPicture(QWidget& root) {
+namespace {
+
+// A picture of `bounds` recorded by `draw` on a vectorized painter: QCustomPlot draws its
+// exact paths, not a screen's pixels.
+template <typename Draw>
+QPicture Vectorized(const QRect& bounds, Draw&& draw) {
     QPicture picture;
     QCPPainter painter(&picture);
     painter.setMode(QCPPainter::pmVectorized);
     painter.setMode(QCPPainter::pmNoCaching);
+    draw(painter);
+    painter.end();
+    picture.setBoundingRect(bounds);
+    return picture;
+}
+
+}  // namespace
+
+QPicture SharpPicture(QWidget& root) {
     // No clip of our own around the whole: played on a PDF printer, a clip recorded here hid
     // the texts laid over the charts.
-    QList<QWidget*> widgets = root.findChildren<QWidget*>();
-    widgets.prepend(&root);
-    for (QWidget* w : widgets) {
-        if (!w->isVisibleTo(&root) && w != &root) continue;
-        const QPoint at = w->mapTo(&root, QPoint(0, 0));
-        if (auto* plot = qobject_cast<QCustomPlot*>(w)) {
-            painter.save();
-            painter.translate(at);
-            plot->toPainter(&painter, plot->width(), plot->height());
-            painter.restore();
-            continue;
+    return Vectorized(root.rect(), [&root](QCPPainter& painter) {
+        QList<QWidget*> widgets = root.findChildren<QWidget*>();
+        widgets.prepend(&root);
+        for (QWidget* w : widgets) {
+            if (!w->isVisibleTo(&root) && w != &root) continue;
+            const QPoint at = w->mapTo(&root, QPoint(0, 0));
+            if (auto* plot = qobject_cast<QCustomPlot*>(w)) {
+                painter.save();
+                painter.translate(at);
+                plot->toPainter(&painter, plot->width(), plot->height());
+                painter.restore();
+                continue;
+            }
+            // Widgets over a chart (a strip's title) come after it, so they are drawn on top.
+            w->render(&painter, at, QRegion(), QWidget::DrawWindowBackground);
         }
-        // Widgets over a chart (a strip's title) come after it, so they are drawn on top.
-        w->render(&painter, at, QRegion(), QWidget::DrawWindowBackground);
-    }
-    painter.end();
-    picture.setBoundingRect(root.rect());
-    return picture;
+    });
 }
 
 QPicture SharpPicture(QCustomPlot& plot, int width, int height) {
@@ -49,14 +62,8 @@ QPicture SharpPicture(QCustomPlot& plot, int width, int height) {
         width = plot.width();
         height = plot.height();
     }
-    QPicture picture;
-    QCPPainter painter(&picture);
-    painter.setMode(QCPPainter::pmVectorized);
-    painter.setMode(QCPPainter::pmNoCaching);
-    plot.toPainter(&painter, width, height);
-    painter.end();
-    picture.setBoundingRect(QRect(0, 0, width, height));
-    return picture;
+    return Vectorized(QRect(0, 0, width, height),
+                      [&](QCPPainter& painter) { plot.toPainter(&painter, width, height); });
 }
 
 void DrawPicture(QPainter& painter, const QPicture& picture, const QRectF& target) {

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "common/cp1252.h"
+#include "common/early_answers.h"
 #include "common/ini_file.h"
 #include "common/machine_settings.h"
 #include "common/translated_text.h"
@@ -129,19 +130,9 @@ void PlaceWindow(kvo::TFormMain& window, const QSize& screen) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Answered before the application exists: no display, no file, no device is touched
-    // (over SSH, in a script, in a package build).
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (a == "--version") {
-            std::printf("kvo (KVO Supervisor) %s\n", KVO_VERSION);
-            return 0;
-        }
-    }
+    if (const auto code =
+            kvo::AnswerHelpOrVersion(argc, argv, kUsage, "kvo (KVO Supervisor) " KVO_VERSION))
+        return *code;
     kvo::GuardedApplication app(argc, argv, "QObject",
                                 QT_TRANSLATE_NOOP("QObject", "Unexpected error"));
     QApplication::setApplicationName("kvo");

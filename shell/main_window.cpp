@@ -380,7 +380,11 @@ QString TFormMain::SuccessText() const {
 void TFormMain::RememberFile(const std::filesystem::path& file) {
     std::error_code ec;
     const std::filesystem::path whole = std::filesystem::absolute(file, ec);
-    settings_.recentFiles = WithRecentFile(settings_.recentFiles, (ec ? file : whole).string());
+    KeepRecentFiles(WithRecentFile(settings_.recentFiles, (ec ? file : whole).string()));
+}
+
+void TFormMain::KeepRecentFiles(std::vector<std::string> list) {
+    settings_.recentFiles = std::move(list);
     try {
         SaveRecentFiles(IniPath(), settings_.recentFiles);
     } catch (const std::exception&) {
@@ -408,12 +412,7 @@ void TFormMain::OpenRecent(const std::string& file) {
     if (busy_) return;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        settings_.recentFiles = WithoutRecentFile(settings_.recentFiles, file);
-        try {
-            SaveRecentFiles(IniPath(), settings_.recentFiles);
-        } catch (const std::exception&) {
-        }
-        RebuildRecentMenu();
+        KeepRecentFiles(WithoutRecentFile(settings_.recentFiles, file));
         dialogs_.Warning(this, tr("%1 is no longer there: it was removed from the recent files.")
                                    .arg(QString::fromStdString(file)));
         return;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/user_dialogs.h"
 #include "data/measurement_store.h"
@@ -146,6 +147,8 @@ class TFormMain : public QMainWindow {
     void Say(const QString& text);
     // `file` first in the recent files (kept in kvo.ini) and in their menu.
     void RememberFile(const std::filesystem::path& file);
+    // `list` as the recent files: in the settings (when they can be written) and the menu.
+    void KeepRecentFiles(std::vector<std::string> list);
     void RebuildRecentMenu();
     void OpenRecent(const std::string& file);
     void ReadAllDataFlow(Memory memory);

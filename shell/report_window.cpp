@@ -169,16 +169,18 @@ void TFormReport::ShowPreview() {
     preview_->setPixmap(QPixmap::fromImage(ReportPreview(summary_, Texts(), footer_, width)));
 }
 
-void TFormReport::ZoomIn() {
+void TFormReport::ZoomBy(double factor) {
     const int now = zoomWidth_ > 0 ? zoomWidth_ : preview_->pixmap().width();
-    zoomWidth_ = std::min(3000, static_cast<int>(now * 1.25));
+    zoomWidth_ = std::clamp(static_cast<int>(now * factor), 200, 3000);
     ShowPreview();
 }
 
+void TFormReport::ZoomIn() {
+    ZoomBy(1.25);
+}
+
 void TFormReport::ZoomOut() {
-    const int now = zoomWidth_ > 0 ? zoomWidth_ : preview_->pixmap().width();
-    zoomWidth_ = std::max(200, static_cast<int>(now / 1.25));
-    ShowPreview();
+    ZoomBy(1 / 1.25);
 }
 
 void TFormReport::FitWidth() {

@@ -54,6 +54,8 @@ class TFormReport : public QDialog {
 
   private:
     void ShowPreview();
+    // The preview `factor` times as wide as now, between 200 and 3000 pixels.
+    void ZoomBy(double factor);
     QScrollArea* scroll_ = nullptr;
     int zoomWidth_ = 0;
     UserDialogs& dialogs_;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "common/cp1252.h"
+#include "common/early_answers.h"
 #include "common/translated_text.h"
 #include "common/user_dialogs.h"
 #include "flows/tern3_flows.h"
@@ -41,18 +42,9 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Answered before the application exists: no display, no file, no device is touched.
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (a == "--version") {
-            std::printf("tern3 (TernView) %s\n", KVO_VERSION);
-            return 0;
-        }
-    }
+    if (const auto code =
+            kvo::AnswerHelpOrVersion(argc, argv, kUsage, "tern3 (TernView) " KVO_VERSION))
+        return *code;
     kvo::GuardedApplication app(argc, argv, "kvo::TFormTern3Main",
                                 QT_TRANSLATE_NOOP("kvo::TFormTern3Main", "Erreur inattendue"));
     QApplication::setApplicationName("Tern3");
