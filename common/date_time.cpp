@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <ctime>
+
+#include "common/file_system.h"
 
 namespace kvo {
 
@@ -59,6 +62,13 @@ bool IsValidTime(int hour, int minute, int second) {
 
 bool IsValid(const DateTime& dt) {
     return IsValidDate(dt.year, dt.month, dt.day) && IsValidTime(dt.hour, dt.minute, dt.second);
+}
+
+DateTime ComputerLocalNow() {
+    std::tm local{};
+    if (!LocalTimeOf(std::time(nullptr), local)) return DateTime{};
+    return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                    local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
 std::int64_t ToSeconds(const DateTime& dt) {

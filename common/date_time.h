@@ -29,6 +29,10 @@ double ToSerial(const DateTime& dt);
 // Nearest whole second of a serial timestamp.
 DateTime FromSerial(double serial);
 
+// The computer's local date and time to the second (the epoch's date when the system cannot
+// tell it).
+DateTime ComputerLocalNow();
+
 // Whole seconds since 30/12/1899 00:00:00; exact, for sorting and searching.
 std::int64_t ToSeconds(const DateTime& dt);
 DateTime FromSeconds(std::int64_t seconds);

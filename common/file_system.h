@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string_view>
 
@@ -19,6 +20,14 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 FileIdentity IdentityOf(std::FILE* f);
+
+// Opens the file at `path` as std::fopen does with `mode`, whatever letters its name has
+// (Windows' narrow fopen reads a name in the machine's code page, not as the path holds it).
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+// Creates the file at `path` for writing, never an existing one (errno EEXIST
+// then): a temporary that can be removed while it is open (RemoveFileNow, from a signal
+// handler), on Windows too.
+std::FILE* CreateNewFile(const std::filesystem::path& path);
 
 // Moves to byte `offset`; false with errno set when that fails.
 bool SeekFile(std::FILE* f, std::uint64_t offset);
@@ -49,7 +58,11 @@ bool SetTerminalEcho(std::FILE* f, bool on);
 // The name of the machine's first serial port ("/dev/ttyS0", "COM1").
 const char* FirstSerialPortName();
 
-// Removes the file at `path`; safe to call from a signal handler.
+// The computer's local time of `t` (thread-safe); false when the system cannot tell it.
+bool LocalTimeOf(std::time_t t, std::tm& out);
+
+// Removes the file at `path` (UTF-8, as path::string() gives it); safe to call from a signal
+// handler.
 void RemoveFileNow(const char* path) noexcept;
 
 // This process's id, and whether a process of that id runs (true when that cannot be told).

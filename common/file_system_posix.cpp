@@ -27,6 +27,14 @@ FileIdentity IdentityOf(std::FILE* f) {
     return id;
 }
 
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+    return std::fopen(path.c_str(), mode);
+}
+
+std::FILE* CreateNewFile(const std::filesystem::path& path) {
+    return std::fopen(path.c_str(), "wbx");
+}
+
 bool SeekFile(std::FILE* f, std::uint64_t offset) {
     return ::fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
@@ -151,6 +159,10 @@ MappedRange::~MappedRange() {
 
 std::uint32_t CurrentProcessId() {
     return static_cast<std::uint32_t>(::getpid());
+}
+
+bool LocalTimeOf(std::time_t t, std::tm& out) {
+    return ::localtime_r(&t, &out) != nullptr;
 }
 
 bool ProcessRuns(std::uint32_t pid) {

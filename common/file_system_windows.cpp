@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
@@ -5,13 +6,51 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <string>
 
 #include "common/file_system.h"
 
 namespace kvo {
 
-FileIdentity IdentityOf(std::FILE*) {
-    return {};
+FileIdentity IdentityOf(std::FILE* f) {
+    // The volume and the file's index on it: what names one file whatever path leads to it.
+    FileIdentity id;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+    if (h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info)) {
+        id.device = info.dwVolumeSerialNumber;
+        id.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    }
+    return id;
+}
+
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+    const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(path.c_str(), wideMode.c_str());
+}
+
+std::FILE* CreateNewFile(const std::filesystem::path& path) {
+    // fopen shares a file for reading and writing only: a temporary open in it could not be
+    // removed by a signal handler (Ctrl-C left it behind). Shared for deletion too, the file
+    // goes when its last handle closes, at the latest when the process ends.
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
+                : error == ERROR_PATH_NOT_FOUND                             ? ENOENT
+                                                                            : EACCES;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, "w+b");
+    if (f == nullptr) _close(fd);
+    return f;
 }
 
 bool SeekFile(std::FILE* f, std::uint64_t offset) {
@@ -65,7 +104,11 @@ const char* FirstSerialPortName() {
 }
 
 void RemoveFileNow(const char* path) noexcept {
-    _unlink(path);
+    // The names are UTF-8 (path::string() of this library); _unlink would read them in the
+    // machine's code page. A console's Ctrl-C handler runs on a thread of its own here.
+    wchar_t wide[4096];
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, 4096) > 0)
+        DeleteFileW(wide);
 }
 
 bool SwapIntoPlace(const std::filesystem::path&, const std::filesystem::path&) {
@@ -116,6 +159,10 @@ bool ProcessRuns(std::uint32_t pid) {
     const bool runs = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
     CloseHandle(h);
     return runs;
+}
+
+bool LocalTimeOf(std::time_t t, std::tm& out) {
+    return ::localtime_s(&out, &t) == 0;
 }
 
 }  // namespace kvo

@@ -159,7 +159,7 @@ SafeFileWriter::SafeFileWriter(std::filesystem::path target, Durability durabili
         temp_ +=
             ".kvo-tmp" + std::to_string(CurrentProcessId()) + "-" + std::to_string(rd() % 1000000);
         // "x": never reuse someone else's file.
-        file_ = std::fopen(temp_.string().c_str(), "wbx");
+        file_ = CreateNewFile(temp_);
         if (file_ == nullptr && errno != EEXIST) break;
     }
     if (file_ == nullptr) {
@@ -236,7 +236,7 @@ void SafeFileWriter::WriteAt(std::uint64_t offset, std::string_view bytes) {
 void SafeFileWriter::CopyAt(const std::filesystem::path& source, std::uint64_t from,
                             std::uint64_t length, std::uint64_t offset) {
     if (file_ == nullptr) throw IoError("Cannot write file " + PathText(target_));
-    std::FILE* in = std::fopen(source.string().c_str(), "rb");
+    std::FILE* in = OpenFile(source, "rb");
     if (in == nullptr)
         throw IoError("Cannot open file " + PathText(source) + ": " + SystemErrorText(errno));
     struct Closer {

@@ -23,7 +23,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePtr OpenForReading(const std::filesystem::path& path) {
     RequireRegularFile(path);
-    FilePtr f(std::fopen(path.string().c_str(), "rb"));
+    FilePtr f(OpenFile(path, "rb"));
     if (!f) {
         const int err = errno;
         throw IoError("Cannot open file " + path.string() + ": " + SystemErrorText(err));

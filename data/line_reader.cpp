@@ -17,7 +17,7 @@ constexpr std::size_t kChunk = 1u << 20;
 LineReader::LineReader(const std::filesystem::path& path)
     : path_(path), buffer_(kChunk + kPadding) {
     RequireRegularFile(path);
-    file_ = std::fopen(path.string().c_str(), "rb");
+    file_ = OpenFile(path, "rb");
     if (file_ == nullptr) {
         const int err = errno;
         throw IoError("Cannot open file " + path.string() + ": " + SystemErrorText(err));
@@ -121,7 +121,7 @@ std::size_t CountByte(const char* p, std::size_t n, char c) {
 std::uint64_t CountLineFeeds(const std::filesystem::path& path, std::uint64_t begin,
                              std::uint64_t end, const FileIdentity& identity) {
     if (end <= begin) return 0;
-    std::FILE* f = std::fopen(path.string().c_str(), "rb");
+    std::FILE* f = OpenFile(path, "rb");
     if (f == nullptr || !SeekFile(f, begin)) {
         const int err = errno;
         if (f != nullptr) std::fclose(f);

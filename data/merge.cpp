@@ -77,7 +77,7 @@ class SourceScanner {
             if (!found) return std::move(plan_);
             offset = in.Position();
         }
-        std::FILE* f = std::fopen(path_.string().c_str(), "rb");
+        std::FILE* f = OpenFile(path_, "rb");
         if (f == nullptr) Fail();
         struct Closer {
             std::FILE* f;
@@ -233,7 +233,7 @@ void WritePiece(SafeFileWriter& writer, const std::filesystem::path& source, con
             return;
         case Piece::kRewrite: {
             std::string bytes(static_cast<std::size_t>(piece.length), '\0');
-            std::FILE* f = std::fopen(source.string().c_str(), "rb");
+            std::FILE* f = OpenFile(source, "rb");
             bool ok = f != nullptr;
             ok = ok && SeekFile(f, piece.from);
             ok = ok && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();

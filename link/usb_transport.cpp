@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/errors.h"
+#include "common/file_system.h"
 #include "common/safe_file.h"
 #include "link/probe_constants.h"
 
@@ -111,7 +112,7 @@ UsbLink::PipeResult UsbLink::PipeRead(std::uint8_t endpoint, std::uint64_t maxBy
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
     const auto path = ReadStreamPath();
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "wb"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenFile(path, "wb"));
     if (!file) {
         const int err = errno;
         throw IoError("Cannot create file " + path.string() + ": " + SystemErrorText(err));

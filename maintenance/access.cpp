@@ -193,7 +193,7 @@ bool IsValidPasswordLength(std::string_view password) {
 }
 
 PasswordSettings PasswordSettings::Defaults() {
-    return {kDefaultOperatorHash, kDefaultAdminHash};
+    return {kDefaultOperatorHash, kDefaultAdminHash, {}};
 }
 
 PasswordSettings PasswordSettings::Load() {

@@ -80,7 +80,7 @@ folder_of = {
     "kvo_params": "params", "kvo_data": "data", "kvo_link": "link",
     "kvo_link_qpx204": "link", "kvo_link_tern3": "link",
     "kvo_link_libusb": "backends", "kvo_link_qt": "backends",
-    "kvo_maintenance": "maintenance", "kvo_sim": "sim", "kvo_flows": "flows",
+    "kvo_maintenance": "maintenance", "kvo_sim": "sim", "kvo_sim_pty": "sim", "kvo_flows": "flows",
     "kvo_probe_links": "probes", "kvo_display_logic": "display", "kvo_display_gui": "display",
     "kvo_shared_windows": "shared_windows", "kvo_shell_logic": "shell", "kvo_shell_gui": "shell",
     "kvo_viewer_logic": "viewer", "kvo_viewer_gui": "viewer",
@@ -118,7 +118,7 @@ def reach(start):
 for lib in folder_of:
     if lib in reach(lib):
         faults.append(f"{lib} is in a cycle of links")
-for banned in ("kvo_link_libusb", "kvo_link_qt", "kvo_sim", "Qt6::SerialPort", "PkgConfig::LIBUSB"):
+for banned in ("kvo_link_libusb", "kvo_link_qt", "kvo_sim", "kvo_sim_pty", "Qt6::SerialPort", "PkgConfig::LIBUSB"):
     if banned in reach("kvo_flows"):
         faults.append(f"kvo_flows reaches {banned}")
 if "kvo_data" in edges.get("kvo_link", ()):

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
+#include <numbers>
 #include <random>
 
 #include "common/rounding.h"
@@ -74,11 +74,7 @@ std::uint16_t TemperatureCode(double celsius) {
 
 Qpx204::Qpx204(LinkClock& clock) : clock_(clock) {
     // The probe's clock starts at the computer's local time, as a probe set up recently would.
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    SetClock(DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                      local.tm_min, local.tm_sec});
+    SetClock(ComputerLocalNow());
     GenerateCampaign(3, 0, 15, DateTime{2026, 11, 16, 12, 0, 0});
 }
 
@@ -153,7 +149,7 @@ void Qpx204::GenerateCampaign(int sensors, int records, int periodMinutes, const
             std::uint8_t* u = rec + s * 16;
             // Radon: higher at night when the cellar is closed, with counting noise.
             const double bq = (350.0 + 120.0 * s) *
-                              (1.0 + 0.45 * std::cos((hour - 4.0) / 24.0 * 2 * M_PI)) *
+                              (1.0 + 0.45 * std::cos((hour - 4.0) / 24.0 * 2 * std::numbers::pi)) *
                               (1.0 + 0.1 * std::sin(day / 3.0));
             const double perHour = bq / 2.5 + 8.0;
             const double expected = perHour * periodMinutes / 60.0;
@@ -162,8 +158,9 @@ void Qpx204::GenerateCampaign(int sensors, int records, int periodMinutes, const
             u[0] = static_cast<std::uint8_t>(c >> 16);
             Put16(u + 1, c & 0xFFFF);
             Put16(u + 3, 0);
-            const double celsius =
-                11.5 + s * 0.7 + 1.8 * std::sin((hour - 9.0) / 24.0 * 2 * M_PI) + noise(rng) * 0.05;
+            const double celsius = 11.5 + s * 0.7 +
+                                   1.8 * std::sin((hour - 9.0) / 24.0 * 2 * std::numbers::pi) +
+                                   noise(rng) * 0.05;
             Put16(u + 5, TemperatureCode(celsius));
             const double x = pressure - 1000.0;  // offset 0, B0 0.001
             Put16(u + 7, static_cast<unsigned>(std::lround(std::max(0.0, x) * 2097152.0 / 2500.0)));

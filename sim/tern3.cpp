@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
+#include <numbers>
 
 #include "data/tern3_record.h"
 #include "link/probe_constants.h"
@@ -25,11 +25,7 @@ double PlateauCurve::Rate(double volts) const {
 
 Tern3::Tern3(LinkClock& clock, unsigned seed) : clock_(clock), rng_(seed) {
     // The probe's clock starts at the computer's local time, as a probe set up recently would.
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    SetClock(DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                      local.tm_min, local.tm_sec});
+    SetClock(ComputerLocalNow());
     GenerateCampaign(0, 3600, 1, DateTime{2026, 11, 16, 12, 0, 0});
 }
 
@@ -93,7 +89,8 @@ void Tern3::GenerateCampaign(int records, std::uint32_t periodSeconds, int cycle
         const double hour = dt.hour + dt.minute / 60.0;
         const double day = static_cast<double>(t - t0) / 86400.0;
         // Radon in Bq/m3: higher at night when the cellar is closed, slow weather swings.
-        const double bq = 420.0 * (1.0 + 0.45 * std::cos((hour - 4.0) / 24.0 * 2 * M_PI)) *
+        const double bq = 420.0 *
+                          (1.0 + 0.45 * std::cos((hour - 4.0) / 24.0 * 2 * std::numbers::pi)) *
                           (1.0 + 0.15 * std::sin(day / 3.0));
         const double mean = (bq * 0.25 + 4.0) * periodSeconds / 3600.0;  // counts
         std::poisson_distribution<std::uint32_t> counts(std::max(mean, 1e-9));

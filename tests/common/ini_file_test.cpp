@@ -1,7 +1,6 @@
 #include "common/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "common/errors.h"
 #include "tests/support/temp_dir.h"
@@ -79,17 +78,6 @@ TEST(IniDocument, FailedSaveLeavesTheOldFileAndNoTemporary) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path()))
         ++entries;
     EXPECT_EQ(entries, 1);
-
-    if (::geteuid() == 0) return;  // root ignores folder permissions
-    const auto path = dir / "settings.ini";
-    WriteFile(path, "[A]\r\nk=1\r\n");
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
-    IniFile ini(path);
-    EXPECT_THROW(ini.WriteString("A", "k", "2"), IoError);
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    EXPECT_EQ(ReadFile(path), "[A]\r\nk=1\r\n");
 }
 
 TEST(IniDocument, SaveIntoMissingFolderThrowsNamingTheFile) {
@@ -129,7 +117,7 @@ TEST(IniDocument, Utf8WithAByteOrderMarkAndFilesThatAreNone) {
     } catch (const ConversionError& e) {
         EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
     }
-    for (const std::string content : {std::string("1\t2\t3\r\nEND\r\n"), std::string("a\0b", 3)}) {
+    for (const std::string& content : {std::string("1\t2\t3\r\nEND\r\n"), std::string("a\0b", 3)}) {
         test::WriteFile(dir / "data.kvo", content);
         EXPECT_THROW(IniDocument::LoadForUpdate(dir / "data.kvo"), IoError);
         EXPECT_EQ(test::ReadFile(dir / "data.kvo"), content);

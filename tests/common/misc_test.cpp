@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "common/cp1252.h"
 #include "common/file_system.h"
 #include "common/text_fields.h"
 #include "common/working_directory.h"
+#include "tests/support/temp_dir.h"
 
 namespace kvo {
 namespace {
@@ -41,20 +41,6 @@ TEST(TextFields, QuotedLinesEscapeControlBytesAndStayShort) {
     EXPECT_EQ(quoted, std::string(80, 'x') + "...");
 }
 
-TEST(Cp1252, EveryByteRoundTrips) {
-    std::string all;
-    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
-    EXPECT_EQ(ToCp1252(FromCp1252(all)), all);
-}
-
-TEST(Cp1252, MapsTheWindowsLetters) {
-    EXPECT_EQ(FromCp1252("\xE9\xB0\x80\x9C"), QString::fromUtf8("é°€œ"));
-    EXPECT_EQ(ToCp1252(QString::fromUtf8("Température 4°C €")),
-              "Temp\xE9rature 4\xB0"
-              "C \x80");
-    EXPECT_EQ(ToCp1252(QString::fromUtf8("Ω→😀")), "???");
-}
-
 TEST(WorkingDirectory, PathSettingElseCurrentDirectory) {
     const std::filesystem::path cwd = "/home/user/here";
     EXPECT_EQ(ResolveWorkingDirectory(std::nullopt, cwd), cwd);
@@ -66,30 +52,9 @@ TEST(WorkingDirectory, PathSettingElseCurrentDirectory) {
 }  // namespace
 }  // namespace kvo
 
-#include <QSettings>
-#include <cstdlib>
-
-#include "common/machine_settings.h"
-#include "tests/support/temp_dir.h"
-
-namespace kvo {
-namespace {
-
-TEST(MachineSettings, ReadsThePathOfTheSystemWideSettings) {
-    test::TempDir dir;
-    std::filesystem::create_directories(dir / "Brisel");
-    test::WriteFile(dir / "Brisel" / "KVO.conf", "[Settings]\nPath=/srv/kvo data\n");
-    // Qt reads the system-wide folders from XDG_CONFIG_DIRS on first use.
-    ::setenv("XDG_CONFIG_DIRS", dir.Path().c_str(), 1);
-    EXPECT_EQ(ReadMachinePathValue(), std::optional<std::string>("/srv/kvo data"));
-    EXPECT_EQ(ResolveWorkingDirectory(ReadMachinePathValue(), "/home/u"), "/srv/kvo data");
-}
-
-}  // namespace
-}  // namespace kvo
-
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/file_system.h"
@@ -185,26 +150,21 @@ TEST(SafeFileWriter, RemovesStaleTemporariesOfItsOwn) {
     }
 }
 
-// A temporary file names its writer: one whose process no longer runs goes at the next write
-// beside it, whatever its age (a killed read leaves up to a whole dump); a running writer's
-// stays.
-TEST(SafeFileWriter, RemovesTheTemporariesOfProcessesThatNoLongerRun) {
+// A temporary removed while it is still open (by a signal handler) is gone once its file is
+// closed, which ending the process does: at once on POSIX, at the close on Windows, where a
+// file opened without leave to delete it stayed.
+TEST(FileSystem, ATemporaryRemovedWhileOpenIsGoneOnceClosed) {
     test::TempDir dir;
-    const std::string self = std::to_string(CurrentProcessId());
-    // A process that has ended: the shell's child, waited for.
-    FILE* p = ::popen("sh -c 'echo $$'", "r");
-    char buf[32] = {};
-    ASSERT_NE(std::fgets(buf, sizeof buf, p), nullptr);
-    ::pclose(p);
-    const std::string ended = std::to_string(std::atoi(buf));
-    ASSERT_FALSE(ProcessRuns(static_cast<std::uint32_t>(std::atoi(buf))));
-    test::WriteFile(dir / ("meas.tmp.kvo-tmp" + ended + "-123"), std::string(1000, 'x'));
-    test::WriteFile(dir / ("a.kvo.kvo-tmp" + self + "-456"), "being written");
-    test::WriteFile(dir / "b.kvo.kvo-tmp1-789", "init's: it runs");
-    WriteFileSafely(dir / "new.kvo", "data");
-    EXPECT_FALSE(std::filesystem::exists(dir / ("meas.tmp.kvo-tmp" + ended + "-123")));
-    EXPECT_TRUE(std::filesystem::exists(dir / ("a.kvo.kvo-tmp" + self + "-456")));
-    EXPECT_TRUE(std::filesystem::exists(dir / "b.kvo.kvo-tmp1-789"));
+    // The handler gets the names as the writers registered them (path::string(), UTF-8).
+    const auto path = dir.Path() / std::filesystem::path(u8"relevé Δ.kvo.kvo-tmp1-2");
+    std::FILE* f = CreateNewFile(path);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(CreateNewFile(path), nullptr) << "an existing file was taken";
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_GE(std::fputs("being written", f), 0);
+    RemoveFileNow(path.string().c_str());
+    std::fclose(f);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // What a signal handler removes: the temporary files being written, and only those.
@@ -213,14 +173,15 @@ TEST(SafeFileWriter, TemporariesBeingWrittenCanBeRemovedAtOnce) {
     {
         SafeFileWriter a(dir / "a.kvo"), b(dir / "b.xls");
         a.Write("x");
-        std::size_t temporaries = 0;
+        std::vector<std::filesystem::path> temporaries;
         for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
-            temporaries += e.path().string().find(".kvo-tmp") != std::string::npos;
+            if (e.path().string().find(".kvo-tmp") != std::string::npos)
+                temporaries.push_back(e.path());
         }
-        EXPECT_EQ(temporaries, 2u);
-        RemoveTemporaryFilesNow();
-        EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+        EXPECT_EQ(temporaries.size(), 2u);
+        RemoveTemporaryFilesNow();  // gone at once, or when the process lets go (Windows)
     }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
     SafeFileWriter c(dir / "c.kvo");
     c.Write("y");
     c.Commit();

@@ -7,8 +7,11 @@
 #include <random>
 
 #include "common/errors.h"
+#include "common/safe_file.h"
+#include "data/conversion_export.h"
 #include "data/line_reader.h"
 #include "data/measurement_store.h"
+#include "data/merge.h"
 #include "data/unit_line.h"
 #include "tests/support/data_files.h"
 #include "tests/support/store_checks.h"
@@ -313,8 +316,45 @@ TEST(LineReader, CountsLineFeedsOfTheSameFileOnly) {
     EXPECT_EQ(CountLineFeeds(dir / "a", 0, 8, a.Identity()), 3u);
     EXPECT_EQ(CountLineFeeds(dir / "a", 2, 5, a.Identity()), 1u);
     // The path now names another file: a reader of the first one must not take its lines.
-    std::filesystem::rename(dir / "b", dir / "a");
-    EXPECT_THROW(CountLineFeeds(dir / "a", 0, 2, a.Identity()), IoError);
+    // (Windows refuses to replace a file that is open: the path keeps naming the same file.)
+    std::error_code replaced;
+    std::filesystem::rename(dir / "b", dir / "a", replaced);
+    if (!replaced) {
+        EXPECT_THROW(CountLineFeeds(dir / "a", 0, 2, a.Identity()), IoError);
+    } else {
+        EXPECT_EQ(CountLineFeeds(dir / "a", 0, 8, a.Identity()), 3u);
+    }
+}
+
+// Folders and files named with letters beyond ASCII (a user's "Données", a Greek site name)
+// are written, loaded, exported and merged like any other: the names reach the system whole.
+TEST(LoadDataFile, NamesWithAnyLettersAreTheFilesTheySay) {
+    TempDir dir;
+    const std::filesystem::path folder = dir.Path() / std::filesystem::path(u8"Données Δ");
+    std::filesystem::create_directory(folder);
+    const auto file = folder / std::filesystem::path(u8"relevé ñ.kvo");
+    const std::string text =
+        DataFileText(SampleBlock(1), {{MasterLine(14, 6, 26, 10, 0, 0), SensorLine(1, 100)},
+                                      {MasterLine(14, 6, 26, 11, 0, 0), SensorLine(1, 200)}});
+    WriteFileSafely(file, text);
+    EXPECT_EQ(test::ReadFile(file), text);
+    Loaded l;
+    l.outcome = LoadDataFile(file, true, l.store, l.block);
+    ASSERT_EQ(l.outcome.result, LoadResult::Loaded);
+    EXPECT_EQ(l.store.Count(), 2u);
+    ExportRawText(file, folder / std::filesystem::path(u8"relevé ñ.txt"));
+    EXPECT_NE(test::ReadFile(folder / std::filesystem::path(u8"relevé ñ.txt")).find("100"),
+              std::string::npos);
+    const auto merged = folder / std::filesystem::path(u8"tout é.kvo");
+    ASSERT_TRUE(MergeDataFiles({file, file}, merged));
+    EXPECT_GT(test::ReadFile(merged).size(), text.size());
+    try {
+        LoadDataFile(folder / std::filesystem::path(u8"absent é.kvo"), true, l.store, l.block);
+        ADD_FAILURE() << "no error for a missing file";
+    } catch (const IoError& e) {
+        // The message names the file as the user wrote it (UTF-8).
+        EXPECT_NE(std::string(e.what()).find("absent \xC3\xA9.kvo"), std::string::npos) << e.what();
+    }
 }
 
 TEST(LoadDataFile, OlderLayoutWith32HeaderLines) {

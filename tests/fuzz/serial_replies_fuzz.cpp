@@ -62,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             link.RS_ProbeReadMemory(0, count, n, dir / "meas.tmp", sink, {});
         }
         link.RS_ProbeReadKind();
-    } catch (const kvo::Error&) {
-    } catch (const kvo::PortError&) {
+    } catch (const kvo::Error&) {  // PortError too
     }
     return 0;
 }

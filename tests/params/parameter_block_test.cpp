@@ -1,7 +1,6 @@
 #include "params/parameter_block.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "common/errors.h"
 #include "common/ini_file.h"
@@ -136,18 +135,15 @@ TEST(ParameterBlock, LoadsAFileWrittenOnWindowsByteExact) {
     EXPECT_EQ(again, b);
 }
 
-// A parameter file that is missing, empty, without a master section, a folder or a FIFO is
-// refused with its name, never read as a block of zeros.
+// A parameter file that is missing, empty, without a master section or a folder is refused
+// with its name, never read as a block of zeros (a FIFO too: posix_only_test.cpp).
 TEST(ParameterBlock, ParameterFilesThatHoldNoBlockAreRefused) {
     TempDir dir;
     WriteFile(dir / "empty.par", "");
     WriteFile(dir / "sensors.par", "[Sensor1]\r\n1=1\r\n");
     WriteFile(dir / "text.par", "just some text\r\n");
     std::filesystem::create_directory(dir / "folder.par");
-    const std::string fifo = (dir / "fifo.par").string();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const char* name :
-         {"absent.par", "empty.par", "sensors.par", "text.par", "folder.par", "fifo.par"}) {
+    for (const char* name : {"absent.par", "empty.par", "sensors.par", "text.par", "folder.par"}) {
         ParameterBlock b;
         try {
             b.LoadParameterFile(dir / name);

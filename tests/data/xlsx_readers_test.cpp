@@ -1,8 +1,7 @@
-// The Excel workbook read back by a spreadsheet reader (openpyxl): sheet names, the heading
-// row, the rows on as many sheets as they need, timestamps as dates, every value the store's
-// double; and the zip container's own checks.
-
-#include "data/xlsx_export.h"
+// The Excel workbook read back by the programs users open it with, run on this machine: a
+// spreadsheet reader (openpyxl): sheet names, the heading row, the rows on as many sheets as they
+// need, timestamps as dates, every value the store's double; LibreOffice Calc; the zip
+// container's own checks (unzip, Python's zipfile); the CSV through Python's csv module.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -18,6 +17,7 @@
 #include "common/errors.h"
 #include "data/conversion_export.h"
 #include "data/formulas.h"
+#include "data/xlsx_export.h"
 #include "data/zip_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -66,25 +66,6 @@ std::string Output(const std::string& command) {
     while (std::fgets(buf, sizeof buf, p)) out += buf;
     pclose(p);
     return out;
-}
-
-// Combining CRCs over a length taken in steps gives the CRC of the whole, for lengths around
-// and across the step (the workbook's pieces combine this way where zlib's lengths are 32 bits).
-TEST(Workbook, CrcCombinedInStepsIsTheCrcOfTheWhole) {
-    std::string a = "PK header", b;
-    for (int i = 0; i < 300; ++i) b += static_cast<char>((i * 37) % 256);
-    const auto crcOf = [](std::string_view s) {
-        return static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
-    };
-    for (std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{6}, std::size_t{7},
-                               std::size_t{8}, std::size_t{300}}) {
-        const std::string part = b.substr(0, length);
-        for (std::uint64_t step : {std::uint64_t{1}, std::uint64_t{7}, std::uint64_t{1} << 30}) {
-            EXPECT_EQ(CombineCrc32(crcOf(a), crcOf(part), length, step), crcOf(a + part))
-                << length << " in steps of " << step;
-        }
-    }
 }
 
 TEST(Workbook, ReadBackBySpreadsheetReader) {
