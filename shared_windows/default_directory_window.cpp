@@ -10,6 +10,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "common/qt_paths.h"
+
 namespace kvo {
 
 TFormDir::TFormDir(QWidget* parent) : QDialog(parent) {
@@ -57,12 +59,12 @@ void TFormDir::SelectFolder(const QString& path) {
 }
 
 void TFormDir::ShowFolder(const std::filesystem::path& folder) {
-    SelectFolder(QString::fromStdString(folder.string()));
+    SelectFolder(QStringFromPath(folder));
     open();
 }
 
 std::filesystem::path TFormDir::Folder() const {
-    return model_->filePath(folders_->currentIndex()).toStdString();
+    return PathFromQString(model_->filePath(folders_->currentIndex()));
 }
 
 }  // namespace kvo

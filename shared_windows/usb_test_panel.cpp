@@ -17,6 +17,7 @@
 
 #include "common/cp1252.h"
 #include "common/date_time.h"
+#include "common/qt_paths.h"
 #include "common/translated_text.h"
 #include "link/hex_dump.h"
 #include "link/probe_constants.h"
@@ -525,11 +526,9 @@ void TFormUSBIO::ReadMeasClick() {
         std::error_code ec;
         const auto received = std::filesystem::file_size(Link().ReadStreamPath(), ec);
         bytes_->setText(tr("Bytes received : %1").arg(ec ? 0 : received));
-        Print(tr("Memory read: %1 records into %2")
-                  .arg(r.count)
-                  .arg(QString::fromStdString(r.dump.string())));
+        Print(tr("Memory read: %1 records into %2").arg(r.count).arg(QStringFromPath(r.dump)));
         if (r.outcome == FlowOutcome::Loaded) {
-            Print(tr("Converted into %1").arg(QString::fromStdString(r.dataFile.string())));
+            Print(tr("Converted into %1").arg(QStringFromPath(r.dataFile)));
             Print(Q(r.summary));
         } else {
             ShowErrorText(Q(r.summary));

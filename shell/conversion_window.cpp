@@ -17,16 +17,13 @@
 #include <QVBoxLayout>
 
 #include "common/cp1252.h"
+#include "common/qt_paths.h"
 #include "common/translated_text.h"
 #include "data/conversion_export.h"
 
 namespace kvo {
 
 namespace {
-
-std::filesystem::path ToPath(const QString& s) {
-    return std::filesystem::path(s.toStdString());
-}
 
 // The user's decimal separator when it is one 8-bit character, else ".".
 char UserDecimalSeparator() {
@@ -127,7 +124,8 @@ void TFormConversion::FormShow(const QString& defaultDirectory) {
 
 std::vector<std::filesystem::path> TFormConversion::Sources() const {
     std::vector<std::filesystem::path> sources;
-    for (int i = 0; i < list_->count(); ++i) sources.push_back(ToPath(list_->item(i)->text()));
+    for (int i = 0; i < list_->count(); ++i)
+        sources.push_back(PathFromQString(list_->item(i)->text()));
     return sources;
 }
 
@@ -188,7 +186,7 @@ void TFormConversion::ConvertButtonClick() {
     try {
         ConversionRequest request;
         request.sources = Sources();
-        request.destDir = ToPath(destination_->text());
+        request.destDir = PathFromQString(destination_->text());
         request.raw = raw_->isChecked();
         request.calculated = calc_->isChecked();
         request.workbook = workbook_->isChecked();

@@ -24,6 +24,7 @@
 #include "common/early_answers.h"
 #include "common/ini_file.h"
 #include "common/machine_settings.h"
+#include "common/qt_paths.h"
 #include "common/translated_text.h"
 #include "common/user_dialogs.h"
 #include "common/working_directory.h"
@@ -62,7 +63,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             c.usbTestPanel = true;
         } else if (c.file.empty() && !a.startsWith("--")) {
             // Only the first file argument counts; made absolute before the folder changes.
-            c.file = QFileInfo(a).absoluteFilePath().toStdString();
+            c.file = kvo::PathFromQString(QFileInfo(a).absoluteFilePath());
         }
     }
     return c;
@@ -75,7 +76,7 @@ std::filesystem::path ChooseWorkingDirectory(bool demo) {
     // The demo keeps its files away from the user's.
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/demo";
     QDir().mkpath(dir);
-    return dir.toStdString();
+    return kvo::PathFromQString(dir);
 }
 
 // A first demo shows radon, temperature and pressure of the three sensors, the shocks and the
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
         // Our own program file, in the language just written (the demo stays a demo).
         QProcess::startDetached(QCoreApplication::applicationFilePath(),
                                 demo ? QStringList{"--demo"} : QStringList{},
-                                QString::fromStdString(workdir.string()));
+                                kvo::QStringFromPath(workdir));
     };
     kvo::TFormMain window(options);
     warnParent = &window;

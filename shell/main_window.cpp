@@ -24,6 +24,7 @@
 
 #include "common/cp1252.h"
 #include "common/errors.h"
+#include "common/qt_paths.h"
 #include "common/safe_file.h"
 #include "common/translated_text.h"
 #include "data/data_file.h"
@@ -57,10 +58,6 @@
 namespace kvo {
 
 namespace {
-
-std::filesystem::path ToPath(const QString& s) {
-    return std::filesystem::path(s.toStdString());
-}
 
 // Keeps the reading window up for the length of a flow, and restores the cursor.
 // While a probe command runs (it lets the user interface breathe), no other command starts:
@@ -521,8 +518,7 @@ void TFormMain::MenuReportClick() {
         reportWindow_->Open(
             store_, block_,
             windowTitle().section(" - ", 0, 0) +
-                (file.empty() ? QString()
-                              : " - " + QString::fromStdString(file.filename().string())));
+                (file.empty() ? QString() : " - " + QStringFromPath(file.filename())));
     });
 }
 
@@ -546,7 +542,7 @@ void TFormMain::MenuExportClick() {
             if (!central_->grab().toImage().save(&buffer, format))
                 throw IoError("The picture could not be made");
         }
-        SafeFileWriter out(ToPath(f), Durability::Synced);
+        SafeFileWriter out(PathFromQString(f), Durability::Synced);
         out.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         out.Commit();
         Say(tr("Saved %1").arg(QFileInfo(f).fileName()));
@@ -724,7 +720,7 @@ void TFormMain::OpenCommand(const QString& caption, bool controle) {
             tr("KVO File (*.kvo)"));
         if (f.isEmpty()) return;
         FermerSession();
-        OuvrirSession(ToPath(f), controle);
+        OuvrirSession(PathFromQString(f), controle);
     });
 }
 
@@ -742,10 +738,10 @@ void TFormMain::MenuSaveAsClick() {
         QString dest = f;
         if (QFileInfo(dest).suffix().isEmpty()) dest += ".kvo";
         saveDialogFileName = dest;
-        session_->SaveAs(ToPath(dest));
+        session_->SaveAs(PathFromQString(dest));
         UpdateMenus();
         SetCaption();
-        RememberFile(ToPath(dest));
+        RememberFile(PathFromQString(dest));
         Say(tr("Saved %1").arg(QFileInfo(dest).fileName()));
     });
 }
@@ -756,7 +752,7 @@ void TFormMain::DropFiles(const QStringList& paths) {
     if (busy_ || !first.endsWith(".kvo", Qt::CaseSensitive)) return;
     Guarded([&] {
         FermerSession();
-        OuvrirSession(ToPath(first), true);
+        OuvrirSession(PathFromQString(first), true);
     });
 }
 
@@ -1016,7 +1012,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
                 tr("KVO File (*.kvo)"));
             if (!f.isEmpty()) {
                 try {
-                    session_->SaveUnchanged(ToPath(f));
+                    session_->SaveUnchanged(PathFromQString(f));
                 } catch (const std::exception& e) {
                     // Not saved: say why and stay, so that nothing is lost.
                     dialogs_.Error(this, ErrorText(e));

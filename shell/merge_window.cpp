@@ -15,23 +15,12 @@
 #include <QVBoxLayout>
 
 #include "common/cp1252.h"
+#include "common/qt_paths.h"
 #include "common/translated_text.h"
 #include "data/conversion_export.h"
 #include "data/merge.h"
 
 namespace kvo {
-
-namespace {
-
-std::filesystem::path ToPath(const QString& s) {
-    return std::filesystem::path(s.toStdString());
-}
-
-QString FromPath(const std::filesystem::path& p) {
-    return QString::fromStdString(p.string());
-}
-
-}  // namespace
 
 TFormMerge::TFormMerge(UserDialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs) {
     setObjectName("FormMerge");
@@ -97,7 +86,7 @@ void TFormMerge::FormShow(const QString& defaultDirectory) {
 
 void TFormMerge::ShowList() {
     list_->clear();
-    for (const auto& p : sources_) list_->addItem(FromPath(p));
+    for (const auto& p : sources_) list_->addItem(QStringFromPath(p));
 }
 
 void TFormMerge::ButtonOrigineClick() {
@@ -107,14 +96,15 @@ void TFormMerge::ButtonOrigineClick() {
     if (picked.isEmpty()) return;
     merge_->setEnabled(false);
     std::vector<std::filesystem::path> paths;
-    for (const QString& p : picked) paths.push_back(ToPath(p));
+    for (const QString& p : picked) paths.push_back(PathFromQString(p));
     try {
         MergePicks picks = CheckMergePicks(paths);
         sources_.insert(sources_.end(), picks.taken.begin(), picks.taken.end());
         SortMergeList(sources_);
         ShowList();
         if (!picks.invalid.empty()) {
-            dialogs_.Warning(this, tr("File ") + FromPath(picks.invalid) + tr(" is invalid"));
+            dialogs_.Warning(this,
+                             tr("File ") + QStringFromPath(picks.invalid) + tr(" is invalid"));
         }
     } catch (const std::exception& e) {
         dialogs_.Error(this, ErrorText(e));
@@ -152,7 +142,7 @@ bool TFormMerge::eventFilter(QObject* watched, QEvent* event) {
 }
 
 TFormMerge::Ending TFormMerge::Merge() {
-    const std::filesystem::path folder = ToPath(destination_->text());
+    const std::filesystem::path folder = PathFromQString(destination_->text());
     CheckDestinationFolder(folder);
     const std::filesystem::path dest = MergeDestinationName(folder, sources_.back());
     std::error_code ec;
@@ -196,7 +186,7 @@ void TFormMerge::MergeButtonClick() {
     if (ending == Ending::Complete) dialogs_.Information(this, tr("Merge complete"));
     // The first file has no HEADER line: nothing was written.
     if (ending == Ending::Invalid) {
-        dialogs_.Warning(this, tr("File ") + FromPath(sources_.front()) + tr(" is invalid"));
+        dialogs_.Warning(this, tr("File ") + QStringFromPath(sources_.front()) + tr(" is invalid"));
     }
     progress_->setValue(0);
 }

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "common/qt_paths.h"
+
 namespace kvo {
 
 namespace {
@@ -66,7 +68,7 @@ RunningDogWidget::RunningDogWidget(QWidget* parent) : QLabel(parent) {
 
 void RunningDogWidget::Start(const std::filesystem::path& folder) {
     Stop();
-    const QString file = QString::fromStdString((folder / "runningdog.gif").string());
+    const QString file = QStringFromPath(folder / "runningdog.gif");
     auto* movie = new QMovie(file, QByteArray(), this);
     if (movie->isValid()) {
         movie_ = movie;

@@ -19,6 +19,7 @@
 
 #include "common/cp1252.h"
 #include "common/early_answers.h"
+#include "common/qt_paths.h"
 #include "common/translated_text.h"
 #include "common/user_dialogs.h"
 #include "flows/tern3_flows.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
         const QString dir =
             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/demo";
         QDir().mkpath(dir);
-        workdir = dir.toStdString();
+        workdir = kvo::PathFromQString(dir);
         std::error_code ec;
         std::filesystem::current_path(workdir, ec);
     }
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
         // Our own program file, in the language just written (the demo stays a demo).
         QProcess::startDetached(QCoreApplication::applicationFilePath(),
                                 demo ? QStringList{"--demo"} : QStringList{},
-                                QString::fromStdString(workdir.string()));
+                                kvo::QStringFromPath(workdir));
     };
     kvo::TFormTern3Main window(options);
     warnParent = &window;

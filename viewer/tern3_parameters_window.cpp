@@ -20,6 +20,7 @@
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/number_format.h"
+#include "common/qt_paths.h"
 #include "common/translated_text.h"
 #include "flows/tern3_flows.h"
 #include "flows/tern3_settings.h"
@@ -385,9 +386,9 @@ void TFormTern3Config::SauverClick() {
     const QString file = dialogs_.SaveFile(this, tr("Sauver"), {}, kParameterFilter);
     if (file.isEmpty() || !UpdateParameters()) return;
     try {
-        IniDocument doc = IniDocument::LoadForUpdate(file.toStdString());
+        IniDocument doc = IniDocument::LoadForUpdate(PathFromQString(file));
         StoreTern3Parameters(doc, probe_.Values());
-        doc.Save(file.toStdString());
+        doc.Save(PathFromQString(file));
     } catch (const std::exception& e) {
         dialogs_.Error(this, ErrorText(e));
     }

@@ -6,6 +6,7 @@
 
 #include "common/cp1252.h"
 #include "common/machine_settings.h"
+#include "common/qt_paths.h"
 #include "common/working_directory.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,6 +25,16 @@ TEST(Cp1252, MapsTheWindowsLetters) {
               "Temp\xE9rature 4\xB0"
               "C \x80");
     EXPECT_EQ(ToCp1252(QString::fromUtf8("Ω→😀")), "???");
+}
+
+// A path typed or picked in a window is the file it names, whatever its letters, and back.
+TEST(QtPaths, NamesWithAnyLettersGoBothWaysWhole) {
+    for (const char8_t* name :
+         {u8"/srv/kvo/meas.kvo", u8"Données Δ/relevé ñ.kvo", u8"日本/データ.kvo"}) {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(name));
+        EXPECT_EQ(PathFromQString(text), std::filesystem::path(name)) << text.toStdString();
+        EXPECT_EQ(QStringFromPath(std::filesystem::path(name)), text);
+    }
 }
 
 TEST(MachineSettings, ReadsThePathOfTheSystemWideSettings) {
