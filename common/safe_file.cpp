@@ -106,10 +106,13 @@ void RequireRegularFile(const std::filesystem::path& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return;
-    const char* what = std::filesystem::is_directory(status)
-                           ? "it is a folder"
-                           : "not a regular file (a FIFO, socket or device)";
-    throw IoError("Cannot open file " + PathText(path) + ": " + what);
+    if (std::filesystem::is_directory(status))
+        throw IoError(Message(KVO_TR_NOOP("kvo::Messages", "Cannot open file %1: it is a folder"),
+                              {PathText(path)}));
+    throw IoError(
+        Message(KVO_TR_NOOP("kvo::Messages",
+                            "Cannot open file %1: not a regular file (a FIFO, socket or device)"),
+                {PathText(path)}));
 }
 
 bool SameDestination(const std::filesystem::path& destination, const std::filesystem::path& kept) {
@@ -132,18 +135,24 @@ void GuardOutput(const std::filesystem::path& destination,
     const std::string name = PathText(destination);
     std::error_code ec;
     const auto status = std::filesystem::status(destination, ec);
-    if (!ec && std::filesystem::is_directory(status))
-        throw DestinationRefused("Cannot write " + name + ": it is a folder; nothing was written");
+    if (!ec && std::filesystem::is_directory(status)) {
+        throw DestinationRefused(Message(
+            KVO_TR_NOOP("kvo::Messages", "Cannot write %1: it is a folder; nothing was written"),
+            {name}));
+    }
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        throw DestinationRefused("Cannot write " + name +
-                                 ": not a regular file (a FIFO, socket or device); nothing was "
-                                 "written");
+        throw DestinationRefused(Message(KVO_TR_NOOP("kvo::Messages",
+                                                     "Cannot write %1: not a regular file (a FIFO, "
+                                                     "socket or device); nothing was written"),
+                                         {name}));
     }
     for (const auto& input : inputs) {
         if (SameDestination(destination, input)) {
-            throw DestinationRefused("Cannot write " + name + ": it is the input " +
-                                     PathText(input) +
-                                     ", which would be lost; nothing was written");
+            throw DestinationRefused(
+                Message(KVO_TR_NOOP("kvo::Messages",
+                                    "Cannot write %1: it is the input %2, which "
+                                    "would be lost; nothing was written"),
+                        {name, PathText(input)}));
         }
     }
 }
@@ -164,7 +173,8 @@ SafeFileWriter::SafeFileWriter(std::filesystem::path target, Durability durabili
     }
     if (file_ == nullptr) {
         const int err = errno;
-        throw IoError("Cannot create file " + PathText(target_) + ": " + SystemErrorText(err));
+        throw IoError(Message(KVO_TR_NOOP("kvo::Messages", "Cannot create file %1: %2"),
+                              {PathText(target_), SystemErrorText(err)}));
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);
     buffer_.reserve(kBufferSize);
@@ -181,7 +191,7 @@ SafeFileWriter::~SafeFileWriter() {
     }
 }
 
-void SafeFileWriter::Fail(const std::string& what) {
+void SafeFileWriter::Fail() {
     const int err = errno;
     if (file_ != nullptr) {
         std::fclose(file_);
@@ -189,12 +199,13 @@ void SafeFileWriter::Fail(const std::string& what) {
     }
     std::error_code ec;
     std::filesystem::remove(temp_, ec);
-    throw IoError(what + " " + PathText(target_) + ": " + SystemErrorText(err));
+    throw IoError(Message(KVO_TR_NOOP("kvo::Messages", "Cannot write file %1: %2"),
+                          {PathText(target_), SystemErrorText(err)}));
 }
 
 void SafeFileWriter::WriteOut(std::string_view bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-        Fail("Cannot write file");
+        Fail();
     }
     written_ += bytes.size();
     // Start writing back what is complete while we go on producing, so that the final sync
@@ -212,7 +223,9 @@ void SafeFileWriter::FlushBuffer() {
 }
 
 void SafeFileWriter::Write(std::string_view bytes) {
-    if (file_ == nullptr) throw IoError("Cannot write file " + PathText(target_));
+    if (file_ == nullptr)
+        throw IoError(
+            Message(KVO_TR_NOOP("kvo::Messages", "Cannot write file %1"), {PathText(target_)}));
     if (buffer_.size() + bytes.size() > kBufferSize ||
         (buffer_.empty() && bytes.size() >= kDirect)) {
         FlushBuffer();
@@ -225,26 +238,34 @@ void SafeFileWriter::Write(std::string_view bytes) {
 }
 
 void SafeFileWriter::WriteAt(std::uint64_t offset, std::string_view bytes) {
-    if (file_ == nullptr) throw IoError("Cannot write file " + PathText(target_));
+    if (file_ == nullptr)
+        throw IoError(
+            Message(KVO_TR_NOOP("kvo::Messages", "Cannot write file %1"), {PathText(target_)}));
     // Other threads may write too: an error is reported, the file stays open for them.
     if (!WriteAtOffset(file_, offset, bytes)) {
-        throw IoError("Cannot write file " + PathText(target_) + ": " + SystemErrorText(errno));
+        throw IoError(Message(KVO_TR_NOOP("kvo::Messages", "Cannot write file %1: %2"),
+                              {PathText(target_), SystemErrorText(errno)}));
     }
     if (durability_ == Durability::Synced) StartWriteBack(file_, offset, bytes.size());
 }
 
 void SafeFileWriter::CopyAt(const std::filesystem::path& source, std::uint64_t from,
                             std::uint64_t length, std::uint64_t offset) {
-    if (file_ == nullptr) throw IoError("Cannot write file " + PathText(target_));
+    if (file_ == nullptr)
+        throw IoError(
+            Message(KVO_TR_NOOP("kvo::Messages", "Cannot write file %1"), {PathText(target_)}));
     std::FILE* in = OpenFile(source, "rb");
     if (in == nullptr)
-        throw IoError("Cannot open file " + PathText(source) + ": " + SystemErrorText(errno));
+        throw IoError(Message(KVO_TR_NOOP("kvo::Messages", "Cannot open file %1: %2"),
+                              {PathText(source), SystemErrorText(errno)}));
     struct Closer {
         std::FILE* f;
         ~Closer() { std::fclose(f); }
     } closer{in};
     const auto shorter = [&] {
-        return IoError("Cannot read file " + PathText(source) + ": the file became shorter");
+        return IoError(
+            Message(KVO_TR_NOOP("kvo::Messages", "Cannot read file %1: the file became shorter"),
+                    {PathText(source)}));
     };
     // Mapped and written in one copy where the system offers it. (Copying inside the system
     // was slower here.)
@@ -255,7 +276,8 @@ void SafeFileWriter::CopyAt(const std::filesystem::path& source, std::uint64_t f
         return;
     }
     if (!SeekFile(in, from)) {
-        throw IoError("Cannot read file " + PathText(source) + ": " + SystemErrorText(errno));
+        throw IoError(Message(KVO_TR_NOOP("kvo::Messages", "Cannot read file %1: %2"),
+                              {PathText(source), SystemErrorText(errno)}));
     }
     std::string chunk(std::min<std::uint64_t>(length, kBufferSize), '\0');
     while (length > 0) {
@@ -270,13 +292,15 @@ void SafeFileWriter::CopyAt(const std::filesystem::path& source, std::uint64_t f
 }
 
 void SafeFileWriter::Finish() {
-    if (file_ == nullptr) throw IoError("Cannot write file " + PathText(target_));
+    if (file_ == nullptr)
+        throw IoError(
+            Message(KVO_TR_NOOP("kvo::Messages", "Cannot write file %1"), {PathText(target_)}));
     FlushBuffer();
-    if (std::fflush(file_) != 0) Fail("Cannot write file");
-    if (durability_ == Durability::Synced && !SyncFile(file_)) Fail("Cannot write file");
+    if (std::fflush(file_) != 0) Fail();
+    if (durability_ == Durability::Synced && !SyncFile(file_)) Fail();
     if (std::fclose(file_) != 0) {
         file_ = nullptr;
-        Fail("Cannot write file");
+        Fail();
     }
     file_ = nullptr;
 }
@@ -292,15 +316,17 @@ void SafeFileWriter::Commit() {
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(temp_, ignored);
-        throw IoError("Cannot replace file " + PathText(target_) + ": " + ec.message());
+        throw IoError(Message(KVO_TR_NOOP("kvo::Messages", "Cannot replace file %1: %2"),
+                              {PathText(target_), ec.message()}));
     }
     committed_ = true;
 }
 
 void SafeFileWriter::Retarget(std::filesystem::path target) {
     if (target.parent_path() != target_.parent_path()) {
-        throw IoError("Cannot write " + PathText(target) + " in place of " + PathText(target_) +
-                      ": not the same folder");
+        throw IoError(Message(
+            KVO_TR_NOOP("kvo::Messages", "Cannot write %1 in place of %2: not the same folder"),
+            {PathText(target), PathText(target_)}));
     }
     target_ = std::move(target);
 }
@@ -311,8 +337,12 @@ void SafeFileWriter::CommitWithoutReplacing() {
         const int err = errno;
         std::error_code ignored;
         std::filesystem::remove(temp_, ignored);
-        throw IoError("Cannot write file " + PathText(target_) + ": " +
-                      (err == EEXIST ? std::string("it already exists") : SystemErrorText(err)));
+        if (err == EEXIST)
+            throw IoError(
+                Message(KVO_TR_NOOP("kvo::Messages", "Cannot write file %1: it already exists"),
+                        {PathText(target_)}));
+        throw IoError(Message(KVO_TR_NOOP("kvo::Messages", "Cannot write file %1: %2"),
+                              {PathText(target_), SystemErrorText(err)}));
     }
     committed_ = true;
 }

@@ -59,7 +59,8 @@ class SafeFileWriter {
   private:
     void FlushBuffer();
     void WriteOut(std::string_view bytes);
-    [[noreturn]] void Fail(const std::string& what);
+    // Removes the temporary file and throws "Cannot write file <target>: <the system's words>".
+    [[noreturn]] void Fail();
     void Finish();  // flushed, synced where asked, closed
 
     std::filesystem::path target_;

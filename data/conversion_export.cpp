@@ -485,15 +485,17 @@ void RefuseOutputOnASource(const ConversionRequest& request) {
                 if (&other != &source &&
                     ExportDestination(request.destDir, other, extension) == dest &&
                     !std::filesystem::equivalent(other, source, same)) {
-                    throw Error("Converting " + source.string() + " and " + other.string() +
-                                " would write the same file " + dest.string() +
-                                ": nothing was written");
+                    throw Error(Message(KVO_TR_NOOP("kvo::Messages",
+                                                    "Converting %1 and %2 would write the same "
+                                                    "file %3: nothing was written"),
+                                        {source.string(), other.string(), dest.string()}));
                 }
                 std::error_code ec;
                 if (std::filesystem::equivalent(other, dest, ec)) {
-                    throw Error("Converting " + source.string() + " would replace " +
-                                other.string() + " with its export " + dest.string() +
-                                ": nothing was written");
+                    throw Error(Message(KVO_TR_NOOP("kvo::Messages",
+                                                    "Converting %1 would replace %2 with its "
+                                                    "export %3: nothing was written"),
+                                        {source.string(), other.string(), dest.string()}));
                 }
             }
         }

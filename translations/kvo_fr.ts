@@ -437,6 +437,70 @@ Mesures conservées : %3
         <translation>%1Premières mesures écartées (date ou valeur impossible) : %2
 </translation>
     </message>
+    <message>
+        <source>Cannot open file %1: it is a folder</source>
+        <translation>Impossible d&apos;ouvrir le fichier %1 : c&apos;est un dossier</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1: not a regular file (a FIFO, socket or device)</source>
+        <translation>Impossible d&apos;ouvrir le fichier %1 : ce n&apos;est pas un fichier ordinaire (un tube, une socket ou un périphérique)</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1: %2</source>
+        <translation>Impossible de créer le fichier %1 : %2</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1: %2</source>
+        <translation>Impossible d&apos;écrire le fichier %1 : %2</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1</source>
+        <translation>Impossible d&apos;écrire le fichier %1</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1: %2</source>
+        <translation>Impossible d&apos;ouvrir le fichier %1 : %2</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1: the file became shorter</source>
+        <translation>Impossible de lire le fichier %1 : le fichier a raccourci</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1: %2</source>
+        <translation>Impossible de lire le fichier %1 : %2</translation>
+    </message>
+    <message>
+        <source>Cannot replace file %1: %2</source>
+        <translation>Impossible de remplacer le fichier %1 : %2</translation>
+    </message>
+    <message>
+        <source>Cannot write %1 in place of %2: not the same folder</source>
+        <translation>Impossible d&apos;écrire %1 à la place de %2 : ce n&apos;est pas le même dossier</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1: it already exists</source>
+        <translation>Impossible d&apos;écrire le fichier %1 : il existe déjà</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: it is a folder; nothing was written</source>
+        <translation>Impossible d&apos;écrire %1 : c&apos;est un dossier ; rien n&apos;a été écrit</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: not a regular file (a FIFO, socket or device); nothing was written</source>
+        <translation>Impossible d&apos;écrire %1 : ce n&apos;est pas un fichier ordinaire (un tube, une socket ou un périphérique) ; rien n&apos;a été écrit</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: it is the input %2, which would be lost; nothing was written</source>
+        <translation>Impossible d&apos;écrire %1 : c&apos;est le fichier d&apos;entrée %2, qui serait perdu ; rien n&apos;a été écrit</translation>
+    </message>
+    <message>
+        <source>Converting %1 and %2 would write the same file %3: nothing was written</source>
+        <translation>Convertir %1 et %2 écrirait le même fichier %3 : rien n&apos;a été écrit</translation>
+    </message>
+    <message>
+        <source>Converting %1 would replace %2 with its export %3: nothing was written</source>
+        <translation>Convertir %1 remplacerait %2 par son export %3 : rien n&apos;a été écrit</translation>
+    </message>
 </context>
 <context>
     <name>kvo::Outcome</name>

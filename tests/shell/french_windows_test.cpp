@@ -394,6 +394,11 @@ class FrenchWindowsTest : public QObject {
         conversion->ConvertButton()->click();
         conversion->hide();
 
+        // Saving over a folder: the file errors of the safe writer.
+        std::filesystem::create_directory(f.dir / "dossier.kvo");
+        f.dialogs.files.push_back(QString::fromStdString((f.dir / "dossier.kvo").string()));
+        main.MenuSaveAsClick();
+
         // A memory read that stops short, then one that loses the probe halfway.
         for (sim::UsbFault fault :
              {sim::UsbFault::ShortStream, sim::UsbFault::DisconnectMidStream}) {
@@ -423,7 +428,8 @@ class FrenchWindowsTest : public QObject {
         const QString all = said.join('\n');
         for (const char* expected :
              {"pas de ligne HEADER", "pas de ligne END", "une valeur n'est pas un nombre entier",
-              "La sonde a cessé d'envoyer", "Échec de la connexion"}) {
+              "La sonde a cessé d'envoyer", "Échec de la connexion",
+              "c'est un dossier ; rien n'a été écrit"}) {
             QVERIFY2(all.contains(QString::fromUtf8(expected)),
                      qPrintable(QString::fromUtf8(expected) + " not in:\n" + all));
         }
