@@ -68,6 +68,17 @@ std::string Output(const std::string& command) {
     return out;
 }
 
+// The values left on a row read back by another program: measurement k of each column.
+void ExpectRowValues(std::istream& row, const MeasurementStore& store,
+                     const std::vector<CalculatedColumn>& columns, std::size_t k,
+                     const std::string& line) {
+    for (const CalculatedColumn& c : columns) {
+        double v = 0;
+        ASSERT_TRUE(row >> v) << line;
+        EXPECT_EQ(v, store.Values(c.channel, c.slot == 0 ? 1 : c.slot)[k]) << line;
+    }
+}
+
 TEST(Workbook, ReadBackBySpreadsheetReader) {
     if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
     test::TempDir dir;
@@ -129,11 +140,7 @@ print("frozen", ws.freeze_panes, "format", ws["B2"].number_format)
         EXPECT_EQ(index, k);
         EXPECT_EQ(date + " " + time, FormatDateTime(FromSeconds(s.store.Timestamp(k)),
                                                     DateTimeFormat::DateTimeSeconds));
-        for (const CalculatedColumn& c : columns) {
-            double v = 0;
-            ASSERT_TRUE(r >> v) << line;
-            EXPECT_EQ(v, s.store.Values(c.channel, c.slot == 0 ? 1 : c.slot)[k]) << line;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectRowValues(r, s.store, columns, k, line));
         ++k;
     }
     EXPECT_EQ(k, 12u);
@@ -284,11 +291,7 @@ for r in rows[1:]:
         std::snprintf(iso, sizeof iso, "%04d-%02d-%02dT%02d:%02d:%02d", dt.year, dt.month, dt.day,
                       dt.hour, dt.minute, dt.second);
         EXPECT_EQ(time, iso);
-        for (const CalculatedColumn& c : columns) {
-            double v = 0;
-            ASSERT_TRUE(r >> v) << line;
-            EXPECT_EQ(v, s.store.Values(c.channel, c.slot == 0 ? 1 : c.slot)[k]) << line;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectRowValues(r, s.store, columns, k, line));
         ++k;
     }
     EXPECT_EQ(k, 500u);
