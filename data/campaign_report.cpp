@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "common/cp1252_table.h"
 #include "common/errors.h"
@@ -66,6 +68,28 @@ std::string Fixed(double v, int decimals) {
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
 }
+
+// A sequence's values at ascending measurement numbers, read from the store a window at a time
+// (every number is read at most twice, however the numbers are spread).
+class RowValues {
+  public:
+    RowValues(const MeasurementStore& store, int channelNumber, int slot)
+        : store_(&store), channel_(channelNumber), slot_(slot) {}
+    double operator[](std::size_t k) {
+        if (k < from_ || k >= from_ + size_) {
+            from_ = k;
+            size_ = std::min(window_.size(), store_->Count() - k);
+            store_->CopyValues(channel_, slot_, k, std::span<double>(window_).first(size_));
+        }
+        return window_[k - from_];
+    }
+
+  private:
+    const MeasurementStore* store_;
+    int channel_, slot_;
+    std::vector<double> window_ = std::vector<double>(4096);
+    std::size_t from_ = 0, size_ = 0;
+};
 
 }  // namespace
 
@@ -156,9 +180,9 @@ CampaignSummary SummarizeCampaign(const MeasurementStore& store, const Parameter
         x.sensor = s;
         x.measurements = rows.size();
         x.radonCounter = (store.SensorConfiguration(s) & 1) != 0;
-        const auto temperature = store.Values(channel::kTemperature, s);
-        const auto pressure = store.Values(channel::kPressure, s);
-        if (!temperature.empty()) {
+        RowValues temperature(store, channel::kTemperature, s);
+        RowValues pressure(store, channel::kPressure, s);
+        if (store.Holds(channel::kTemperature, s)) {
             x.temperatureMin = x.temperatureMax = temperature[rows.front()];
             x.pressureMin = x.pressureMax = pressure[rows.front()];
             for (std::size_t k : rows) {
@@ -176,8 +200,8 @@ CampaignSummary SummarizeCampaign(const MeasurementStore& store, const Parameter
                 x.coefficientNote = "RN_C_SENSOR" + std::to_string(s) + " is " +
                                     QuotedValue(cText) + ", not a positive coefficient";
             }
-            const auto bq = store.Values(channel::kRadonBq, s);
-            const auto rate = store.Values(channel::kRadonPulses, s);
+            RowValues bq(store, channel::kRadonBq, s);
+            RowValues rate(store, channel::kRadonPulses, s);
             double sum = 0;
             std::size_t above = 0;
             x.max = bq[rows.front()];
@@ -225,8 +249,8 @@ CampaignSummary SummarizeCampaign(const MeasurementStore& store, const Parameter
             std::fill(sums.begin(), sums.end(), 0.0);
             n = 0;
         };
-        std::vector<const double*> radon;
-        for (int sensor : counted) radon.push_back(store.Values(channel::kRadonBq, sensor).data());
+        std::vector<RowValues> radon;
+        for (int sensor : counted) radon.emplace_back(store, channel::kRadonBq, sensor);
         for (std::size_t k : rows) {
             const std::int64_t d = stamps[k] - ((stamps[k] % kDay) + kDay) % kDay;
             if (n > 0 && d != day) flush();

@@ -1,11 +1,47 @@
 #include "data/measurement_store.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "common/large_memory.h"
+#include "common/parts.h"
 
 namespace kvo {
+
+namespace {
+
+// The temperature formula over all 65536 raw codes, and the supply's over 256, computed once.
+const double* TemperatureTable() {
+    static const std::unique_ptr<double[]> table = [] {
+        auto t = std::make_unique<double[]>(65536);
+        for (int raw = 0; raw < 65536; ++raw)
+            t[static_cast<std::size_t>(raw)] = CalcTemperature(raw);
+        return t;
+    }();
+    return table.get();
+}
+
+const double* SupplyTable() {
+    static const std::unique_ptr<double[]> table = [] {
+        auto t = std::make_unique<double[]>(256);
+        for (int raw = 0; raw < 256; ++raw) t[static_cast<std::size_t>(raw)] = CalcSupply(raw);
+        return t;
+    }();
+    return table.get();
+}
+
+template <typename T>
+bool Fits(std::int64_t v) {
+    return v >= 0 && static_cast<std::uint64_t>(v) <= std::numeric_limits<T>::max();
+}
+
+constexpr std::uint8_t kStored = 1, kShock = 2, kOdd = 4;
+
+// Values computed a part at a time when a whole sequence is asked for.
+constexpr std::size_t kComputePart = std::size_t{1} << 16;
+
+}  // namespace
 
 MeasurementStore::~MeasurementStore() {
     if (beforeChange_) beforeChange_();
@@ -23,6 +59,14 @@ MeasurementStore& MeasurementStore::operator=(MeasurementStore&& other) noexcept
     first_ = std::exchange(other.first_, std::nullopt);
     last_ = std::exchange(other.last_, std::nullopt);
     sensorConfig_ = std::exchange(other.sensorConfig_, {});
+    raw_ = std::exchange(other.raw_, false);
+    master_ = std::move(other.master_);
+    sensorRaw_ = std::move(other.sensorRaw_);
+    odd_ = std::move(other.odd_);
+    formulas_ = std::move(other.formulas_);
+    formulasReady_ = other.formulasReady_;
+    computed_ = std::exchange(other.computed_, {});
+    written_ = std::exchange(other.written_, {});
     other.ClearStore();
     return *this;
 }
@@ -39,6 +83,11 @@ void MeasurementStore::Changing() {
     ++generation_;
 }
 
+void MeasurementStore::DropComputed() {
+    computed_.fill(false);
+    written_.fill(false);
+}
+
 void MeasurementStore::ClearStore() {
     Changing();
     // The memory stays for the next load, which then costs no fresh pages.
@@ -49,12 +98,20 @@ void MeasurementStore::ClearStore() {
     present_.fill(false);
     first_.reset();
     last_.reset();
+    raw_ = false;
+    odd_.clear();
+    formulas_.reset();
+    formulasReady_ = false;
+    DropComputed();
 }
 
 void MeasurementStore::ReleaseMemory() {
     ClearStore();
     LargeVector<std::int64_t>().swap(timestamps_);
     for (auto& v : values_) LargeVector<double>().swap(v);
+    master_ = MasterColumns();
+    for (auto& s : sensorRaw_) s = SensorColumns();
+    std::vector<OddLine>().swap(odd_);
 }
 
 void MeasurementStore::Configure(int sensors) {
@@ -69,6 +126,8 @@ void MeasurementStore::Configure(int sensors) {
     for (std::size_t i = 0; i < values_.size(); ++i) {
         if (!present_[i]) LargeVector<double>().swap(values_[i]);
     }
+    raw_ = false;
+    DropComputed();
 }
 
 void MeasurementStore::SetLengthForFill(std::size_t records) {
@@ -90,16 +149,300 @@ std::int64_t* MeasurementStore::MutableTimestamps() {
     return timestamps_.data();
 }
 
+bool MeasurementStore::Holds(int channelNumber, int slot) const {
+    return present_[Index(channelNumber, slot)];
+}
+
 std::span<const double> MeasurementStore::Values(int channelNumber, int slot) const {
     const std::size_t i = Index(channelNumber, slot);
     if (!present_[i]) return {};
+    if (raw_) {
+        const std::lock_guard<std::mutex> lock(*computing_);
+        if (!computed_[i]) {
+            LargeVector<double>& v = values_[i];
+            SizeForFill(v, count_);
+            const std::size_t parts = (count_ + kComputePart - 1) / kComputePart;
+            RunParts(parts, [&](std::size_t p, const PartStop&) {
+                const std::size_t begin = p * kComputePart;
+                Compute(channelNumber, slot, begin, std::min(kComputePart, count_ - begin),
+                        v.data() + begin);
+            });
+            computed_[i] = true;
+        }
+    }
     return {values_[i].data(), count_};
 }
 
 double* MeasurementStore::MutableValues(int channelNumber, int slot) {
     Changing();
     const std::size_t i = Index(channelNumber, slot);
-    return present_[i] ? values_[i].data() : nullptr;
+    if (!present_[i]) return nullptr;
+    if (raw_) {
+        // A loaded file's sequence written over: its values from now on are the ones held.
+        Values(channelNumber, slot);
+        written_[i] = true;
+    }
+    return values_[i].data();
+}
+
+double MeasurementStore::Value(int channelNumber, int slot, std::size_t k) const {
+    double v = 0.0;
+    CopyValues(channelNumber, slot, k, {&v, 1});
+    return v;
+}
+
+void MeasurementStore::CopyValues(int channelNumber, int slot, std::size_t begin,
+                                  std::span<double> out) const {
+    const std::size_t i = Index(channelNumber, slot);
+    if (!present_[i]) {
+        std::fill(out.begin(), out.end(), 0.0);
+    } else if (raw_ && !written_[i]) {
+        Compute(channelNumber, slot, begin, out.size(), out.data());
+    } else {
+        std::copy_n(values_[i].data() + begin, out.size(), out.data());
+    }
+}
+
+void MeasurementStore::CopyRows(std::span<const Sequence> sequences, std::size_t begin,
+                                std::size_t rows, double* table) const {
+    constexpr std::size_t kRows = 64;
+    double column[kRows];
+    const std::size_t width = sequences.size();
+    for (std::size_t r0 = 0; r0 < rows; r0 += kRows) {
+        const std::size_t n = std::min(kRows, rows - r0);
+        for (std::size_t j = 0; j < width; ++j) {
+            CopyValues(sequences[j].channel, sequences[j].slot, begin + r0, {column, n});
+            for (std::size_t i = 0; i < n; ++i) table[(r0 + i) * width + j] = column[i];
+        }
+    }
+}
+
+// ---- The loader's side -------------------------------------------------------------------
+
+void MeasurementStore::PrepareRaw(int sensors, std::size_t blocks, const ParameterBlock& block) {
+    Configure(sensors);
+    // The double sequences are only for what Values() computes: their memory goes.
+    for (auto& v : values_) LargeVector<double>().swap(v);
+    raw_ = true;
+    formulas_ = std::make_unique<Formulas>(block);
+    formulasReady_ = formulas_->Ready(sensors_);
+    odd_.clear();
+    SizeForFill(timestamps_, blocks);
+    SizeForFill(master_.battery, blocks);
+    SizeForFill(master_.reset, blocks);
+    SizeForFill(master_.mark, blocks);
+    SizeForFill(master_.status, blocks);
+    SizeForFill(master_.ftp, blocks);
+    for (int s = 1; s <= kSlotCount; ++s) {
+        SensorColumns& c = Sensor(s);
+        const std::size_t n = s <= sensors_ ? blocks : 0;
+        if (n == 0) {
+            c = SensorColumns();
+            continue;
+        }
+        SizeForFill(c.count, n);
+        SizeForFill(c.pluvio, n);
+        SizeForFill(c.temperature, n);
+        SizeForFill(c.pressure, n);
+        SizeForFill(c.humidity, n);
+        SizeForFill(c.supply, n);
+        SizeForFill(c.mark, n);
+    }
+    count_ = 0;
+}
+
+void MeasurementStore::PutMaster(std::size_t b, const MasterFields& m) {
+    if (Fits<std::uint8_t>(m.battery) && Fits<std::uint8_t>(m.reset) &&
+        Fits<std::uint16_t>(m.status) && Fits<std::uint16_t>(m.ftp)) {
+        master_.battery[b] = static_cast<std::uint8_t>(m.battery);
+        master_.reset[b] = static_cast<std::uint8_t>(m.reset);
+        master_.status[b] = static_cast<std::uint16_t>(m.status);
+        master_.ftp[b] = static_cast<std::uint16_t>(m.ftp);
+        master_.mark[b] = kStored;
+        return;
+    }
+    master_.mark[b] = kStored | kOdd;
+    OddLine odd;
+    odd.k = b;
+    odd.master = m;
+    const std::lock_guard<std::mutex> lock(*computing_);
+    odd_.push_back(odd);
+}
+
+void MeasurementStore::PutSensor(std::size_t b, int sensor, const SensorFields& f) {
+    SensorColumns& c = Sensor(sensor);
+    if (Fits<std::uint32_t>(f.count) && Fits<std::uint16_t>(f.pluvio) &&
+        Fits<std::uint16_t>(f.temperature) && Fits<std::uint16_t>(f.pressure) &&
+        Fits<std::uint16_t>(f.humidity) && Fits<std::uint8_t>(f.supply)) {
+        c.count[b] = static_cast<std::uint32_t>(f.count);
+        c.pluvio[b] = static_cast<std::uint16_t>(f.pluvio);
+        c.temperature[b] = static_cast<std::uint16_t>(f.temperature);
+        c.pressure[b] = static_cast<std::uint16_t>(f.pressure);
+        c.humidity[b] = static_cast<std::uint16_t>(f.humidity);
+        c.supply[b] = static_cast<std::uint8_t>(f.supply);
+        c.mark[b] = static_cast<std::uint8_t>(kStored | ((f.flags & 2) ? kShock : 0));
+        return;
+    }
+    c.mark[b] = static_cast<std::uint8_t>(kStored | kOdd | ((f.flags & 2) ? kShock : 0));
+    OddLine odd;
+    odd.k = b;
+    odd.unit = sensor;
+    odd.sensor = f;
+    const std::lock_guard<std::mutex> lock(*computing_);
+    odd_.push_back(odd);
+}
+
+void MeasurementStore::KeepBlocks(const std::uint8_t* valid, std::size_t blocks) {
+    Changing();
+    std::sort(odd_.begin(), odd_.end());
+    std::size_t count = 0;
+    for (std::size_t b = 0; b < blocks; ++b) count += valid[b];
+    if (count != blocks) {
+        // The measurements of the valid blocks to the front of every column, in order.
+        auto compact = [&](auto& v) {
+            if (v.empty()) return;
+            std::size_t w = 0;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                if (valid[b]) v[w++] = v[b];
+            }
+        };
+        compact(timestamps_);
+        compact(master_.battery);
+        compact(master_.reset);
+        compact(master_.mark);
+        compact(master_.status);
+        compact(master_.ftp);
+        for (int s = 1; s <= sensors_; ++s) {
+            SensorColumns& c = Sensor(s);
+            compact(c.count);
+            compact(c.pluvio);
+            compact(c.temperature);
+            compact(c.pressure);
+            compact(c.humidity);
+            compact(c.supply);
+            compact(c.mark);
+        }
+        // The odd lines of kept blocks, renumbered by measurement.
+        std::vector<OddLine> kept;
+        std::size_t b = 0, k = 0;
+        for (OddLine& o : odd_) {
+            for (; b < o.k; ++b) k += valid[b];
+            if (valid[o.k]) {
+                o.k = k;
+                kept.push_back(o);
+            }
+        }
+        odd_ = std::move(kept);
+    }
+    count_ = count;
+    DropComputed();
+}
+
+const MeasurementStore::OddLine& MeasurementStore::Odd(std::size_t k, int unit) const {
+    OddLine key;
+    key.k = k;
+    key.unit = unit;
+    return *std::lower_bound(odd_.begin(), odd_.end(), key);
+}
+
+void MeasurementStore::CheckFormulas(const MasterFields& m) const {
+    formulas_->CalcBattery(m.battery);
+}
+
+void MeasurementStore::CheckFormulas(int sensor, const SensorFields& f) const {
+    double pulses = 0.0, bq = 0.0;
+    formulas_->FastRadon(f.count, sensor, pulses, bq);
+    formulas_->FastPressure(f.pressure, sensor, CalcTemperature(f.temperature));
+}
+
+// ---- The formula path ----------------------------------------------------------------------
+
+void MeasurementStore::Compute(int c, int slot, std::size_t begin, std::size_t n,
+                               double* out) const {
+    const Formulas& f = *formulas_;
+    if (!IsSensorChannel(c)) {
+        const MasterColumns& m = master_;
+        const std::uint8_t* mark = m.mark.data() + begin;
+        auto fields = [&](std::size_t i) -> MasterFields {
+            const std::size_t k = begin + i;
+            if (mark[i] & kOdd) return Odd(k, 0).master;
+            return {0, m.battery[k], m.status[k], m.reset[k], m.ftp[k]};
+        };
+        if (c == channel::kBattery) {
+            for (std::size_t i = 0; i < n; ++i) out[i] = f.CalcBattery(fields(i).battery);
+        } else if (c == channel::kReset) {
+            for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<double>(fields(i).reset);
+        } else if (c == channel::kFtpError) {
+            for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<double>(fields(i).ftp);
+        } else {
+            const int bit = c - channel::kFirstStatusBit;
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = static_cast<double>((fields(i).status >> bit) & 1);
+        }
+        return;
+    }
+    const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
+    const std::uint8_t* mark = s.mark.data() + begin;
+    const double* temperature = TemperatureTable();
+    const double* supply = SupplyTable();
+    // A stored line's fields; 0 for every channel of one that is not.
+    auto fields = [&](std::size_t i) -> SensorFields {
+        const std::size_t k = begin + i;
+        if (mark[i] & kOdd) return Odd(k, slot).sensor;
+        return {
+            s.count[k], s.pluvio[k], s.temperature[k], s.pressure[k], s.supply[k], s.humidity[k],
+            0};
+    };
+    auto temperatureOf = [&](std::int64_t raw) {
+        return raw >= 0 && raw < 65536 ? temperature[raw] : CalcTemperature(raw);
+    };
+    // One loop per channel: the value of every stored line, 0 for the others.
+    auto each = [&](auto valueOf) {
+        for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kStored) ? valueOf(i) : 0.0;
+    };
+    switch (c) {
+        case channel::kRadonPulses:
+        case channel::kRadonBq: {
+            const bool wantPulses = c == channel::kRadonPulses;
+            each([&](std::size_t i) {
+                double pulses = 0.0, bq = 0.0;
+                if (formulasReady_)
+                    f.ReadyRadon(fields(i).count, slot, pulses, bq);
+                else
+                    f.FastRadon(fields(i).count, slot, pulses, bq);
+                return wantPulses ? pulses : bq;
+            });
+            break;
+        }
+        case channel::kPluviometer:
+            each([&](std::size_t i) { return static_cast<double>(fields(i).pluvio); });
+            break;
+        case channel::kTemperature:
+            each([&](std::size_t i) { return temperatureOf(fields(i).temperature); });
+            break;
+        case channel::kPressure:
+            each([&](std::size_t i) {
+                const SensorFields r = fields(i);
+                const double t = temperatureOf(r.temperature);
+                return formulasReady_ ? f.ReadyPressure(r.pressure, slot, t)
+                                      : f.FastPressure(r.pressure, slot, t);
+            });
+            break;
+        case channel::kHumidity:
+            each([&](std::size_t i) { return static_cast<double>(fields(i).humidity); });
+            break;
+        case channel::kSupply:
+            each([&](std::size_t i) {
+                const std::int64_t raw = fields(i).supply;
+                return raw >= 0 && raw < 256 ? supply[raw] : CalcSupply(raw);
+            });
+            break;
+        default:  // channel::kShocks
+            each([&](std::size_t i) {
+                return (mark[i] & kShock) ? static_cast<double>(slot) : 0.0;
+            });
+            break;
+    }
 }
 
 }  // namespace kvo

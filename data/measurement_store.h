@@ -3,17 +3,29 @@
 // and, per measurement, a value for each channel (1..23) and unit slot. The master's channels
 // live in slot 1, sensor s's channels in slot s (1..15). Only the slots that the file's units
 // fill hold memory; any other slot reads as empty.
+//
+// A loaded file is kept as it is written: the raw integers of its unit lines, each field in the
+// narrowest type that holds what a probe writes there, and the coefficients of its parameter
+// block (a copy: the live block changes with probe reads and .par loads). A physical value is
+// computed when it is read, by the formula functions, bit for bit the double they give. A line
+// with an integer that does not fit its field's type (a file edited by hand) is kept whole
+// beside the columns. Writers that have physical values (tests, tools) fill double sequences
+// instead (SetLengthForFill, MutableValues).
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "common/large_memory.h"
 #include "data/formulas.h"
+#include "data/unit_line.h"
 #include "params/parameter_block.h"
 
 namespace kvo {
@@ -62,11 +74,46 @@ class MeasurementStore {
     void SetFirstTimestamp(std::optional<std::int64_t> t) { first_ = t; }
     void SetLastTimestamp(std::optional<std::int64_t> t) { last_ = t; }
 
-    // The valid prefix of one sequence (channel 1..23, slot 1..15); empty for an absent slot.
+    // Whether a sequence holds values (channel 1..23, slot 1..15).
+    bool Holds(int channelNumber, int slot) const;
+    // Value k of a sequence; 0 for an absent slot.
+    double Value(int channelNumber, int slot, std::size_t k) const;
+    // Values [begin, begin + out.size()) of a sequence into `out` (within Count()); zeros for
+    // an absent slot. What the exports, the summaries and the statistics read, a part at a time.
+    void CopyValues(int channelNumber, int slot, std::size_t begin, std::span<double> out) const;
+    // Rows [begin, begin + rows) of several sequences as a row-major table (`rows` rows of
+    // sequences.size() values): what the exports write, a few dozen rows at a time.
+    struct Sequence {
+        int channel = 0;
+        int slot = 0;
+    };
+    void CopyRows(std::span<const Sequence> sequences, std::size_t begin, std::size_t rows,
+                  double* table) const;
+    // The valid prefix of one sequence as doubles held in memory, for readers that keep a view
+    // of a whole sequence (the charts): a loaded file's sequence is computed at the first call
+    // and kept until the store changes. Empty for an absent slot.
     std::span<const double> Values(int channelNumber, int slot) const;
     // Writable sequence of a present slot (nullptr for an absent one), as many as the last
-    // SetLengthForFill.
+    // SetLengthForFill (a loaded file's: its values, computed, from then on held as written).
     double* MutableValues(int channelNumber, int slot);
+
+    // The loader's side. Sizes the raw columns of the master and sensors 1..`sensors` for
+    // `blocks` blocks of the file (what stands there is unspecified until written), with the
+    // coefficients of `block`. Then, from any thread, each block once: PutMaster, and for each
+    // sensor PutSensor (a line that is stored) or PutNoSensor (its channels read 0). Finally
+    // KeepBlocks keeps the blocks that gave a measurement, in order.
+    void PrepareRaw(int sensors, std::size_t blocks, const ParameterBlock& block);
+    void PutMaster(std::size_t b, const MasterFields& m);
+    void PutSensor(std::size_t b, int sensor, const SensorFields& f);
+    void PutNoSensor(std::size_t b, int sensor) { Sensor(sensor).mark[b] = 0; }
+    std::int64_t* RawTimestamps() { return timestamps_.data(); }
+    void KeepBlocks(const std::uint8_t* valid, std::size_t blocks);
+    // Whether a coefficient can fail (a text that is no number, PERIOD 0): the loader then
+    // computes each line's values as it goes, so that the first value that needs such a
+    // coefficient raises its ConversionError where a reading from the top meets it.
+    bool FormulasCanFail() const { return raw_ && !formulasReady_; }
+    void CheckFormulas(const MasterFields& m) const;
+    void CheckFormulas(int sensor, const SensorFields& f) const;
 
     // CONFIG_SENSOR of sensor s (1..15) as loaded; 0 when the file has no such sensor.
     int SensorConfiguration(int sensor) const {
@@ -77,6 +124,31 @@ class MeasurementStore {
     }
 
   private:
+    // The raw fields of the master's lines and of one sensor's lines. mark: bit 0 the line is
+    // stored, bit 1 a shock (the sensor's flags), bit 2 the line is kept whole in odd_.
+    struct MasterColumns {
+        LargeVector<std::uint8_t> battery, reset, mark;
+        LargeVector<std::uint16_t> status, ftp;
+    };
+    struct SensorColumns {
+        LargeVector<std::uint32_t> count;
+        LargeVector<std::uint16_t> pluvio, temperature, pressure, humidity;
+        LargeVector<std::uint8_t> supply, mark;
+    };
+    // A line with an integer its column cannot hold, by block (measurement after KeepBlocks).
+    struct OddLine {
+        std::size_t k = 0;
+        int unit = 0;
+        MasterFields master{};
+        SensorFields sensor{};
+        bool operator<(const OddLine& o) const { return k != o.k ? k < o.k : unit < o.unit; }
+    };
+    SensorColumns& Sensor(int sensor) { return sensorRaw_[static_cast<std::size_t>(sensor)]; }
+    const OddLine& Odd(std::size_t k, int unit) const;
+    // The formula path: values [begin, begin + n) of a sequence of a loaded file.
+    void Compute(int channelNumber, int slot, std::size_t begin, std::size_t n, double* out) const;
+    void DropComputed();
+
     static std::size_t Index(int channelNumber, int slot);
     // Stops the readers on other threads and starts a new generation: the first step of every
     // write.
@@ -87,10 +159,22 @@ class MeasurementStore {
     std::size_t count_ = 0;
     int sensors_ = 0;
     LargeVector<std::int64_t> timestamps_;
-    std::array<LargeVector<double>, kChannelCount * kSlotCount> values_;
+    mutable std::array<LargeVector<double>, kChannelCount * kSlotCount> values_;
     std::array<bool, kChannelCount * kSlotCount> present_{};
     std::optional<std::int64_t> first_, last_;
     std::array<int, kSlotCount + 1> sensorConfig_{};
+
+    // A loaded file's raw columns and coefficients (raw_ true), else double sequences only.
+    bool raw_ = false;
+    MasterColumns master_;
+    std::array<SensorColumns, kSlotCount + 1> sensorRaw_;  // 1..15
+    std::vector<OddLine> odd_;                             // sorted after KeepBlocks
+    std::unique_ptr<Formulas> formulas_;
+    bool formulasReady_ = false;  // no formula can raise (Formulas::Ready)
+    // Values() of a loaded file: sequences computed on demand into values_, once each.
+    mutable std::unique_ptr<std::mutex> computing_ = std::make_unique<std::mutex>();
+    mutable std::array<bool, kChannelCount * kSlotCount> computed_{};
+    std::array<bool, kChannelCount * kSlotCount> written_{};  // by MutableValues: values_ holds it
 };
 
 }  // namespace kvo

@@ -14,7 +14,7 @@ namespace {
 
 // A sequence and its tiles.
 struct Target {
-    const double* values = nullptr;
+    int channel = 0, slot = 0;
     TileRange* plain = nullptr;
     TileRange* filtered = nullptr;  // line channels only
 };
@@ -44,14 +44,37 @@ struct StoreSummaries::Job {
         stop = true;
         Join();
     }
-    void Run(const std::int64_t* times) {
+    void Run(const MeasurementStore* store, const std::int64_t* times) {
         try {
-            Summarise(times);
+            Summarise(*store, times);
         } catch (...) {
             failed = true;
         }
     }
-    void Summarise(const std::int64_t* times) {
+    // Tiles [firstTile, endTile) of a sequence from its values, read from the store with a
+    // tile on either side (the peak filter looks at a record's neighbours): the tiles of the
+    // values [from, to) are the tiles of the whole sequence there, the ends of the sequence
+    // being the ends of the values read where they meet.
+    void SummarisePiece(const MeasurementStore& store, const Target& t, std::size_t firstTile,
+                        std::size_t endTile) const {
+        endTile = std::min(endTile, TileCount(count));
+        if (firstTile >= endTile) return;
+        const std::size_t margin = firstTile > 0 ? 1 : 0;
+        const std::size_t from = (firstTile - margin) * kTileRecords;
+        const std::size_t to = std::min(count, (endTile + 1) * kTileRecords);
+        thread_local std::vector<double> values;
+        values.resize(to - from);
+        store.CopyValues(t.channel, t.slot, from, values);
+        const std::size_t first = firstTile - margin;  // tile 0 of the values read
+        if (t.filtered != nullptr) {
+            SummariseLineTiles(values.data(), values.size(), margin, margin + endTile - firstTile,
+                               t.plain + first, t.filtered + first);
+        } else {
+            SummariseStepTiles(values.data(), values.size(), margin, margin + endTile - firstTile,
+                               t.plain + first);
+        }
+    }
+    void Summarise(const MeasurementStore& store, const std::int64_t* times) {
         const std::size_t pieces = (TileCount(count) + kTilesPerPart - 1) / kTilesPerPart;
         PartsOptions options;
         options.poll = [this] { return !stop.load(); };
@@ -65,12 +88,7 @@ struct StoreSummaries::Job {
                 }
                 const Target& t = targets[(part - 1) / pieces];
                 const std::size_t k = (part - 1) % pieces * kTilesPerPart;
-                const std::size_t end = k + kTilesPerPart;
-                if (t.filtered != nullptr) {
-                    SummariseLineTiles(t.values, count, k, end, t.plain, t.filtered);
-                } else {
-                    SummariseStepTiles(t.values, count, k, end, t.plain);
-                }
+                SummarisePiece(store, t, k, k + kTilesPerPart);
             },
             options);
     }
@@ -105,20 +123,20 @@ void StoreSummaries::Start() {
         const std::size_t tiles = TileCount(job->count);
         for (int c = 1; c <= kChannelCount; ++c) {
             for (int s = 1; s <= MeasurementStore::kSlotCount; ++s) {
-                const auto values = store_.Values(c, s);
                 const std::size_t i = Index(c, s);
-                const bool present = !values.empty();
+                const bool present = store_.Holds(c, s) && job->count > 0;
                 SizeForFill(plain_[i], present ? tiles : 0);
                 SizeForFill(filtered_[i], present && IsLineChannel(c) ? tiles : 0);
                 if (present) {
-                    job->targets.push_back({values.data(), plain_[i].data(),
-                                            IsLineChannel(c) ? filtered_[i].data() : nullptr});
+                    job->targets.push_back(
+                        {c, s, plain_[i].data(), IsLineChannel(c) ? filtered_[i].data() : nullptr});
                 }
             }
         }
         const std::int64_t* times = store_.Timestamps().data();
         Job* j = job.get();
-        if (job->count > 0) job->keeper = std::thread([j, times] { j->Run(times); });
+        const MeasurementStore* store = &store_;
+        if (job->count > 0) job->keeper = std::thread([j, store, times] { j->Run(store, times); });
         job_ = std::move(job);
     } catch (...) {
         // No memory or no thread to be had: no summaries (the charts read the records

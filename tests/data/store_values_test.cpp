@@ -14,7 +14,6 @@
 #include "data/load_data_file.h"
 #include "data/measurement_store.h"
 #include "data/unit_line.h"
-#include "tests/support/store_checks.h"
 #include "tests/support/temp_dir.h"
 
 namespace kvo {
@@ -196,16 +195,26 @@ TEST(StoreValues, EveryChannelIsTheFormulaOfTheRawIntegersOrZero) {
         ASSERT_EQ(store.SensorCount(), f.sensors);
         for (std::size_t k = 0; k < store.Count(); ++k)
             ASSERT_EQ(store.Timestamp(k), e.timestamps[k]) << k;
+        // Every way of reading: one value, a part (from an odd place), the whole sequence.
         int differences = 0;
+        std::vector<double> part(store.Count());
         for (int c = 1; c <= kChannelCount; ++c) {
             for (int s = 1; s <= 15; ++s) {
                 const auto& want = e.values[static_cast<std::size_t>((c - 1) * 15 + (s - 1))];
+                const std::size_t from = store.Count() / 3;
+                store.CopyValues(c, s, from, std::span<double>(part).first(store.Count() - from));
+                const auto whole = store.Values(c, s);
+                EXPECT_EQ(whole.size(), want.empty() ? 0u : store.Count());
                 for (std::size_t k = 0; k < store.Count(); ++k) {
-                    const double got = test::ValueAt(store, c, s, k);
                     const double expected = want.empty() ? 0.0 : want[k];
-                    if (!SameBits(got, expected) && ++differences <= 5) {
-                        ADD_FAILURE() << "channel " << c << ", slot " << s << ", measurement " << k
-                                      << ": " << got << " instead of " << expected;
+                    const double got[] = {store.Value(c, s, k),
+                                          k >= from ? part[k - from] : expected,
+                                          whole.empty() ? 0.0 : whole[k]};
+                    for (const double g : got) {
+                        if (!SameBits(g, expected) && ++differences <= 5) {
+                            ADD_FAILURE() << "channel " << c << ", slot " << s << ", measurement "
+                                          << k << ": " << g << " instead of " << expected;
+                        }
                     }
                 }
             }
