@@ -248,7 +248,9 @@ int RunSeries(const std::vector<std::string>& args) {
     config.selectionTo = a.Value("--to").value_or(config.allTo);
     const TimeRange range = DisplayRange(config, store);
 
-    const auto values = store.Values(channelNumber, slot);
+    // The sequence copied: the series is computed from all of it.
+    std::vector<double> values(store.Holds(channelNumber, slot) ? store.Count() : 0);
+    store.CopyValues(channelNumber, slot, 0, values);
     if (values.empty() && store.Count() > 0) {
         throw Error("File " + a.Positional()[0] +
                     (IsSensorChannel(channelNumber) ? " has no sensor " + std::to_string(slot)

@@ -37,9 +37,9 @@ struct LoadContext {
     int sensors = 0;
     std::uint64_t linesPerBlock = 0;  // N + 1 unit lines and the separator
     std::uint64_t blocks = 0;         // counted before the parts start
-    MeasurementStore* store = nullptr;
+    const MeasurementStore* store = nullptr;
+    MeasurementStore::RawWriter writer;
     bool check = false;  // a coefficient can fail: each line's values computed as it is read
-    std::int64_t* timestamps = nullptr;
     std::uint8_t* valid = nullptr;       // 1 when the block's master line gave a measurement
     std::atomic<std::uint64_t> done{0};  // blocks processed, for progress
 };
@@ -64,15 +64,16 @@ bool IsSkipped(std::string_view line) {
 // master line of its own block only; after a sensor line that does not convert, the block's
 // later sensor lines are dropped.
 void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::uint64_t b) {
-    MeasurementStore& store = *ctx.store;
+    const MeasurementStore& store = *ctx.store;
+    MeasurementStore::RawWriter& w = ctx.writer;
     std::int64_t v[16];
     bool masterOk = false;
     if (!IsSkipped(line) && ParseUnitLinePadded(line, v)) {
         if (const std::optional<DateTime> dt = MasterLineTime(v)) {
-            ctx.timestamps[b] = ToSeconds(*dt);
+            w.Timestamps()[b] = ToSeconds(*dt);
             const MasterFields m = DecodeMasterLine(v);
             if (ctx.check) store.CheckFormulas(m);
-            store.PutMaster(b, m);
+            w.PutMaster(b, m);
             masterOk = true;
         }
     }
@@ -85,12 +86,12 @@ void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::ui
             if (ParseUnitLinePadded(line, v)) {
                 const SensorFields f = DecodeSensorLine(v);
                 if (ctx.check) store.CheckFormulas(u, f);
-                store.PutSensor(b, u, f);
+                w.PutSensor(b, u, f);
                 continue;
             }
             bad = true;
         }
-        store.PutNoSensor(b, u);
+        w.PutNoSensor(b, u);
     }
     in.Next(line);  // the separator line, not examined
 }
@@ -285,7 +286,7 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     std::vector<std::uint8_t> valid(static_cast<std::size_t>(ctx->blocks), 0);
     ctx->store = &store;
     ctx->check = store.FormulasCanFail();
-    ctx->timestamps = store.RawTimestamps();
+    ctx->writer = store.Writer();
     ctx->valid = valid.data();
 
     if (!LoadParts(*ctx, split, progress, cancel)) {

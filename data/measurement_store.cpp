@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 #include "common/large_memory.h"
 #include "common/parts.h"
@@ -31,13 +32,6 @@ const double* SupplyTable() {
     return table.get();
 }
 
-template <typename T>
-bool Fits(std::int64_t v) {
-    return v >= 0 && static_cast<std::uint64_t>(v) <= std::numeric_limits<T>::max();
-}
-
-constexpr std::uint8_t kStored = 1, kShock = 2, kOdd = 4;
-
 // Values computed a part at a time when a whole sequence is asked for.
 constexpr std::size_t kComputePart = std::size_t{1} << 16;
 
@@ -60,8 +54,10 @@ MeasurementStore& MeasurementStore::operator=(MeasurementStore&& other) noexcept
     last_ = std::exchange(other.last_, std::nullopt);
     sensorConfig_ = std::exchange(other.sensorConfig_, {});
     raw_ = std::exchange(other.raw_, false);
-    master_ = std::move(other.master_);
-    sensorRaw_ = std::move(other.sensorRaw_);
+    master_ = std::exchange(other.master_, {});
+    arena_ = std::move(other.arena_);
+    arenaBytes_ = std::exchange(other.arenaBytes_, 0);
+    sensorRaw_ = std::exchange(other.sensorRaw_, {});
     odd_ = std::move(other.odd_);
     formulas_ = std::move(other.formulas_);
     formulasReady_ = other.formulasReady_;
@@ -109,8 +105,10 @@ void MeasurementStore::ReleaseMemory() {
     ClearStore();
     LargeVector<std::int64_t>().swap(timestamps_);
     for (auto& v : values_) LargeVector<double>().swap(v);
+    arena_.reset();
+    arenaBytes_ = 0;
     master_ = MasterColumns();
-    for (auto& s : sensorRaw_) s = SensorColumns();
+    sensorRaw_.fill(SensorColumns());
     std::vector<OddLine>().swap(odd_);
 }
 
@@ -228,68 +226,54 @@ void MeasurementStore::PrepareRaw(int sensors, std::size_t blocks, const Paramet
     formulasReady_ = formulas_->Ready(sensors_);
     odd_.clear();
     SizeForFill(timestamps_, blocks);
-    SizeForFill(master_.battery, blocks);
-    SizeForFill(master_.reset, blocks);
-    SizeForFill(master_.mark, blocks);
-    SizeForFill(master_.status, blocks);
-    SizeForFill(master_.ftp, blocks);
-    for (int s = 1; s <= kSlotCount; ++s) {
+    // The columns one after another, each starting on a cache line of its own.
+    const std::size_t bytes8 = (blocks + 63) / 64 * 64, bytes16 = 2 * bytes8, bytes32 = 4 * bytes8;
+    const auto units = static_cast<std::size_t>(sensors_);
+    const std::size_t bytes =
+        3 * bytes8 + 2 * bytes16 + units * (bytes32 + 4 * bytes16 + 2 * bytes8);
+    if (bytes > arenaBytes_ || arenaBytes_ > 2 * bytes + (std::size_t{1} << 20)) {
+        arena_.reset();
+        arenaBytes_ = 0;
+        arena_.reset(AllocateLarge(bytes));
+        arenaBytes_ = bytes;
+    }
+    auto* at = static_cast<unsigned char*>(arena_.get());
+    auto take = [&at](auto*& column, std::size_t size) {
+        column = reinterpret_cast<std::remove_reference_t<decltype(column)>>(at);
+        at += size;
+    };
+    take(master_.battery, bytes8);
+    take(master_.reset, bytes8);
+    take(master_.mark, bytes8);
+    take(master_.status, bytes16);
+    take(master_.ftp, bytes16);
+    sensorRaw_.fill(SensorColumns());
+    for (int s = 1; s <= sensors_; ++s) {
         SensorColumns& c = Sensor(s);
-        const std::size_t n = s <= sensors_ ? blocks : 0;
-        if (n == 0) {
-            c = SensorColumns();
-            continue;
-        }
-        SizeForFill(c.count, n);
-        SizeForFill(c.pluvio, n);
-        SizeForFill(c.temperature, n);
-        SizeForFill(c.pressure, n);
-        SizeForFill(c.humidity, n);
-        SizeForFill(c.supply, n);
-        SizeForFill(c.mark, n);
+        take(c.count, bytes32);
+        take(c.pluvio, bytes16);
+        take(c.temperature, bytes16);
+        take(c.pressure, bytes16);
+        take(c.humidity, bytes16);
+        take(c.supply, bytes8);
+        take(c.mark, bytes8);
     }
     count_ = 0;
 }
 
-void MeasurementStore::PutMaster(std::size_t b, const MasterFields& m) {
-    if (Fits<std::uint8_t>(m.battery) && Fits<std::uint8_t>(m.reset) &&
-        Fits<std::uint16_t>(m.status) && Fits<std::uint16_t>(m.ftp)) {
-        master_.battery[b] = static_cast<std::uint8_t>(m.battery);
-        master_.reset[b] = static_cast<std::uint8_t>(m.reset);
-        master_.status[b] = static_cast<std::uint16_t>(m.status);
-        master_.ftp[b] = static_cast<std::uint16_t>(m.ftp);
-        master_.mark[b] = kStored;
-        return;
-    }
-    master_.mark[b] = kStored | kOdd;
-    OddLine odd;
-    odd.k = b;
-    odd.master = m;
-    const std::lock_guard<std::mutex> lock(*computing_);
-    odd_.push_back(odd);
+MeasurementStore::RawWriter MeasurementStore::Writer() {
+    Changing();
+    RawWriter w;
+    w.store_ = this;
+    w.timestamps_ = timestamps_.data();
+    w.master_ = master_;
+    w.sensors_ = sensorRaw_;
+    return w;
 }
 
-void MeasurementStore::PutSensor(std::size_t b, int sensor, const SensorFields& f) {
-    SensorColumns& c = Sensor(sensor);
-    if (Fits<std::uint32_t>(f.count) && Fits<std::uint16_t>(f.pluvio) &&
-        Fits<std::uint16_t>(f.temperature) && Fits<std::uint16_t>(f.pressure) &&
-        Fits<std::uint16_t>(f.humidity) && Fits<std::uint8_t>(f.supply)) {
-        c.count[b] = static_cast<std::uint32_t>(f.count);
-        c.pluvio[b] = static_cast<std::uint16_t>(f.pluvio);
-        c.temperature[b] = static_cast<std::uint16_t>(f.temperature);
-        c.pressure[b] = static_cast<std::uint16_t>(f.pressure);
-        c.humidity[b] = static_cast<std::uint16_t>(f.humidity);
-        c.supply[b] = static_cast<std::uint8_t>(f.supply);
-        c.mark[b] = static_cast<std::uint8_t>(kStored | ((f.flags & 2) ? kShock : 0));
-        return;
-    }
-    c.mark[b] = static_cast<std::uint8_t>(kStored | kOdd | ((f.flags & 2) ? kShock : 0));
-    OddLine odd;
-    odd.k = b;
-    odd.unit = sensor;
-    odd.sensor = f;
+void MeasurementStore::KeepOdd(const OddLine& line) {
     const std::lock_guard<std::mutex> lock(*computing_);
-    odd_.push_back(odd);
+    odd_.push_back(line);
 }
 
 void MeasurementStore::KeepBlocks(const std::uint8_t* valid, std::size_t blocks) {
@@ -299,14 +283,13 @@ void MeasurementStore::KeepBlocks(const std::uint8_t* valid, std::size_t blocks)
     for (std::size_t b = 0; b < blocks; ++b) count += valid[b];
     if (count != blocks) {
         // The measurements of the valid blocks to the front of every column, in order.
-        auto compact = [&](auto& v) {
-            if (v.empty()) return;
+        auto compact = [&](auto* v) {
             std::size_t w = 0;
             for (std::size_t b = 0; b < blocks; ++b) {
                 if (valid[b]) v[w++] = v[b];
             }
         };
-        compact(timestamps_);
+        compact(timestamps_.data());
         compact(master_.battery);
         compact(master_.reset);
         compact(master_.mark);
@@ -362,7 +345,7 @@ void MeasurementStore::Compute(int c, int slot, std::size_t begin, std::size_t n
     const Formulas& f = *formulas_;
     if (!IsSensorChannel(c)) {
         const MasterColumns& m = master_;
-        const std::uint8_t* mark = m.mark.data() + begin;
+        const std::uint8_t* mark = m.mark + begin;
         auto fields = [&](std::size_t i) -> MasterFields {
             const std::size_t k = begin + i;
             if (mark[i] & kOdd) return Odd(k, 0).master;
@@ -382,7 +365,7 @@ void MeasurementStore::Compute(int c, int slot, std::size_t begin, std::size_t n
         return;
     }
     const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
-    const std::uint8_t* mark = s.mark.data() + begin;
+    const std::uint8_t* mark = s.mark + begin;
     const double* temperature = TemperatureTable();
     const double* supply = SupplyTable();
     // A stored line's fields; 0 for every channel of one that is not.

@@ -99,14 +99,12 @@ class MeasurementStore {
 
     // The loader's side. Sizes the raw columns of the master and sensors 1..`sensors` for
     // `blocks` blocks of the file (what stands there is unspecified until written), with the
-    // coefficients of `block`. Then, from any thread, each block once: PutMaster, and for each
-    // sensor PutSensor (a line that is stored) or PutNoSensor (its channels read 0). Finally
-    // KeepBlocks keeps the blocks that gave a measurement, in order.
+    // coefficients of `block`. Then, from any thread, each block once through a RawWriter:
+    // PutMaster, and for each sensor PutSensor (a line that is stored) or PutNoSensor (its
+    // channels read 0). Finally KeepBlocks keeps the blocks that gave a measurement, in order.
     void PrepareRaw(int sensors, std::size_t blocks, const ParameterBlock& block);
-    void PutMaster(std::size_t b, const MasterFields& m);
-    void PutSensor(std::size_t b, int sensor, const SensorFields& f);
-    void PutNoSensor(std::size_t b, int sensor) { Sensor(sensor).mark[b] = 0; }
-    std::int64_t* RawTimestamps() { return timestamps_.data(); }
+    class RawWriter;
+    RawWriter Writer();
     void KeepBlocks(const std::uint8_t* valid, std::size_t blocks);
     // Whether a coefficient can fail (a text that is no number, PERIOD 0): the loader then
     // computes each line's values as it goes, so that the first value that needs such a
@@ -124,16 +122,19 @@ class MeasurementStore {
     }
 
   private:
-    // The raw fields of the master's lines and of one sensor's lines. mark: bit 0 the line is
-    // stored, bit 1 a shock (the sensor's flags), bit 2 the line is kept whole in odd_.
+    // The raw fields of the master's lines and of one sensor's lines. mark: kStored the line is
+    // stored, kShock a shock (the sensor's flags), kOdd the line is kept whole in odd_.
+    static constexpr std::uint8_t kStored = 1, kShock = 2, kOdd = 4;
+    // Addresses in arena_.
     struct MasterColumns {
-        LargeVector<std::uint8_t> battery, reset, mark;
-        LargeVector<std::uint16_t> status, ftp;
+        std::uint8_t *battery = nullptr, *reset = nullptr, *mark = nullptr;
+        std::uint16_t *status = nullptr, *ftp = nullptr;
     };
     struct SensorColumns {
-        LargeVector<std::uint32_t> count;
-        LargeVector<std::uint16_t> pluvio, temperature, pressure, humidity;
-        LargeVector<std::uint8_t> supply, mark;
+        std::uint32_t* count = nullptr;
+        std::uint16_t *pluvio = nullptr, *temperature = nullptr, *pressure = nullptr,
+                      *humidity = nullptr;
+        std::uint8_t *supply = nullptr, *mark = nullptr;
     };
     // A line with an integer its column cannot hold, by block (measurement after KeepBlocks).
     struct OddLine {
@@ -144,6 +145,8 @@ class MeasurementStore {
         bool operator<(const OddLine& o) const { return k != o.k ? k < o.k : unit < o.unit; }
     };
     SensorColumns& Sensor(int sensor) { return sensorRaw_[static_cast<std::size_t>(sensor)]; }
+    // A line kept whole (from any thread).
+    void KeepOdd(const OddLine& line);
     const OddLine& Odd(std::size_t k, int unit) const;
     // The formula path: values [begin, begin + n) of a sequence of a loaded file.
     void Compute(int channelNumber, int slot, std::size_t begin, std::size_t n, double* out) const;
@@ -166,15 +169,79 @@ class MeasurementStore {
 
     // A loaded file's raw columns and coefficients (raw_ true), else double sequences only.
     bool raw_ = false;
+    // Every raw column in one block: a fresh load faults in a few large pages rather than
+    // thousands of small ones for dozens of columns.
+    struct FreeArena {
+        void operator()(void* p) const noexcept { FreeLarge(p); }
+    };
+    std::unique_ptr<void, FreeArena> arena_;
+    std::size_t arenaBytes_ = 0;
     MasterColumns master_;
-    std::array<SensorColumns, kSlotCount + 1> sensorRaw_;  // 1..15
-    std::vector<OddLine> odd_;                             // sorted after KeepBlocks
+    std::array<SensorColumns, kSlotCount + 1> sensorRaw_{};  // 1..15
+    std::vector<OddLine> odd_;                               // sorted after KeepBlocks
     std::unique_ptr<Formulas> formulas_;
     bool formulasReady_ = false;  // no formula can raise (Formulas::Ready)
     // Values() of a loaded file: sequences computed on demand into values_, once each.
     mutable std::unique_ptr<std::mutex> computing_ = std::make_unique<std::mutex>();
     mutable std::array<bool, kChannelCount * kSlotCount> computed_{};
     std::array<bool, kChannelCount * kSlotCount> written_{};  // by MutableValues: values_ holds it
+};
+
+// Where the loader writes the lines of a prepared store: the columns' addresses taken once, the
+// writes inline (a line is a few bytes in each of seven columns, millions of times).
+class MeasurementStore::RawWriter {
+  public:
+    void PutMaster(std::size_t b, const MasterFields& m) {
+        if (Over(m.battery, 8) | Over(m.reset, 8) | Over(m.status, 16) | Over(m.ftp, 16)) {
+            master_.mark[b] = kStored | kOdd;
+            OddLine odd;
+            odd.k = b;
+            odd.master = m;
+            store_->KeepOdd(odd);
+            return;
+        }
+        master_.battery[b] = static_cast<std::uint8_t>(m.battery);
+        master_.reset[b] = static_cast<std::uint8_t>(m.reset);
+        master_.status[b] = static_cast<std::uint16_t>(m.status);
+        master_.ftp[b] = static_cast<std::uint16_t>(m.ftp);
+        master_.mark[b] = kStored;
+    }
+    void PutSensor(std::size_t b, int sensor, const SensorFields& f) {
+        const SensorColumns& c = sensors_[static_cast<std::size_t>(sensor)];
+        const auto shock = static_cast<std::uint8_t>((f.flags & 2) ? kShock : 0);
+        if (Over(f.count, 32) | Over(f.pluvio, 16) | Over(f.temperature, 16) |
+            Over(f.pressure, 16) | Over(f.humidity, 16) | Over(f.supply, 8)) {
+            c.mark[b] = static_cast<std::uint8_t>(kStored | kOdd | shock);
+            OddLine odd;
+            odd.k = b;
+            odd.unit = sensor;
+            odd.sensor = f;
+            store_->KeepOdd(odd);
+            return;
+        }
+        c.count[b] = static_cast<std::uint32_t>(f.count);
+        c.pluvio[b] = static_cast<std::uint16_t>(f.pluvio);
+        c.temperature[b] = static_cast<std::uint16_t>(f.temperature);
+        c.pressure[b] = static_cast<std::uint16_t>(f.pressure);
+        c.humidity[b] = static_cast<std::uint16_t>(f.humidity);
+        c.supply[b] = static_cast<std::uint8_t>(f.supply);
+        c.mark[b] = static_cast<std::uint8_t>(kStored | shock);
+    }
+    void PutNoSensor(std::size_t b, int sensor) {
+        sensors_[static_cast<std::size_t>(sensor)].mark[b] = 0;
+    }
+    std::int64_t* Timestamps() const { return timestamps_; }
+
+  private:
+    friend class MeasurementStore;
+    // True when v is negative or needs more than `bits` bits.
+    static bool Over(std::int64_t v, int bits) {
+        return (static_cast<std::uint64_t>(v) >> bits) != 0;
+    }
+    MeasurementStore* store_ = nullptr;
+    std::int64_t* timestamps_ = nullptr;
+    MasterColumns master_;
+    std::array<SensorColumns, kSlotCount + 1> sensors_{};  // 1..15
 };
 
 }  // namespace kvo
