@@ -184,13 +184,63 @@ double* MeasurementStore::MutableValues(int channelNumber, int slot) {
 }
 
 double MeasurementStore::Value(int channelNumber, int slot, std::size_t k) const {
-    double v = 0.0;
-    CopyValues(channelNumber, slot, k, {&v, 1});
-    return v;
+    const std::size_t i = Index(channelNumber, slot);
+    if (!present_[i]) return 0.0;
+    if (!raw_ || written_[i]) return values_[i][k];
+    // One value read where a chart draws or a cursor stands: the common case straight from the
+    // columns, as Compute gives it; an odd line or a coefficient that can fail through Compute.
+    const bool sensor = IsSensorChannel(channelNumber);
+    const std::uint8_t mark =
+        sensor ? sensorRaw_[static_cast<std::size_t>(slot)].mark[k] : master_.mark[k];
+    if ((mark & kOdd) || !formulasReady_) {
+        double v = 0.0;
+        Compute(channelNumber, slot, k, 1, &v);
+        return v;
+    }
+    if (!sensor) {
+        switch (channelNumber) {
+            case channel::kBattery:
+                return formulas_->CalcBattery(master_.battery[k]);
+            case channel::kReset:
+                return master_.reset[k];
+            case channel::kFtpError:
+                return master_.ftp[k];
+            default:
+                return (master_.status[k] >> (channelNumber - channel::kFirstStatusBit)) & 1;
+        }
+    }
+    if (!(mark & kStored)) return 0.0;
+    const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
+    switch (channelNumber) {
+        case channel::kRadonPulses:
+        case channel::kRadonBq: {
+            double pulses = 0.0, bq = 0.0;
+            formulas_->ReadyRadon(s.count[k], slot, pulses, bq);
+            return channelNumber == channel::kRadonPulses ? pulses : bq;
+        }
+        case channel::kPluviometer:
+            return s.pluvio[k];
+        case channel::kTemperature:
+            return TemperatureTable()[s.temperature[k]];
+        case channel::kPressure:
+            return formulas_->ReadyPressure(s.pressure[k], slot,
+                                            TemperatureTable()[s.temperature[k]]);
+        case channel::kHumidity:
+            return s.humidity[k];
+        case channel::kSupply:
+            return SupplyTable()[s.supply[k]];
+        default:  // channel::kShocks
+            return (mark & kShock) ? static_cast<double>(slot) : 0.0;
+    }
 }
 
 void MeasurementStore::CopyValues(int channelNumber, int slot, std::size_t begin,
                                   std::span<double> out) const {
+    if (out.size() <= 4) {
+        // A point and its neighbours.
+        for (std::size_t j = 0; j < out.size(); ++j) out[j] = Value(channelNumber, slot, begin + j);
+        return;
+    }
     const std::size_t i = Index(channelNumber, slot);
     if (!present_[i]) {
         std::fill(out.begin(), out.end(), 0.0);
@@ -366,6 +416,10 @@ void MeasurementStore::Compute(int c, int slot, std::size_t begin, std::size_t n
     }
     const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
     const std::uint8_t* mark = s.mark + begin;
+    if (formulasReady_ && !OddIn(begin, n)) {
+        ComputeReady(c, slot, begin, n, out);
+        return;
+    }
     const double* temperature = TemperatureTable();
     const double* supply = SupplyTable();
     // A stored line's fields; 0 for every channel of one that is not.
@@ -425,6 +479,72 @@ void MeasurementStore::Compute(int c, int slot, std::size_t begin, std::size_t n
                 return (mark[i] & kShock) ? static_cast<double>(slot) : 0.0;
             });
             break;
+    }
+}
+
+bool MeasurementStore::OddIn(std::size_t begin, std::size_t n) const {
+    OddLine key;
+    key.k = begin;
+    const auto it = std::lower_bound(odd_.begin(), odd_.end(), key);
+    return it != odd_.end() && it->k < begin + n;
+}
+
+// The fast path of Compute for a sensor channel: every line of the stretch in the columns and
+// no coefficient that can fail, one plain loop per channel with the same formula functions
+// (the property test compares it with the values worked out one by one).
+void MeasurementStore::ComputeReady(int c, int slot, std::size_t begin, std::size_t n,
+                                    double* out) const {
+    const Formulas& f = *formulas_;
+    const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
+    const std::uint8_t* mark = s.mark + begin;
+    const double* temperature = TemperatureTable();
+    switch (c) {
+        case channel::kRadonPulses:
+        case channel::kRadonBq: {
+            const std::uint32_t* count = s.count + begin;
+            const bool wantPulses = c == channel::kRadonPulses;
+            for (std::size_t i = 0; i < n; ++i) {
+                double pulses = 0.0, bq = 0.0;
+                if (mark[i] & kStored) f.ReadyRadon(count[i], slot, pulses, bq);
+                out[i] = wantPulses ? pulses : bq;
+            }
+            break;
+        }
+        case channel::kPluviometer: {
+            const std::uint16_t* v = s.pluvio + begin;
+            for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kStored) ? v[i] : 0.0;
+            break;
+        }
+        case channel::kTemperature: {
+            const std::uint16_t* v = s.temperature + begin;
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = (mark[i] & kStored) ? temperature[v[i]] : 0.0;
+            break;
+        }
+        case channel::kPressure: {
+            const std::uint16_t* p = s.pressure + begin;
+            const std::uint16_t* t = s.temperature + begin;
+            for (std::size_t i = 0; i < n; ++i) {
+                out[i] = (mark[i] & kStored) ? f.ReadyPressure(p[i], slot, temperature[t[i]]) : 0.0;
+            }
+            break;
+        }
+        case channel::kHumidity: {
+            const std::uint16_t* v = s.humidity + begin;
+            for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kStored) ? v[i] : 0.0;
+            break;
+        }
+        case channel::kSupply: {
+            const double* supply = SupplyTable();
+            const std::uint8_t* v = s.supply + begin;
+            for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kStored) ? supply[v[i]] : 0.0;
+            break;
+        }
+        default: {  // channel::kShocks
+            const double shock = static_cast<double>(slot);
+            for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kShock) ? shock : 0.0;
+            break;
+        }
     }
 }
 

@@ -150,6 +150,10 @@ class MeasurementStore {
     const OddLine& Odd(std::size_t k, int unit) const;
     // The formula path: values [begin, begin + n) of a sequence of a loaded file.
     void Compute(int channelNumber, int slot, std::size_t begin, std::size_t n, double* out) const;
+    // Its fast path for a sensor channel (see the definition), and when it applies.
+    void ComputeReady(int channelNumber, int slot, std::size_t begin, std::size_t n,
+                      double* out) const;
+    bool OddIn(std::size_t begin, std::size_t n) const;
     void DropComputed();
 
     static std::size_t Index(int channelNumber, int slot);
