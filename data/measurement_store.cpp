@@ -396,6 +396,20 @@ void MeasurementStore::Compute(int c, int slot, std::size_t begin, std::size_t n
     if (!IsSensorChannel(c)) {
         const MasterColumns& m = master_;
         const std::uint8_t* mark = m.mark + begin;
+        if (!OddIn(begin, n) && (formulasReady_ || c != channel::kBattery)) {
+            // The fast path: every line of the stretch in the columns.
+            if (c == channel::kBattery) {
+                for (std::size_t i = 0; i < n; ++i) out[i] = f.CalcBattery(m.battery[begin + i]);
+            } else if (c == channel::kReset) {
+                for (std::size_t i = 0; i < n; ++i) out[i] = m.reset[begin + i];
+            } else if (c == channel::kFtpError) {
+                for (std::size_t i = 0; i < n; ++i) out[i] = m.ftp[begin + i];
+            } else {
+                const int bit = c - channel::kFirstStatusBit;
+                for (std::size_t i = 0; i < n; ++i) out[i] = (m.status[begin + i] >> bit) & 1;
+            }
+            return;
+        }
         auto fields = [&](std::size_t i) -> MasterFields {
             const std::size_t k = begin + i;
             if (mark[i] & kOdd) return Odd(k, 0).master;
