@@ -2,9 +2,10 @@
 // The charts' summaries of a measurement store: the tiles of every present sequence (see
 // series_summary.h), of the peak-filtered values too for the line channels 1..8, and whether
 // the timestamps ascend. Start() makes them on every core while the program goes on (nothing
-// when they exist or are being made); whoever reads them waits for them, on any number of
-// threads at once. They belong to one generation of the store: the store stops them before
-// anything in it changes, and they then read as absent until started again.
+// when they exist or are being made); whoever reads them waits only for what it reads, and
+// makes what nobody has started of it (a chart waits for the sequences it shows, not for all),
+// on any number of threads at once. They belong to one generation of the store: the store stops
+// them before anything in it changes, and they then read as absent until started again.
 
 #include <array>
 #include <cstddef>
@@ -37,8 +38,8 @@ class StoreSummaries {
 
   private:
     struct Job;
-    // Waits for the job and returns it; null without one.
-    const Job* Made() const;
+    // The job of the store's current generation; null without one.
+    Job* Current() const;
 
     static std::size_t Index(int channelNumber, int slot);
 
