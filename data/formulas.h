@@ -36,7 +36,9 @@ const std::array<std::string, kChannelCount>& DefaultChannelNames();
 // Decimals of the cursor readout; -1 where the readout shows the value as it is.
 int ReadoutDecimals(int channelNumber);
 // True for the channels that a sensor line carries (1..7 and 9).
-bool IsSensorChannel(int channelNumber);
+inline bool IsSensorChannel(int channelNumber) {
+    return (channelNumber >= 1 && channelNumber <= 7) || channelNumber == channel::kShocks;
+}
 // True for the channels the line windows 1-3 draw (1..8); the others are step channels.
 inline bool IsLineChannel(int channelNumber) {
     return channelNumber >= 1 && channelNumber <= channel::kBattery;

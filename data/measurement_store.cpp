@@ -61,6 +61,8 @@ MeasurementStore& MeasurementStore::operator=(MeasurementStore&& other) noexcept
     odd_ = std::move(other.odd_);
     formulas_ = std::move(other.formulas_);
     formulasReady_ = other.formulasReady_;
+    temperatureTable_ = other.temperatureTable_;
+    supplyTable_ = other.supplyTable_;
     computed_ = std::exchange(other.computed_, {});
     written_ = std::exchange(other.written_, {});
     other.ClearStore();
@@ -221,16 +223,81 @@ double MeasurementStore::Value(int channelNumber, int slot, std::size_t k) const
         case channel::kPluviometer:
             return s.pluvio[k];
         case channel::kTemperature:
-            return TemperatureTable()[s.temperature[k]];
+            return temperatureTable_[s.temperature[k]];
         case channel::kPressure:
             return formulas_->ReadyPressure(s.pressure[k], slot,
-                                            TemperatureTable()[s.temperature[k]]);
+                                            temperatureTable_[s.temperature[k]]);
         case channel::kHumidity:
             return s.humidity[k];
         case channel::kSupply:
-            return SupplyTable()[s.supply[k]];
+            return supplyTable_[s.supply[k]];
         default:  // channel::kShocks
             return (mark & kShock) ? static_cast<double>(slot) : 0.0;
+    }
+}
+
+namespace {
+
+void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+}  // namespace
+
+void MeasurementStore::PrefetchValue(int channelNumber, int slot, std::size_t k) const {
+    const std::size_t i = Index(channelNumber, slot);
+    if (!present_[i] || k >= count_) return;
+    if (!raw_ || written_[i]) {
+        Prefetch(values_[i].data() + k);
+        return;
+    }
+    if (!IsSensorChannel(channelNumber)) {
+        switch (channelNumber) {
+            case channel::kBattery:
+                Prefetch(master_.battery + k);
+                break;
+            case channel::kReset:
+                Prefetch(master_.reset + k);
+                break;
+            case channel::kFtpError:
+                Prefetch(master_.ftp + k);
+                break;
+            default:
+                Prefetch(master_.status + k);
+                break;
+        }
+        Prefetch(master_.mark + k);
+        return;
+    }
+    const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
+    Prefetch(s.mark + k);
+    switch (channelNumber) {
+        case channel::kRadonPulses:
+        case channel::kRadonBq:
+            Prefetch(s.count + k);
+            break;
+        case channel::kPluviometer:
+            Prefetch(s.pluvio + k);
+            break;
+        case channel::kPressure:
+            Prefetch(s.pressure + k);
+            Prefetch(s.temperature + k);
+            break;
+        case channel::kTemperature:
+            Prefetch(s.temperature + k);
+            break;
+        case channel::kHumidity:
+            Prefetch(s.humidity + k);
+            break;
+        case channel::kSupply:
+            Prefetch(s.supply + k);
+            break;
+        default:
+            break;
     }
 }
 
@@ -272,6 +339,8 @@ void MeasurementStore::PrepareRaw(int sensors, std::size_t blocks, const Paramet
     // The double sequences are only for what Values() computes: their memory goes.
     for (auto& v : values_) LargeVector<double>().swap(v);
     raw_ = true;
+    temperatureTable_ = TemperatureTable();
+    supplyTable_ = SupplyTable();
     formulas_ = std::make_unique<Formulas>(block);
     formulasReady_ = formulas_->Ready(sensors_);
     odd_.clear();

@@ -78,6 +78,9 @@ class MeasurementStore {
     bool Holds(int channelNumber, int slot) const;
     // Value k of a sequence; 0 for an absent slot.
     double Value(int channelNumber, int slot, std::size_t k) const;
+    // Asks the processor to fetch what Value(channelNumber, slot, k) reads, ahead of the call
+    // (a chart reads a few values a pixel column, hundreds of measurements apart).
+    void PrefetchValue(int channelNumber, int slot, std::size_t k) const;
     // Values [begin, begin + out.size()) of a sequence into `out` (within Count()); zeros for
     // an absent slot. What the exports, the summaries and the statistics read, a part at a time.
     void CopyValues(int channelNumber, int slot, std::size_t begin, std::span<double> out) const;
@@ -185,6 +188,9 @@ class MeasurementStore {
     std::vector<OddLine> odd_;                               // sorted after KeepBlocks
     std::unique_ptr<Formulas> formulas_;
     bool formulasReady_ = false;  // no formula can raise (Formulas::Ready)
+    // The temperature over all 65536 raw codes and the supply over 256, for Value.
+    const double* temperatureTable_ = nullptr;
+    const double* supplyTable_ = nullptr;
     // Values() of a loaded file: sequences computed on demand into values_, once each.
     mutable std::unique_ptr<std::mutex> computing_ = std::make_unique<std::mutex>();
     mutable std::array<bool, kChannelCount * kSlotCount> computed_{};

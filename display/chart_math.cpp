@@ -148,10 +148,13 @@ double SeriesValues::At(std::size_t i) const {
     const std::size_t r = first_ + i;
     const bool filtered = peak_ && r >= 1 && r + 2 <= records_;
     if (store_ != nullptr) {
-        if (!filtered) return 0.0 + store_->Value(channel_, slot_, r);
-        double x[3];
-        store_->CopyValues(channel_, slot_, r - 1, x);
-        return PeakFiltered(x[0], x[1], x[2]);
+        const double here = store_->Value(channel_, slot_, r);
+        if (!filtered) return 0.0 + here;
+        // The next record only where the previous one leaves a peak possible (each value read
+        // is worked out by its formula).
+        const double prev = store_->Value(channel_, slot_, r - 1);
+        if (!(here > kPeakFactor * prev)) return 0.0 + here;
+        return PeakFiltered(prev, here, store_->Value(channel_, slot_, r + 1));
     }
     return filtered ? PeakFiltered(raw_[r - 1], raw_[r], raw_[r + 1]) : 0.0 + raw_[r];
 }
@@ -287,15 +290,24 @@ void SeriesValues::MinMax(std::size_t from, std::size_t to, double& lowest, doub
         const std::size_t endTile = std::min(end / kTileRecords, tiles.size());
         if (firstTile < endTile) {
             fold(r, firstTile * kTileRecords);
+            // (The extremes in locals: what fold writes through its references would keep
+            // them in memory, one store and load a tile.)
+            double l = lo, h = hi;
             for (std::size_t k = firstTile; k < endTile; ++k) {
                 const TileRange& t = tiles[k];
                 if (std::isnan(t.lo)) {
+                    lo = l;
+                    hi = h;
                     fold(k * kTileRecords, (k + 1) * kTileRecords);
+                    l = lo;
+                    h = hi;
                 } else {
-                    lo = t.lo < lo ? t.lo : lo;
-                    hi = t.hi > hi ? t.hi : hi;
+                    l = t.lo < l ? t.lo : l;
+                    h = t.hi > h ? t.hi : h;
                 }
             }
+            lo = l;
+            hi = h;
             r = endTile * kTileRecords;
         }
     }

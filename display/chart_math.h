@@ -123,7 +123,12 @@ class SeriesValues {
     double At(std::size_t i) const;
     // Asks the processor to fetch point i ahead of its use.
     void Prefetch(std::size_t i) const {
-        if (direct_ && store_ == nullptr && i < size_) PrefetchAddress(raw_.data() + first_ + i);
+        if (!direct_ || i >= size_) return;
+        if (store_ != nullptr) {
+            store_->PrefetchValue(channel_, slot_, first_ + i);
+        } else {
+            PrefetchAddress(raw_.data() + first_ + i);
+        }
     }
     // Lowest and highest value of points [from, to), from < to. `nearby`: a long stretch
     // (kNearbyPoints or more) may take in the points of the summary tiles it cuts, up to a
