@@ -607,8 +607,20 @@ void MeasurementStore::ComputeReady(int c, int slot, std::size_t begin, std::siz
         case channel::kPressure: {
             const std::uint16_t* p = s.pressure + begin;
             const std::uint16_t* t = s.temperature + begin;
+            // The temperature of a probe changes slowly: its polynomials are worked out once
+            // for each run of lines with the same raw temperature.
+            int termsOf = -1;
+            Formulas::PressureTerms terms{};
             for (std::size_t i = 0; i < n; ++i) {
-                out[i] = (mark[i] & kStored) ? f.ReadyPressure(p[i], slot, temperature[t[i]]) : 0.0;
+                if (!(mark[i] & kStored)) {
+                    out[i] = 0.0;
+                    continue;
+                }
+                if (t[i] != termsOf) {
+                    termsOf = t[i];
+                    terms = f.ReadyPressureTerms(slot, temperature[t[i]]);
+                }
+                out[i] = f.ReadyPressure(p[i], slot, terms);
             }
             break;
         }

@@ -227,6 +227,21 @@ bool StoreSummaries::Ready() const {
     return !job->failed;
 }
 
+void StoreSummaries::Prefer(std::span<const std::pair<int, int>> sequences) const {
+    Job* job = Current();
+    if (job == nullptr) return;
+    const std::lock_guard<std::mutex> lock(job->wantedMutex);
+    // The workers take the last wanted first.
+    for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
+        const auto [c, slot] = *it;
+        if (c < 1 || c > kChannelCount || slot < 1 || slot > MeasurementStore::kSlotCount) continue;
+        const int t = job->targetOf[Index(c, slot)];
+        if (t < 0) continue;
+        const std::size_t first = job->FirstPart(static_cast<std::size_t>(t));
+        job->wanted.emplace_back(first, first + job->pieces);
+    }
+}
+
 bool StoreSummaries::TimesAscending() const {
     Job* job = Current();
     if (job == nullptr) return false;

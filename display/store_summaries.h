@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "data/measurement_store.h"
 #include "display/series_summary.h"
@@ -31,6 +32,9 @@ class StoreSummaries {
     void Stop();
     // True when summaries of the store's current generation exist (waits for them).
     bool Ready() const;
+    // The sequences (channel, slot) a reader is about to read, in that order: they are made
+    // before the others (nothing when the summaries are made or absent).
+    void Prefer(std::span<const std::pair<int, int>> sequences) const;
     // The tiles of the valid prefix; empty without summaries (or filtered ones of channels 9..23).
     std::span<const TileRange> Tiles(int channelNumber, int slot, bool filtered) const;
     // True when the summaries say the timestamps never go back.

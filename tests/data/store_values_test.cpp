@@ -40,12 +40,12 @@ std::string Number(std::mt19937& rng, double low, double high, int decimals) {
     return buf;
 }
 
-// A byte as the probe writes it, now and then an integer no probe writes.
-std::int64_t Byte(std::mt19937& rng) {
+// A byte as the probe writes it, now and then (`odd`) an integer no probe writes.
+std::int64_t Byte(std::mt19937& rng, bool odd) {
     std::uniform_int_distribution<int> pick(0, 199);
     const int p = pick(rng);
-    if (p == 0) return 256 + pick(rng) * 37;  // past a byte
-    if (p == 1) return 70000;
+    if (odd && p == 0) return 256 + pick(rng) * 37;  // past a byte
+    if (odd && p == 1) return 70000;
     return std::uniform_int_distribution<int>(0, 255)(rng);
 }
 
@@ -85,6 +85,9 @@ RandomFile MakeFile(unsigned seed) {
     t += "\r\nMEASUREMENTS\r\n";
     std::uniform_int_distribution<int> pick(0, 99);
     const int count = std::uniform_int_distribution<int>(0, 300)(rng);
+    // Half the files hold only what a probe writes: the store then reads them by its plain
+    // loops, the others through the lines kept whole.
+    const bool odd = seed % 2 == 1;
     for (int k = 0; k < count; ++k) {
         std::vector<Line> lines(static_cast<std::size_t>(f.sensors + 1));
         for (int u = 0; u <= f.sensors; ++u) {
@@ -94,7 +97,11 @@ RandomFile MakeFile(unsigned seed) {
                      : p < 8 && u > 0 ? Line::Kind::Empty
                                       : Line::Kind::Values;
             if (l.kind != Line::Kind::Values) continue;
-            for (std::int64_t& x : l.v) x = Byte(rng);
+            for (std::int64_t& x : l.v) x = Byte(rng, odd);
+            if (u > 0 && pick(rng) < 50) {  // a temperature that stays, as a probe's does
+                l.v[5] = 120;
+                l.v[6] = 7;
+            }
             if (u == 0) {  // a date and time, impossible now and then
                 l.v[2] = std::uniform_int_distribution<int>(1, pick(rng) < 3 ? 40 : 28)(rng);
                 l.v[3] = std::uniform_int_distribution<int>(1, 12)(rng);
