@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/number_format.h"
+#include "common/parts.h"
 #include "data/formulas.h"
 #include "params/field_checks.h"
 
@@ -174,9 +175,24 @@ CampaignSummary SummarizeCampaign(const MeasurementStore& store, const Parameter
     const double p = static_cast<double>(period);
     const double m = static_cast<double>(rows.size());
 
-    std::vector<int> counted;  // sensors with a radon counter, for the daily means
-    for (int s = 1; s <= store.SensorCount(); ++s) {
-        SensorSummary x;
+    // The days of the rows, for the daily means.
+    std::vector<std::int64_t> days;
+    std::vector<std::size_t> dayOf(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::int64_t t = stamps[rows[i]];
+        const std::int64_t d = t - ((t % kDay) + kDay) % kDay;
+        if (days.empty() || d != days.back()) days.push_back(d);
+        dayOf[i] = days.size() - 1;
+    }
+
+    // Each sensor on its own (side by side): its ranges, its radon figures and its daily sums,
+    // each sum in file order as one pass over the rows would add it.
+    const auto sensors = static_cast<std::size_t>(std::max(0, store.SensorCount()));
+    r.sensors.resize(sensors);
+    std::vector<std::vector<double>> daySums(sensors);
+    RunParts(sensors, [&](std::size_t i, const PartStop&) {
+        const int s = static_cast<int>(i) + 1;
+        SensorSummary& x = r.sensors[i];
         x.sensor = s;
         x.measurements = rows.size();
         x.radonCounter = (store.SensorConfiguration(s) & 1) != 0;
@@ -192,73 +208,64 @@ CampaignSummary SummarizeCampaign(const MeasurementStore& store, const Parameter
                 x.pressureMax = std::max(x.pressureMax, pressure[k]);
             }
         }
-        if (x.radonCounter) {
-            double c = 0;
-            const std::string& cText = block.Field(s, sensor_field::kRnC);
-            const bool coefficient = TryParseDecimal(cText, c) && std::isfinite(c) && c > 0;
-            if (!coefficient) {
-                x.coefficientNote = "RN_C_SENSOR" + std::to_string(s) + " is " +
-                                    QuotedValue(cText) + ", not a positive coefficient";
-            }
-            RowValues bq(store, channel::kRadonBq, s);
-            RowValues rate(store, channel::kRadonPulses, s);
-            double sum = 0;
-            std::size_t above = 0;
-            x.max = bq[rows.front()];
-            x.maxAt = stamps[rows.front()];
-            for (std::size_t k : rows) {
-                const double v = bq[k];
-                sum += v;
-                if (v > x.max) {
-                    x.max = v;
-                    x.maxAt = stamps[k];
-                }
-                if (v > request.reference) ++above;
-                x.pulses += rate[k] * p / 60.0;
-                if (v == 0 && rate[k] == 0) ++x.zeroCounts;
-            }
-            x.mean = sum / m;
-            x.aboveReference = static_cast<double>(above) / m;
-            x.uncertaintyK2 = 2.0 * c * std::sqrt(std::max(0.0, x.pulses)) * 60.0 / (m * p);
-            if (!coefficient) {
-                x.verdict = Verdict::NoVerdict;
-            } else if (x.zeroCounts == rows.size()) {
-                x.verdict = Verdict::NoData;  // nothing counted: no verdict from no data
-            } else if (x.mean + x.uncertaintyK2 < request.reference)
-                x.verdict = Verdict::Below;
-            else if (x.mean - x.uncertaintyK2 > request.reference)
-                x.verdict = Verdict::Above;
-            else
-                x.verdict = Verdict::Undecided;
-            counted.push_back(s);
+        if (!x.radonCounter) return;
+        double c = 0;
+        const std::string& cText = block.Field(s, sensor_field::kRnC);
+        const bool coefficient = TryParseDecimal(cText, c) && std::isfinite(c) && c > 0;
+        if (!coefficient) {
+            x.coefficientNote = "RN_C_SENSOR" + std::to_string(s) + " is " + QuotedValue(cText) +
+                                ", not a positive coefficient";
         }
-        r.sensors.push_back(x);
-    }
+        RowValues bq(store, channel::kRadonBq, s);
+        RowValues rate(store, channel::kRadonPulses, s);
+        std::vector<double>& sums = daySums[i];
+        sums.assign(days.size(), 0.0);
+        double sum = 0;
+        std::size_t above = 0;
+        x.max = bq[rows.front()];
+        x.maxAt = stamps[rows.front()];
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+            const std::size_t k = rows[j];
+            const double v = bq[k];
+            sum += v;
+            sums[dayOf[j]] += v;
+            if (v > x.max) {
+                x.max = v;
+                x.maxAt = stamps[k];
+            }
+            if (v > request.reference) ++above;
+            x.pulses += rate[k] * p / 60.0;
+            if (v == 0 && rate[k] == 0) ++x.zeroCounts;
+        }
+        x.mean = sum / m;
+        x.aboveReference = static_cast<double>(above) / m;
+        x.uncertaintyK2 = 2.0 * c * std::sqrt(std::max(0.0, x.pulses)) * 60.0 / (m * p);
+        if (!coefficient) {
+            x.verdict = Verdict::NoVerdict;
+        } else if (x.zeroCounts == rows.size()) {
+            x.verdict = Verdict::NoData;  // nothing counted: no verdict from no data
+        } else if (x.mean + x.uncertaintyK2 < request.reference)
+            x.verdict = Verdict::Below;
+        else if (x.mean - x.uncertaintyK2 > request.reference)
+            x.verdict = Verdict::Above;
+        else
+            x.verdict = Verdict::Undecided;
+    });
 
     // Daily means of the sensors with a counter, for the report's chart.
+    std::vector<std::size_t> counted;
+    for (std::size_t i = 0; i < sensors; ++i)
+        if (r.sensors[i].radonCounter) counted.push_back(i);
     if (!counted.empty()) {
-        std::vector<double> sums(counted.size());
-        std::size_t n = 0;
-        std::int64_t day = 0;
-        auto flush = [&] {
-            if (n == 0) return;
-            DailyMeans d;
-            d.day = day;
-            for (double s : sums) d.means.push_back(s / static_cast<double>(n));
-            r.days.push_back(std::move(d));
-            std::fill(sums.begin(), sums.end(), 0.0);
-            n = 0;
-        };
-        std::vector<RowValues> radon;
-        for (int sensor : counted) radon.emplace_back(store, channel::kRadonBq, sensor);
-        for (std::size_t k : rows) {
-            const std::int64_t d = stamps[k] - ((stamps[k] % kDay) + kDay) % kDay;
-            if (n > 0 && d != day) flush();
-            day = d;
-            for (std::size_t i = 0; i < radon.size(); ++i) sums[i] += radon[i][k];
-            ++n;
+        std::vector<std::size_t> perDay(days.size(), 0);
+        for (std::size_t d : dayOf) ++perDay[d];
+        for (std::size_t d = 0; d < days.size(); ++d) {
+            DailyMeans means;
+            means.day = days[d];
+            for (std::size_t i : counted)
+                means.means.push_back(daySums[i][d] / static_cast<double>(perDay[d]));
+            r.days.push_back(std::move(means));
         }
-        flush();
     }
     return r;
 }
