@@ -1,6 +1,7 @@
 #include "data/measurement_store.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
@@ -61,6 +62,7 @@ MeasurementStore& MeasurementStore::operator=(MeasurementStore&& other) noexcept
     odd_ = std::move(other.odd_);
     formulas_ = std::move(other.formulas_);
     formulasReady_ = other.formulasReady_;
+    radonTable_ = std::move(other.radonTable_);
     temperatureTable_ = other.temperatureTable_;
     supplyTable_ = other.supplyTable_;
     computed_ = std::exchange(other.computed_, {});
@@ -216,9 +218,8 @@ double MeasurementStore::Value(int channelNumber, int slot, std::size_t k) const
     switch (channelNumber) {
         case channel::kRadonPulses:
         case channel::kRadonBq: {
-            double pulses = 0.0, bq = 0.0;
-            formulas_->ReadyRadon(s.count[k], slot, pulses, bq);
-            return channelNumber == channel::kRadonPulses ? pulses : bq;
+            const Radon r = ReadyRadon(slot, s.count[k]);
+            return channelNumber == channel::kRadonPulses ? r.pulses : r.bq;
         }
         case channel::kPluviometer:
             return s.pluvio[k];
@@ -318,6 +319,95 @@ void MeasurementStore::CopyValues(int channelNumber, int slot, std::size_t begin
     }
 }
 
+MeasurementStore::Extremes MeasurementStore::ExtremesOf(int channelNumber, int slot,
+                                                        std::size_t begin, std::size_t n) const {
+    Extremes e{};
+    if (channelNumber == channel::kPressure && PressureExtremes(slot, begin, n, e)) return e;
+    // The plain way: every value, a part at a time.
+    constexpr std::size_t kPart = 1024;
+    double part[kPart];
+    e.lo = std::numeric_limits<double>::infinity();
+    e.hi = -e.lo;
+    for (std::size_t k = begin; k < begin + n; k += kPart) {
+        const std::size_t m = std::min(kPart, begin + n - k);
+        CopyValues(channelNumber, slot, k, {part, m});
+        for (std::size_t i = 0; i < m; ++i) {
+            e.lo = std::min(e.lo, part[i]);
+            e.hi = std::max(e.hi, part[i]);
+        }
+    }
+    return e;
+}
+
+// The pressure's extremes without rounding every value: the rounding keeps the order of the
+// values (two may become equal, none changes places), so the extremes are the roundings of the
+// unrounded extremes. Equal values being the same double, which of them std::min keeps does
+// not matter, but for zeros (0 and -0): a stretch with a zero extreme, or a value that is not
+// a number, goes the plain way.
+bool MeasurementStore::PressureExtremes(int slot, std::size_t begin, std::size_t n,
+                                        Extremes& e) const {
+    const std::size_t i = Index(channel::kPressure, slot);
+    if (!raw_ || !formulasReady_ || !present_[i] || written_[i] || OddIn(begin, n)) return false;
+    const Formulas& f = *formulas_;
+    const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
+    const std::uint8_t* mark = s.mark + begin;
+    const std::uint16_t* p = s.pressure + begin;
+    const std::uint16_t* t = s.temperature + begin;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    bool notStored = false, notNumber = false;
+    // The temperature's polynomials of the last raw temperatures met, by their low bits.
+    struct Terms {
+        int of = -1;
+        Formulas::PressureTerms terms;
+    };
+    constexpr std::size_t kTerms = 1024;
+    std::array<Terms, kTerms> cache;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!(mark[k] & kStored)) {
+            notStored = true;
+            continue;
+        }
+        Terms& c = cache[t[k] % kTerms];
+        if (c.of != t[k]) {
+            c.of = t[k];
+            c.terms = f.ReadyPressureTerms(slot, temperatureTable_[t[k]]);
+        }
+        const double w = f.ReadyPressureUnrounded(p[k], slot, c.terms);
+        notNumber |= w != w;
+        lo = std::min(lo, w);
+        hi = std::max(hi, w);
+    }
+    if (notNumber || !std::isfinite(lo) || !std::isfinite(hi)) return false;  // or none stored
+    e.lo = Formulas::RoundPressure(lo);
+    e.hi = Formulas::RoundPressure(hi);
+    if (notStored) {
+        e.lo = std::min(e.lo, 0.0);
+        e.hi = std::max(e.hi, 0.0);
+    }
+    return e.lo != 0.0 && e.hi != 0.0;
+}
+
+void MeasurementStore::CopyRadon(int slot, std::size_t begin, std::span<double> pulses,
+                                 std::span<double> bq) const {
+    const std::size_t n = pulses.size();
+    if (raw_ && formulasReady_ && present_[Index(channel::kRadonBq, slot)] &&
+        !written_[Index(channel::kRadonBq, slot)] &&
+        !written_[Index(channel::kRadonPulses, slot)] && !OddIn(begin, n)) {
+        // Compute's plain loop for both channels at once.
+        const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
+        const std::uint8_t* mark = s.mark + begin;
+        const std::uint32_t* count = s.count + begin;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Radon r = (mark[i] & kStored) ? ReadyRadon(slot, count[i]) : Radon{0.0, 0.0};
+            pulses[i] = r.pulses;
+            bq[i] = r.bq;
+        }
+        return;
+    }
+    CopyValues(channel::kRadonPulses, slot, begin, pulses);
+    CopyValues(channel::kRadonBq, slot, begin, bq);
+}
+
 void MeasurementStore::CopyRows(std::span<const Sequence> sequences, std::size_t begin,
                                 std::size_t rows, double* table) const {
     constexpr std::size_t kRows = 64;
@@ -339,15 +429,25 @@ void MeasurementStore::PrepareRaw(int sensors, std::size_t blocks, const Paramet
     // The double sequences are only for what Values() computes: their memory goes.
     for (auto& v : values_) LargeVector<double>().swap(v);
     raw_ = true;
+    const auto units = static_cast<std::size_t>(sensors_);
     temperatureTable_ = TemperatureTable();
     supplyTable_ = SupplyTable();
     formulas_ = std::make_unique<Formulas>(block);
     formulasReady_ = formulas_->Ready(sensors_);
+    radonTable_.clear();
+    if (formulasReady_) {
+        radonTable_.resize((units + 1) * kRadonCodes);
+        for (int s = 1; s <= sensors_; ++s) {
+            for (std::uint32_t count = 0; count < kRadonCodes; ++count) {
+                Radon& r = radonTable_[static_cast<std::size_t>(s) * kRadonCodes + count];
+                formulas_->ReadyRadon(count, s, r.pulses, r.bq);
+            }
+        }
+    }
     odd_.clear();
     SizeForFill(timestamps_, blocks);
     // The columns one after another, each starting on a cache line of its own.
     const std::size_t bytes8 = (blocks + 63) / 64 * 64, bytes16 = 2 * bytes8, bytes32 = 4 * bytes8;
-    const auto units = static_cast<std::size_t>(sensors_);
     const std::size_t bytes =
         3 * bytes8 + 2 * bytes16 + units * (bytes32 + 4 * bytes16 + 2 * bytes8);
     if (bytes > arenaBytes_ || arenaBytes_ > 2 * bytes + (std::size_t{1} << 20)) {
@@ -587,9 +687,8 @@ void MeasurementStore::ComputeReady(int c, int slot, std::size_t begin, std::siz
             const std::uint32_t* count = s.count + begin;
             const bool wantPulses = c == channel::kRadonPulses;
             for (std::size_t i = 0; i < n; ++i) {
-                double pulses = 0.0, bq = 0.0;
-                if (mark[i] & kStored) f.ReadyRadon(count[i], slot, pulses, bq);
-                out[i] = wantPulses ? pulses : bq;
+                const Radon r = (mark[i] & kStored) ? ReadyRadon(slot, count[i]) : Radon{0.0, 0.0};
+                out[i] = wantPulses ? r.pulses : r.bq;
             }
             break;
         }

@@ -84,6 +84,17 @@ class MeasurementStore {
     // Values [begin, begin + out.size()) of a sequence into `out` (within Count()); zeros for
     // an absent slot. What the exports, the summaries and the statistics read, a part at a time.
     void CopyValues(int channelNumber, int slot, std::size_t begin, std::span<double> out) const;
+    // The lowest and highest of values [begin, begin + n) of a sequence that are numbers, as
+    // std::min and std::max over them in order give them (the first of equal values); +inf and
+    // -inf when there is none.
+    struct Extremes {
+        double lo, hi;
+    };
+    Extremes ExtremesOf(int channelNumber, int slot, std::size_t begin, std::size_t n) const;
+    // Radon in pulses/h and in Bq/m3 of sensor `slot` (both computed from one count rate),
+    // values [begin, begin + pulses.size()) into `pulses` and `bq` (of the same size).
+    void CopyRadon(int slot, std::size_t begin, std::span<double> pulses,
+                   std::span<double> bq) const;
     // Rows [begin, begin + rows) of several sequences as a row-major table (`rows` rows of
     // sequences.size() values): what the exports write, a few dozen rows at a time.
     struct Sequence {
@@ -157,6 +168,9 @@ class MeasurementStore {
     void ComputeReady(int channelNumber, int slot, std::size_t begin, std::size_t n,
                       double* out) const;
     bool OddIn(std::size_t begin, std::size_t n) const;
+    // ExtremesOf's fast path for the pressure (see the definition); false where it does not
+    // apply.
+    bool PressureExtremes(int slot, std::size_t begin, std::size_t n, Extremes& e) const;
     void DropComputed();
 
     static std::size_t Index(int channelNumber, int slot);
@@ -188,6 +202,22 @@ class MeasurementStore {
     std::vector<OddLine> odd_;                               // sorted after KeepBlocks
     std::unique_ptr<Formulas> formulas_;
     bool formulasReady_ = false;  // no formula can raise (Formulas::Ready)
+    // Radon in pulses/h and Bq/m3 over the counts below kRadonCodes, worked out by the load
+    // for each sensor when no formula can fail (a count is rarely higher): sensor s's at
+    // radonTable_[s * kRadonCodes + count].
+    static constexpr std::size_t kRadonCodes = 4096;
+    struct Radon {
+        double pulses, bq;
+    };
+    std::vector<Radon> radonTable_;
+    // Radon of a stored line's count in the columns, through the table.
+    Radon ReadyRadon(int slot, std::uint32_t count) const {
+        if (count < kRadonCodes)
+            return radonTable_[static_cast<std::size_t>(slot) * kRadonCodes + count];
+        Radon r{};
+        formulas_->ReadyRadon(count, slot, r.pulses, r.bq);
+        return r;
+    }
     // The temperature over all 65536 raw codes and the supply over 256, for Value.
     const double* temperatureTable_ = nullptr;
     const double* supplyTable_ = nullptr;

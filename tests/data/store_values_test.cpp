@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -222,6 +223,46 @@ TEST(StoreValues, EveryChannelIsTheFormulaOfTheRawIntegersOrZero) {
                             ADD_FAILURE() << "channel " << c << ", slot " << s << ", measurement "
                                           << k << ": " << g << " instead of " << expected;
                         }
+                    }
+                }
+            }
+        }
+        // The extremes of stretches, and both radon channels read together.
+        const std::size_t n = store.Count();
+        const std::pair<std::size_t, std::size_t> stretches[] = {
+            {0, n}, {n / 3, n - n / 3}, {n / 2, std::min<std::size_t>(7, n - n / 2)}};
+        std::vector<double> pulses(n), bq(n);
+        for (int s = 1; s <= 15; ++s) {
+            for (int c = 1; c <= kChannelCount; ++c) {
+                const auto& want = e.values[static_cast<std::size_t>((c - 1) * 15 + (s - 1))];
+                for (const auto& [begin, length] : stretches) {
+                    if (length == 0) continue;
+                    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+                    for (std::size_t k = begin; k < begin + length; ++k) {
+                        const double v = want.empty() ? 0.0 : want[k];
+                        lo = std::min(lo, v);
+                        hi = std::max(hi, v);
+                    }
+                    const MeasurementStore::Extremes x = store.ExtremesOf(c, s, begin, length);
+                    if ((!SameBits(x.lo, lo) || !SameBits(x.hi, hi)) && ++differences <= 5) {
+                        ADD_FAILURE() << "channel " << c << ", slot " << s << ", measurements "
+                                      << begin << " +" << length << ": " << x.lo << ".." << x.hi
+                                      << " instead of " << lo << ".." << hi;
+                    }
+                }
+            }
+            const std::size_t from = n / 4;
+            store.CopyRadon(s, from, std::span<double>(pulses).first(n - from),
+                            std::span<double>(bq).first(n - from));
+            for (const int c : {channel::kRadonPulses, channel::kRadonBq}) {
+                const auto& want = e.values[static_cast<std::size_t>((c - 1) * 15 + (s - 1))];
+                const auto& got = c == channel::kRadonPulses ? pulses : bq;
+                for (std::size_t k = from; k < n; ++k) {
+                    const double expected = want.empty() ? 0.0 : want[k];
+                    if (!SameBits(got[k - from], expected) && ++differences <= 5) {
+                        ADD_FAILURE() << "radon read together, channel " << c << ", slot " << s
+                                      << ", measurement " << k << ": " << got[k - from]
+                                      << " instead of " << expected;
                     }
                 }
             }
