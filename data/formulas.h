@@ -131,13 +131,6 @@ class Formulas {
     double ReadyPressure(std::int64_t raw, int sensor, const PressureTerms& terms) const {
         return PressureWith(sensors_[static_cast<std::size_t>(sensor)], raw, terms);
     }
-    // The same in two steps again: the value before its rounding to 0.01, then the rounding,
-    // which never lowers a value's rank: the lowest and highest of many pressures are the
-    // roundings of the lowest and highest unrounded values.
-    double ReadyPressureUnrounded(std::int64_t raw, int sensor, const PressureTerms& terms) const {
-        return UnroundedWith(sensors_[static_cast<std::size_t>(sensor)], raw, terms);
-    }
-    static double RoundPressure(double unrounded) { return RoundToStep(unrounded, 100.0); }
 
   private:
     struct SensorCoefficients {
@@ -157,15 +150,11 @@ class Formulas {
                 k[4] + k[5] * t + k[6] * t * t + k[7] * t * t * t,
                 k[8] + k[9] * t + k[10] * t * t + k[11] * t * t * t};
     }
-    static double UnroundedWith(const SensorCoefficients& c, std::int64_t raw,
-                                const PressureTerms& terms) {
-        const double x = static_cast<double>(raw) * 2500.0 / 2097152.0;
-        const double y = 1.0 + terms.pa + terms.pb * x + terms.pc * x * x;
-        return 1000.0 * y + c.offset;
-    }
     static double PressureWith(const SensorCoefficients& c, std::int64_t raw,
                                const PressureTerms& terms) {
-        return RoundPressure(UnroundedWith(c, raw, terms));
+        const double x = static_cast<double>(raw) * 2500.0 / 2097152.0;
+        const double y = 1.0 + terms.pa + terms.pb * x + terms.pc * x * x;
+        return RoundToStep(1000.0 * y + c.offset, 100.0);
     }
     static double PressureOf(const SensorCoefficients& c, std::int64_t raw, double temperature) {
         return PressureWith(c, raw, TermsOf(c, temperature));

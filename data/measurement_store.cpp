@@ -1,7 +1,6 @@
 #include "data/measurement_store.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
@@ -322,8 +321,6 @@ void MeasurementStore::CopyValues(int channelNumber, int slot, std::size_t begin
 MeasurementStore::Extremes MeasurementStore::ExtremesOf(int channelNumber, int slot,
                                                         std::size_t begin, std::size_t n) const {
     Extremes e{};
-    if (channelNumber == channel::kPressure && PressureExtremes(slot, begin, n, e)) return e;
-    // The plain way: every value, a part at a time.
     constexpr std::size_t kPart = 1024;
     double part[kPart];
     e.lo = std::numeric_limits<double>::infinity();
@@ -337,54 +334,6 @@ MeasurementStore::Extremes MeasurementStore::ExtremesOf(int channelNumber, int s
         }
     }
     return e;
-}
-
-// The pressure's extremes without rounding every value: the rounding keeps the order of the
-// values (two may become equal, none changes places), so the extremes are the roundings of the
-// unrounded extremes. Equal values being the same double, which of them std::min keeps does
-// not matter, but for zeros (0 and -0): a stretch with a zero extreme, or a value that is not
-// a number, goes the plain way.
-bool MeasurementStore::PressureExtremes(int slot, std::size_t begin, std::size_t n,
-                                        Extremes& e) const {
-    const std::size_t i = Index(channel::kPressure, slot);
-    if (!raw_ || !formulasReady_ || !present_[i] || written_[i] || OddIn(begin, n)) return false;
-    const Formulas& f = *formulas_;
-    const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
-    const std::uint8_t* mark = s.mark + begin;
-    const std::uint16_t* p = s.pressure + begin;
-    const std::uint16_t* t = s.temperature + begin;
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    bool notStored = false, notNumber = false;
-    // The temperature's polynomials of the last raw temperatures met, by their low bits.
-    struct Terms {
-        int of = -1;
-        Formulas::PressureTerms terms;
-    };
-    constexpr std::size_t kTerms = 1024;
-    std::array<Terms, kTerms> cache;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!(mark[k] & kStored)) {
-            notStored = true;
-            continue;
-        }
-        Terms& c = cache[t[k] % kTerms];
-        if (c.of != t[k]) {
-            c.of = t[k];
-            c.terms = f.ReadyPressureTerms(slot, temperatureTable_[t[k]]);
-        }
-        const double w = f.ReadyPressureUnrounded(p[k], slot, c.terms);
-        notNumber |= w != w;
-        lo = std::min(lo, w);
-        hi = std::max(hi, w);
-    }
-    if (notNumber || !std::isfinite(lo) || !std::isfinite(hi)) return false;  // or none stored
-    e.lo = Formulas::RoundPressure(lo);
-    e.hi = Formulas::RoundPressure(hi);
-    if (notStored) {
-        e.lo = std::min(e.lo, 0.0);
-        e.hi = std::max(e.hi, 0.0);
-    }
-    return e.lo != 0.0 && e.hi != 0.0;
 }
 
 void MeasurementStore::CopyRadon(int slot, std::size_t begin, std::span<double> pulses,

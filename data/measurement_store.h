@@ -168,9 +168,6 @@ class MeasurementStore {
     void ComputeReady(int channelNumber, int slot, std::size_t begin, std::size_t n,
                       double* out) const;
     bool OddIn(std::size_t begin, std::size_t n) const;
-    // ExtremesOf's fast path for the pressure (see the definition); false where it does not
-    // apply.
-    bool PressureExtremes(int slot, std::size_t begin, std::size_t n, Extremes& e) const;
     void DropComputed();
 
     static std::size_t Index(int channelNumber, int slot);
