@@ -244,9 +244,9 @@ class CalculatedRows {
 
     char* FormatInto(char* p, std::size_t k0, std::size_t k1) const {
         MinuteTimes dates;
-        // Columns are copied a few dozen rows at a time into a small row-major table first:
+        // Columns are copied a few hundred rows at a time into a small row-major table first:
         // reading sixty sequences side by side, row by row, would miss the cache all along.
-        constexpr std::size_t kRows = 32;
+        constexpr std::size_t kRows = 256;
         const std::size_t columns = columns_.size();
         std::vector<double> table(kRows * columns);
         for (std::size_t kb = k0; kb < k1; kb += kRows) {

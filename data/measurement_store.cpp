@@ -359,7 +359,7 @@ void MeasurementStore::CopyRadon(int slot, std::size_t begin, std::span<double> 
 
 void MeasurementStore::CopyRows(std::span<const Sequence> sequences, std::size_t begin,
                                 std::size_t rows, double* table) const {
-    constexpr std::size_t kRows = 64;
+    constexpr std::size_t kRows = 256;
     double column[kRows];
     const std::size_t width = sequences.size();
     for (std::size_t r0 = 0; r0 < rows; r0 += kRows) {
