@@ -120,26 +120,6 @@ class Builder {
           times_(store.Timestamps()),
           summed_(static_cast<std::size_t>(std::max(1, numbers.summed))) {}
 
-    // The sequences Lines and Steps read the summaries of, in their order.
-    std::vector<std::pair<int, int>> Summarised() const {
-        std::vector<std::pair<int, int>> out;
-        for (int w = 0; w < kLineWindows; ++w) {
-            if (!config_.Shown(w)) continue;
-            for (int u = 0; u < kUnitBoxes; ++u) {
-                if (config_.checked[static_cast<std::size_t>(w)][static_cast<std::size_t>(u)])
-                    out.emplace_back(config_.Channel(w), u == kMasterBox ? 1 : u + 1);
-            }
-        }
-        if (config_.Shown(3)) {
-            for (int u = 0; u < kStepSeries; ++u) {
-                if (config_.checked[3][static_cast<std::size_t>(u)])
-                    out.emplace_back(channel::kShocks, u + 1);
-            }
-        }
-        if (config_.Shown(4)) out.emplace_back(config_.Channel(4), 1);
-        return out;
-    }
-
     void Lines() {
         groups_ = FindLineGroups(times_, summed_, summaries_.TimesAscending(), range_);
         lineAscending_ = groups_.ascending;
@@ -242,6 +222,25 @@ class Builder {
 
 }  // namespace
 
+std::vector<std::pair<int, int>> SummarisedSequences(const DisplayConfig& config) {
+    std::vector<std::pair<int, int>> out;
+    for (int w = 0; w < kLineWindows; ++w) {
+        if (!config.Shown(w)) continue;
+        for (int u = 0; u < kUnitBoxes; ++u) {
+            if (config.checked[static_cast<std::size_t>(w)][static_cast<std::size_t>(u)])
+                out.emplace_back(config.Channel(w), u == kMasterBox ? 1 : u + 1);
+        }
+    }
+    if (config.Shown(3)) {
+        for (int u = 0; u < kStepSeries; ++u) {
+            if (config.checked[3][static_cast<std::size_t>(u)])
+                out.emplace_back(channel::kShocks, u + 1);
+        }
+    }
+    if (config.Shown(4)) out.emplace_back(config.Channel(4), 1);
+    return out;
+}
+
 int SeriesCount(int window) {
     return window < kLineWindows ? kUnitBoxes : window == 3 ? kStepSeries : 1;
 }
@@ -252,7 +251,7 @@ ChartSeries BuildChartSeries(const MeasurementStore& store, const StoreSummaries
     ChartSeries out;
     out.generation = store.Generation();
     Builder b(store, summaries, config, numbers, range, out);
-    summaries.Prefer(b.Summarised());
+    summaries.Prefer(SummarisedSequences(config));
     b.Lines();
     b.Steps();
     b.Run();

@@ -142,6 +142,13 @@ struct StoreSummaries::Job {
     // being the ends of the values read where they meet.
     void SummarisePiece(const Target& t, std::size_t firstTile, std::size_t endTile) const {
         endTile = std::min(endTile, TileCount(count));
+        // A few dozen tiles at a time, so that the values stay in the core's cache.
+        constexpr std::size_t kTilesAtATime = 64;
+        for (; firstTile + kTilesAtATime < endTile; firstTile += kTilesAtATime)
+            SummariseFew(t, firstTile, firstTile + kTilesAtATime);
+        SummariseFew(t, firstTile, endTile);
+    }
+    void SummariseFew(const Target& t, std::size_t firstTile, std::size_t endTile) const {
         if (firstTile >= endTile) return;
         const std::size_t margin = firstTile > 0 ? 1 : 0;
         const std::size_t from = (firstTile - margin) * kTileRecords;
@@ -188,19 +195,31 @@ void StoreSummaries::Start() {
         job->store = &store_;
         job->times = store_.Timestamps().data();
         job->targetOf.fill(-1);
-        // Room for the tiles; the memory is kept from one load to the next.
+        // Room for the tiles, all in one block (a fresh process faults in a few large pages,
+        // not thousands of small ones); the memory is kept from one load to the next.
         const std::size_t tiles = TileCount(job->count);
+        std::size_t rows = 0;  // sequences of tiles
+        for (int c = 1; c <= kChannelCount; ++c) {
+            for (int s = 1; s <= MeasurementStore::kSlotCount; ++s) {
+                if (store_.Holds(c, s) && job->count > 0) rows += IsLineChannel(c) ? 2 : 1;
+            }
+        }
+        SizeForFill(tiles_, rows * tiles);
+        TileRange* next = tiles_.data();
+        plain_.fill(nullptr);
+        filtered_.fill(nullptr);
         for (int c = 1; c <= kChannelCount; ++c) {
             for (int s = 1; s <= MeasurementStore::kSlotCount; ++s) {
                 const std::size_t i = Index(c, s);
-                const bool present = store_.Holds(c, s) && job->count > 0;
-                SizeForFill(plain_[i], present ? tiles : 0);
-                SizeForFill(filtered_[i], present && IsLineChannel(c) ? tiles : 0);
-                if (present) {
-                    job->targetOf[i] = static_cast<int>(job->targets.size());
-                    job->targets.push_back(
-                        {c, s, plain_[i].data(), IsLineChannel(c) ? filtered_[i].data() : nullptr});
+                if (!store_.Holds(c, s) || job->count == 0) continue;
+                plain_[i] = next;
+                next += tiles;
+                if (IsLineChannel(c)) {
+                    filtered_[i] = next;
+                    next += tiles;
                 }
+                job->targetOf[i] = static_cast<int>(job->targets.size());
+                job->targets.push_back({c, s, plain_[i], filtered_[i]});
             }
         }
         job->pieces = (tiles + kTilesPerPart - 1) / kTilesPerPart;
@@ -260,8 +279,9 @@ std::span<const TileRange> StoreSummaries::Tiles(int channelNumber, int slot, bo
     const std::size_t first = job->FirstPart(static_cast<std::size_t>(t));
     job->Await(first, first + job->pieces);
     if (job->failed) return {};
-    const auto& tiles = (filtered ? filtered_ : plain_)[Index(channelNumber, slot)];
-    return {tiles.data(), std::min(tiles.size(), TileCount(job->count))};
+    const TileRange* tiles = (filtered ? filtered_ : plain_)[Index(channelNumber, slot)];
+    if (tiles == nullptr) return {};
+    return {tiles, TileCount(job->count)};
 }
 
 }  // namespace kvo

@@ -48,9 +48,10 @@ class StoreSummaries {
     static std::size_t Index(int channelNumber, int slot);
 
     MeasurementStore& store_;
-    // Per channel and slot; written only by the job.
-    std::array<LargeVector<TileRange>, kChannelCount * MeasurementStore::kSlotCount> plain_,
-        filtered_;
+    // The tiles of every sequence, and where each channel and slot's begin (null for an
+    // absent one, and for the filtered tiles of channels 9..23); written only by the job.
+    LargeVector<TileRange> tiles_;
+    std::array<TileRange*, kChannelCount * MeasurementStore::kSlotCount> plain_{}, filtered_{};
     std::unique_ptr<Job> job_;
 };
 
