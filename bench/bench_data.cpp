@@ -7,10 +7,13 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "bench/dump_generator.h"
+#include "data/campaign_report.h"
 #include "data/conversion_export.h"
 #include "data/data_file.h"
 #include "data/load_data_file.h"
@@ -94,6 +97,18 @@ void BM_ExportCalculated(benchmark::State& state) {
     }
 }
 
+// The campaign report's summary of the whole file (what the report window shows first).
+void BM_ReportSummary(benchmark::State& state) {
+    const fs::path file = BigFile();
+    MeasurementStore store;
+    ParameterBlock block;
+    LoadDataFile(file, true, store, block);
+    for (auto _ : state) {
+        const CampaignSummary summary = SummarizeCampaign(store, block, ReportRequest{});
+        benchmark::DoNotOptimize(summary.sensors.data());
+    }
+}
+
 void BM_WcLines_MergeSources(benchmark::State& state) {
     std::string cmd = "wc -l";
     for (const auto& p : MergeSources()) cmd += " '" + p.string() + "'";
@@ -116,16 +131,20 @@ void BM_Merge10(benchmark::State& state) {
 
 // This machine is shared and noisy: every figure is the median of several runs, each run a
 // single iteration. A session's first load also pays for fresh memory; later loads reuse it.
-#define KVO_BENCH(fn, runs)             \
-    BENCHMARK(fn)                       \
-        ->Unit(benchmark::kMillisecond) \
-        ->UseRealTime()                 \
-        ->Iterations(1)                 \
-        ->Repetitions(runs)             \
-        ->ReportAggregatesOnly(true)
+#define KVO_BENCH(fn, runs)                                           \
+    BENCHMARK(fn)                                                     \
+        ->Unit(benchmark::kMillisecond)                               \
+        ->UseRealTime()                                               \
+        ->Iterations(1)                                               \
+        ->Repetitions(runs)                                           \
+        ->ReportAggregatesOnly(true)                                  \
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { \
+            return *std::min_element(v.begin(), v.end());             \
+        })
 KVO_BENCH(BM_WcLines_Big, 7);
 KVO_BENCH(BM_Load, 7);
 KVO_BENCH(BM_ExportCalculated, 5);
+KVO_BENCH(BM_ReportSummary, 15);
 KVO_BENCH(BM_WcLines_MergeSources, 7);
 KVO_BENCH(BM_Merge10, 5);
 

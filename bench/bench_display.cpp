@@ -20,6 +20,7 @@
 #include "data/data_file.h"
 #include "data/load_data_file.h"
 #include "display/chart_area.h"
+#include "display/series_builder.h"
 #include "display/store_summaries.h"
 
 namespace {
@@ -132,14 +133,14 @@ int main(int argc, char** argv) {
     }
 
     // As the program does when it opens the Display window after a load: the charts'
-    // summaries are made in the background. The first trial's OK comes straight after, and
-    // waits for them if they are not ready.
-    summaries.Start();
-
+    // summaries are made in the background, those of the window's choice first. The first
+    // trial's OK comes straight after, and waits for them if they are not ready.
     SilentDialogs dialogs;
     DisplayConfig config;
     AppliedNumbers numbers;
     BenchConfig(config, numbers);
+    summaries.Start();
+    summaries.Prefer(SummarisedSequences(config));
     const TimeRange range{*store.FirstTimestamp(), *store.LastTimestamp()};
     std::vector<double> draws, cursors;
     for (int t = 0; t < trials; ++t) {

@@ -37,15 +37,22 @@ struct ChannelStats {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo, mean = 0;
 };
 
-ChannelStats StatsOf(std::span<const double> values) {
+// The statistics of one sequence, read a part at a time (the sum in order, as one pass would).
+ChannelStats StatsOf(const MeasurementStore& store, int channelNumber, int slot) {
     ChannelStats st;
     double sum = 0;
-    for (double v : values) {
-        st.lo = std::min(st.lo, v);
-        st.hi = std::max(st.hi, v);
-        sum += v;
+    std::vector<double> part(std::min<std::size_t>(store.Count(), 1 << 14));
+    for (std::size_t k = 0; k < store.Count(); k += part.size()) {
+        const std::span<double> values =
+            std::span<double>(part).first(std::min(part.size(), store.Count() - k));
+        store.CopyValues(channelNumber, slot, k, values);
+        for (double v : values) {
+            st.lo = std::min(st.lo, v);
+            st.hi = std::max(st.hi, v);
+            sum += v;
+        }
     }
-    st.mean = sum / static_cast<double>(values.size());
+    st.mean = sum / static_cast<double>(store.Count());
     return st;
 }
 
@@ -71,8 +78,8 @@ void PrintChannels(const MeasurementStore& store) {
     }
     std::vector<std::optional<ChannelStats>> stats(sequences.size());
     RunParts(stats.size(), [&](std::size_t i, const PartStop&) {
-        const auto values = store.Values(sequences[i].first, sequences[i].second);
-        if (!values.empty()) stats[i] = StatsOf(values);
+        const auto [c, slot] = sequences[i];
+        if (store.Holds(c, slot) && store.Count() > 0) stats[i] = StatsOf(store, c, slot);
     });
     for (std::size_t i = 0; i < sequences.size(); ++i) {
         PrintChannel(sequences[i].first, sequences[i].second, stats[i]);
@@ -241,7 +248,9 @@ int RunSeries(const std::vector<std::string>& args) {
     config.selectionTo = a.Value("--to").value_or(config.allTo);
     const TimeRange range = DisplayRange(config, store);
 
-    const auto values = store.Values(channelNumber, slot);
+    // The sequence copied: the series is computed from all of it.
+    std::vector<double> values(store.Holds(channelNumber, slot) ? store.Count() : 0);
+    store.CopyValues(channelNumber, slot, 0, values);
     if (values.empty() && store.Count() > 0) {
         throw Error("File " + a.Positional()[0] +
                     (IsSensorChannel(channelNumber) ? " has no sensor " + std::to_string(slot)

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "common/cp1252_table.h"
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/number_format.h"
+#include "common/parts.h"
 #include "data/formulas.h"
 #include "params/field_checks.h"
 
@@ -67,6 +70,94 @@ std::string Fixed(double v, int decimals) {
     return buf;
 }
 
+// The measurements of the report, in file order, as runs of consecutive measurement numbers
+// (one run when the report covers the whole file): row j is the j-th of them.
+struct Rows {
+    struct Run {
+        std::size_t first, end;  // measurements [first, end)
+        std::size_t row;         // the row of `first`
+    };
+    std::vector<Run> runs;
+    std::size_t size = 0;
+    void Add(std::size_t k) {
+        if (runs.empty() || runs.back().end != k) runs.push_back({k, k, size});
+        ++runs.back().end;
+        ++size;
+    }
+    std::size_t Front() const { return runs.front().first; }
+    // fn(first measurement, count, first row) for the runs of rows [from, to), in order.
+    template <class Fn>
+    void ForRuns(std::size_t from, std::size_t to, Fn&& fn) const {
+        auto it = std::upper_bound(runs.begin(), runs.end(), from,
+                                   [](std::size_t j, const Run& r) { return j < r.row; });
+        for (--it; it != runs.end() && it->row < to; ++it) {
+            const std::size_t a = std::max(from, it->row);
+            const std::size_t b = std::min(to, it->row + (it->end - it->first));
+            if (a < b) fn(it->first + (a - it->row), b - a, a);
+        }
+    }
+};
+
+// A window of measurements the store is read by at a time.
+constexpr std::size_t kWindow = 2048;
+
+// A sensor's radon figures over the rows, added in file order as one pass over the rows adds
+// them, and the sums of each day's run of rows (rows [dayStart[d], dayStart[d + 1])).
+struct RadonFigures {
+    double sum = 0, pulses = 0, max = 0;
+    std::int64_t maxAt = 0;
+    std::size_t above = 0, zeroCounts = 0;
+};
+
+RadonFigures AddRadon(const MeasurementStore& store, int sensor, const Rows& rows,
+                      std::span<const std::int64_t> stamps,
+                      const std::vector<std::size_t>& dayStart, double period, double reference,
+                      std::vector<double>& daySums) {
+    thread_local std::vector<double> rates(kWindow), bqs(kWindow);
+    daySums.assign(dayStart.size() - 1, 0.0);
+    double sum = 0, pulses = 0, daySum = 0;
+    std::size_t above = 0, zeroCounts = 0, day = 0, j = 0;
+    double max = store.Value(channel::kRadonBq, sensor, rows.Front());
+    std::int64_t maxAt = stamps[rows.Front()];
+    for (const Rows::Run& run : rows.runs) {
+        for (std::size_t k0 = run.first; k0 < run.end; k0 += kWindow) {
+            const std::size_t n = std::min(kWindow, run.end - k0);
+            store.CopyRadon(sensor, k0, {rates.data(), n}, {bqs.data(), n});
+            const double* rate = rates.data();
+            const double* bq = bqs.data();
+            const std::int64_t* t = stamps.data() + k0;
+            for (std::size_t i = 0; i < n;) {
+                if (j == dayStart[day + 1]) {
+                    daySums[day++] = daySum;
+                    daySum = 0;
+                }
+                // The rows of the window on one day.
+                const std::size_t end = std::min(n, i + (dayStart[day + 1] - j));
+                j += end - i;
+                for (; i < end; ++i) {
+                    const double v = bq[i];
+                    sum += v;
+                    daySum += v;
+                    if (v > max) {
+                        max = v;
+                        maxAt = t[i];
+                    }
+                    if (v > reference) ++above;
+                    pulses += rate[i] * period / 60.0;
+                    if (v == 0 && rate[i] == 0) ++zeroCounts;
+                }
+            }
+        }
+    }
+    daySums[day] = daySum;
+    return {sum, pulses, max, maxAt, above, zeroCounts};
+}
+
+// The temperature and pressure ranges of a sensor over some rows.
+struct Ranges {
+    double temperatureMin, temperatureMax, pressureMin, pressureMax;
+};
+
 }  // namespace
 
 const char* VerdictWord(Verdict v) {
@@ -121,24 +212,24 @@ CampaignSummary SummarizeCampaign(const MeasurementStore& store, const Parameter
         endExclusive == std::numeric_limits<std::int64_t>::max() ? endExclusive : endExclusive - 1;
 
     // The measurements in the range, in file order.
-    std::vector<std::size_t> rows;
-    rows.reserve(stamps.size());
-    for (std::size_t k = 0; k < stamps.size(); ++k)
-        if (stamps[k] >= r.rangeFrom && stamps[k] < endExclusive) rows.push_back(k);
-    if (rows.empty()) {
+    Rows rows;
+    r.from = std::numeric_limits<std::int64_t>::max();
+    r.to = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t k = 0; k < stamps.size(); ++k) {
+        if (stamps[k] >= r.rangeFrom && stamps[k] < endExclusive) {
+            rows.Add(k);
+            r.from = std::min(r.from, stamps[k]);
+            r.to = std::max(r.to, stamps[k]);
+        }
+    }
+    if (rows.size == 0) {
         const std::string from =
             request.fromDay ? FormatDateTime(*request.fromDay, DateTimeFormat::Date) : "the start";
         const std::string to =
             request.toDay ? FormatDateTime(*request.toDay, DateTimeFormat::Date) : "the end";
         throw Error("No measurement between " + from + " and " + to + " in the file");
     }
-    r.measurements = rows.size();
-    r.from = stamps[rows.front()];
-    r.to = stamps[rows.back()];
-    for (std::size_t k : rows) {
-        r.from = std::min(r.from, stamps[k]);
-        r.to = std::max(r.to, stamps[k]);
-    }
+    r.measurements = rows.size;
     if (!request.fromDay) r.rangeFrom = r.from;
     if (!request.toDay) r.rangeTo = r.to;
 
@@ -148,93 +239,118 @@ CampaignSummary SummarizeCampaign(const MeasurementStore& store, const Parameter
                     "\") is no whole number of minutes");
     r.periodMinutes = static_cast<int>(period);
     const double p = static_cast<double>(period);
-    const double m = static_cast<double>(rows.size());
+    const double m = static_cast<double>(rows.size);
 
-    std::vector<int> counted;  // sensors with a radon counter, for the daily means
-    for (int s = 1; s <= store.SensorCount(); ++s) {
-        SensorSummary x;
-        x.sensor = s;
-        x.measurements = rows.size();
-        x.radonCounter = (store.SensorConfiguration(s) & 1) != 0;
-        const auto temperature = store.Values(channel::kTemperature, s);
-        const auto pressure = store.Values(channel::kPressure, s);
-        if (!temperature.empty()) {
-            x.temperatureMin = x.temperatureMax = temperature[rows.front()];
-            x.pressureMin = x.pressureMax = pressure[rows.front()];
-            for (std::size_t k : rows) {
-                x.temperatureMin = std::min(x.temperatureMin, temperature[k]);
-                x.temperatureMax = std::max(x.temperatureMax, temperature[k]);
-                x.pressureMin = std::min(x.pressureMin, pressure[k]);
-                x.pressureMax = std::max(x.pressureMax, pressure[k]);
-            }
+    // The days of the rows, for the daily means: a day for each run of rows on one day, the
+    // run of day d being rows [dayStart[d], dayStart[d + 1]).
+    std::vector<std::int64_t> days;
+    std::vector<std::size_t> dayStart;
+    rows.ForRuns(0, rows.size, [&](std::size_t first, std::size_t n, std::size_t row) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int64_t t = stamps[first + i];
+            if (!days.empty() && t >= days.back() && t - days.back() < kDay) continue;
+            days.push_back(t - ((t % kDay) + kDay) % kDay);
+            dayStart.push_back(row + i);
         }
-        if (x.radonCounter) {
-            double c = 0;
-            const std::string& cText = block.Field(s, sensor_field::kRnC);
-            const bool coefficient = TryParseDecimal(cText, c) && std::isfinite(c) && c > 0;
-            if (!coefficient) {
-                x.coefficientNote = "RN_C_SENSOR" + std::to_string(s) + " is " +
-                                    QuotedValue(cText) + ", not a positive coefficient";
-            }
-            const auto bq = store.Values(channel::kRadonBq, s);
-            const auto rate = store.Values(channel::kRadonPulses, s);
-            double sum = 0;
-            std::size_t above = 0;
-            x.max = bq[rows.front()];
-            x.maxAt = stamps[rows.front()];
-            for (std::size_t k : rows) {
-                const double v = bq[k];
-                sum += v;
-                if (v > x.max) {
-                    x.max = v;
-                    x.maxAt = stamps[k];
-                }
-                if (v > request.reference) ++above;
-                x.pulses += rate[k] * p / 60.0;
-                if (v == 0 && rate[k] == 0) ++x.zeroCounts;
-            }
-            x.mean = sum / m;
-            x.aboveReference = static_cast<double>(above) / m;
-            x.uncertaintyK2 = 2.0 * c * std::sqrt(std::max(0.0, x.pulses)) * 60.0 / (m * p);
-            if (!coefficient) {
-                x.verdict = Verdict::NoVerdict;
-            } else if (x.zeroCounts == rows.size()) {
-                x.verdict = Verdict::NoData;  // nothing counted: no verdict from no data
-            } else if (x.mean + x.uncertaintyK2 < request.reference)
-                x.verdict = Verdict::Below;
-            else if (x.mean - x.uncertaintyK2 > request.reference)
-                x.verdict = Verdict::Above;
-            else
-                x.verdict = Verdict::Undecided;
-            counted.push_back(s);
+    });
+    dayStart.push_back(rows.size);
+
+    // Each sensor on its own: its radon figures and daily sums, each sum in file order as one
+    // pass over the rows adds it (a part per sensor with a counter, started first); and its
+    // temperature and pressure ranges, in pieces of the rows side by side (the lowest and
+    // highest value are the same whatever the order; the earliest is kept among equals).
+    const auto sensors = static_cast<std::size_t>(std::max(0, store.SensorCount()));
+    r.sensors.resize(sensors);
+    std::vector<std::size_t> counters;  // sensors (0-based) with a radon counter
+    for (std::size_t i = 0; i < sensors; ++i) {
+        SensorSummary& x = r.sensors[i];
+        x.sensor = static_cast<int>(i) + 1;
+        x.measurements = rows.size;
+        x.radonCounter = (store.SensorConfiguration(x.sensor) & 1) != 0;
+        if (x.radonCounter) counters.push_back(i);
+    }
+    const std::size_t pieces = std::min<std::size_t>(8, (rows.size + kWindow - 1) / kWindow);
+    std::vector<Ranges> ranges(sensors * pieces);
+    std::vector<std::vector<double>> daySums(sensors);
+    RunParts(counters.size() + sensors * pieces, [&](std::size_t part, const PartStop&) {
+        if (part >= counters.size()) {
+            const std::size_t i = (part - counters.size()) / pieces;
+            const std::size_t piece = (part - counters.size()) % pieces;
+            const int s = static_cast<int>(i) + 1;
+            if (!store.Holds(channel::kTemperature, s)) return;
+            const double t0 = store.Value(channel::kTemperature, s, rows.Front());
+            const double p0 = store.Value(channel::kPressure, s, rows.Front());
+            double tMin = t0, tMax = t0, pMin = p0, pMax = p0;
+            rows.ForRuns(rows.size * piece / pieces, rows.size * (piece + 1) / pieces,
+                         [&](std::size_t first, std::size_t n, std::size_t) {
+                             const auto t = store.ExtremesOf(channel::kTemperature, s, first, n);
+                             const auto q = store.ExtremesOf(channel::kPressure, s, first, n);
+                             tMin = std::min(tMin, t.lo);
+                             tMax = std::max(tMax, t.hi);
+                             pMin = std::min(pMin, q.lo);
+                             pMax = std::max(pMax, q.hi);
+                         });
+            ranges[part - counters.size()] = {tMin, tMax, pMin, pMax};
+            return;
         }
-        r.sensors.push_back(x);
+        const std::size_t i = counters[part];
+        SensorSummary& x = r.sensors[i];
+        const int s = x.sensor;
+        double c = 0;
+        const std::string& cText = block.Field(s, sensor_field::kRnC);
+        const bool coefficient = TryParseDecimal(cText, c) && std::isfinite(c) && c > 0;
+        if (!coefficient) {
+            x.coefficientNote = "RN_C_SENSOR" + std::to_string(s) + " is " + QuotedValue(cText) +
+                                ", not a positive coefficient";
+        }
+        const RadonFigures f =
+            AddRadon(store, s, rows, stamps, dayStart, p, request.reference, daySums[i]);
+        x.max = f.max;
+        x.maxAt = f.maxAt;
+        x.pulses = f.pulses;
+        x.zeroCounts = f.zeroCounts;
+        const double sum = f.sum;
+        const std::size_t above = f.above;
+        x.mean = sum / m;
+        x.aboveReference = static_cast<double>(above) / m;
+        x.uncertaintyK2 = 2.0 * c * std::sqrt(std::max(0.0, x.pulses)) * 60.0 / (m * p);
+        if (!coefficient) {
+            x.verdict = Verdict::NoVerdict;
+        } else if (x.zeroCounts == rows.size) {
+            x.verdict = Verdict::NoData;  // nothing counted: no verdict from no data
+        } else if (x.mean + x.uncertaintyK2 < request.reference)
+            x.verdict = Verdict::Below;
+        else if (x.mean - x.uncertaintyK2 > request.reference)
+            x.verdict = Verdict::Above;
+        else
+            x.verdict = Verdict::Undecided;
+    });
+    for (std::size_t i = 0; i < sensors; ++i) {
+        if (!store.Holds(channel::kTemperature, static_cast<int>(i) + 1)) continue;
+        SensorSummary& x = r.sensors[i];
+        x.temperatureMin = ranges[i * pieces].temperatureMin;
+        x.temperatureMax = ranges[i * pieces].temperatureMax;
+        x.pressureMin = ranges[i * pieces].pressureMin;
+        x.pressureMax = ranges[i * pieces].pressureMax;
+        for (std::size_t piece = 1; piece < pieces; ++piece) {
+            const Ranges& g = ranges[i * pieces + piece];
+            x.temperatureMin = std::min(x.temperatureMin, g.temperatureMin);
+            x.temperatureMax = std::max(x.temperatureMax, g.temperatureMax);
+            x.pressureMin = std::min(x.pressureMin, g.pressureMin);
+            x.pressureMax = std::max(x.pressureMax, g.pressureMax);
+        }
     }
 
     // Daily means of the sensors with a counter, for the report's chart.
-    if (!counted.empty()) {
-        std::vector<double> sums(counted.size());
-        std::size_t n = 0;
-        std::int64_t day = 0;
-        auto flush = [&] {
-            if (n == 0) return;
-            DailyMeans d;
-            d.day = day;
-            for (double s : sums) d.means.push_back(s / static_cast<double>(n));
-            r.days.push_back(std::move(d));
-            std::fill(sums.begin(), sums.end(), 0.0);
-            n = 0;
-        };
-        std::vector<const double*> radon;
-        for (int sensor : counted) radon.push_back(store.Values(channel::kRadonBq, sensor).data());
-        for (std::size_t k : rows) {
-            const std::int64_t d = stamps[k] - ((stamps[k] % kDay) + kDay) % kDay;
-            if (n > 0 && d != day) flush();
-            day = d;
-            for (std::size_t i = 0; i < radon.size(); ++i) sums[i] += radon[i][k];
-            ++n;
+    if (!counters.empty()) {
+        for (std::size_t d = 0; d < days.size(); ++d) {
+            DailyMeans means;
+            means.day = days[d];
+            for (std::size_t i : counters)
+                means.means.push_back(daySums[i][d] /
+                                      static_cast<double>(dayStart[d + 1] - dayStart[d]));
+            r.days.push_back(std::move(means));
         }
-        flush();
     }
     return r;
 }

@@ -240,25 +240,18 @@ class CalculatedRows {
     }
 
   private:
-    void Add(int c, int s) {
-        const auto span = store_.Values(c, s);
-        columns_.push_back(span.empty() ? nullptr : span.data());
-    }
+    void Add(int c, int s) { columns_.push_back({c, s}); }
 
     char* FormatInto(char* p, std::size_t k0, std::size_t k1) const {
         MinuteTimes dates;
-        // Columns are copied a few dozen rows at a time into a small row-major table first:
+        // Columns are copied a few hundred rows at a time into a small row-major table first:
         // reading sixty sequences side by side, row by row, would miss the cache all along.
-        constexpr std::size_t kRows = 32;
+        constexpr std::size_t kRows = 256;
         const std::size_t columns = columns_.size();
         std::vector<double> table(kRows * columns);
         for (std::size_t kb = k0; kb < k1; kb += kRows) {
             const std::size_t rows = std::min(kRows, k1 - kb);
-            for (std::size_t j = 0; j < columns; ++j) {
-                const double* seq = columns_[j];
-                for (std::size_t i = 0; i < rows; ++i)
-                    table[i * columns + j] = seq ? seq[kb + i] : 0.0;
-            }
+            store_.CopyRows(columns_, kb, rows, table.data());
             for (std::size_t i = 0; i < rows; ++i) {
                 p = PutInt(p, static_cast<std::int64_t>(kb + i));
                 *p++ = '\t';
@@ -287,7 +280,7 @@ class CalculatedRows {
 
     const MeasurementStore& store_;
     char separator_;
-    std::vector<const double*> columns_;  // the sensor columns, then the master's
+    std::vector<MeasurementStore::Sequence> columns_;  // the sensor columns, then the master's
     std::size_t sensorColumns_ = 0;
     std::size_t maxRow_ = 0;
 };
@@ -298,10 +291,8 @@ class CalculatedRows {
 class CsvRows {
   public:
     CsvRows(const MeasurementStore& store, int n) : store_(store) {
-        for (const CalculatedColumn& c : CalculatedColumns(n)) {
-            const auto span = store.Values(c.channel, c.slot == 0 ? 1 : c.slot);
-            columns_.push_back(span.empty() ? nullptr : span.data());
-        }
+        for (const CalculatedColumn& c : CalculatedColumns(n))
+            columns_.push_back({c.channel, c.slot == 0 ? 1 : c.slot});
         maxRow_ = columns_.size() * 26 + 48;
     }
 
@@ -310,7 +301,11 @@ class CsvRows {
         char* p = text.bytes.get();
         std::int64_t day = std::numeric_limits<std::int64_t>::min();
         char date[11] = {};
+        const std::size_t width = columns_.size();
+        std::vector<double> table((k1 - k0) * width);
+        store_.CopyRows(columns_, k0, k1 - k0, table.data());
         for (std::size_t k = k0; k < k1; ++k) {
+            const double* row = &table[(k - k0) * width];
             p = PutInt(p, static_cast<std::int64_t>(k));
             *p++ = ',';
             const std::int64_t t = store_.Timestamp(k);
@@ -335,9 +330,9 @@ class CsvRows {
                 *p++ = static_cast<char>('0' + parts[i] / 10);
                 *p++ = static_cast<char>('0' + parts[i] % 10);
             }
-            for (const double* seq : columns_) {
+            for (std::size_t j = 0; j < width; ++j) {
                 *p++ = ',';
-                p = std::to_chars(p, p + 25, seq ? seq[k] : 0.0).ptr;
+                p = std::to_chars(p, p + 25, row[j]).ptr;
             }
             *p++ = '\r';
             *p++ = '\n';
@@ -348,7 +343,7 @@ class CsvRows {
 
   private:
     const MeasurementStore& store_;
-    std::vector<const double*> columns_;
+    std::vector<MeasurementStore::Sequence> columns_;
     std::size_t maxRow_ = 0;
 };
 

@@ -70,10 +70,6 @@ int ReadoutDecimals(int channelNumber) {
     }
 }
 
-bool IsSensorChannel(int channelNumber) {
-    return (channelNumber >= 1 && channelNumber <= 7) || channelNumber == channel::kShocks;
-}
-
 int SensorConfigBit(int channelNumber) {
     switch (channelNumber) {
         case channel::kRadonPulses:

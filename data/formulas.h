@@ -36,7 +36,9 @@ const std::array<std::string, kChannelCount>& DefaultChannelNames();
 // Decimals of the cursor readout; -1 where the readout shows the value as it is.
 int ReadoutDecimals(int channelNumber);
 // True for the channels that a sensor line carries (1..7 and 9).
-bool IsSensorChannel(int channelNumber);
+inline bool IsSensorChannel(int channelNumber) {
+    return (channelNumber >= 1 && channelNumber <= 7) || channelNumber == channel::kShocks;
+}
 // True for the channels the line windows 1-3 draw (1..8); the others are step channels.
 inline bool IsLineChannel(int channelNumber) {
     return channelNumber >= 1 && channelNumber <= channel::kBattery;
@@ -118,6 +120,17 @@ class Formulas {
     double ReadyPressure(std::int64_t raw, int sensor, double temperature) const {
         return PressureOf(sensors_[static_cast<std::size_t>(sensor)], raw, temperature);
     }
+    // F3 in two steps, for a run of lines that share a temperature: the three polynomials of
+    // the temperature once, then each raw value (what ReadyPressure gives, bit for bit).
+    struct PressureTerms {
+        double pa, pb, pc;
+    };
+    PressureTerms ReadyPressureTerms(int sensor, double temperature) const {
+        return TermsOf(sensors_[static_cast<std::size_t>(sensor)], temperature);
+    }
+    double ReadyPressure(std::int64_t raw, int sensor, const PressureTerms& terms) const {
+        return PressureWith(sensors_[static_cast<std::size_t>(sensor)], raw, terms);
+    }
 
   private:
     struct SensorCoefficients {
@@ -130,15 +143,21 @@ class Formulas {
         std::array<double, 12> k{};
     };
     double PeriodDivisor() const;
-    static double PressureOf(const SensorCoefficients& c, std::int64_t raw, double temperature) {
+    static PressureTerms TermsOf(const SensorCoefficients& c, double temperature) {
         const std::array<double, 12>& k = c.k;
         const double t = temperature;
-        const double pa = k[0] + k[1] * t + k[2] * t * t + k[3] * t * t * t;
-        const double pb = k[4] + k[5] * t + k[6] * t * t + k[7] * t * t * t;
-        const double pc = k[8] + k[9] * t + k[10] * t * t + k[11] * t * t * t;
+        return {k[0] + k[1] * t + k[2] * t * t + k[3] * t * t * t,
+                k[4] + k[5] * t + k[6] * t * t + k[7] * t * t * t,
+                k[8] + k[9] * t + k[10] * t * t + k[11] * t * t * t};
+    }
+    static double PressureWith(const SensorCoefficients& c, std::int64_t raw,
+                               const PressureTerms& terms) {
         const double x = static_cast<double>(raw) * 2500.0 / 2097152.0;
-        const double y = 1.0 + pa + pb * x + pc * x * x;
+        const double y = 1.0 + terms.pa + terms.pb * x + terms.pc * x * x;
         return RoundToStep(1000.0 * y + c.offset, 100.0);
+    }
+    static double PressureOf(const SensorCoefficients& c, std::int64_t raw, double temperature) {
+        return PressureWith(c, raw, TermsOf(c, temperature));
     }
     bool periodReady_ = false;  // PERIOD is a number other than 0
 

@@ -30,50 +30,6 @@ bool SkipTo(LineReader& in, std::string_view mark) {
     return false;
 }
 
-// The temperature formula over all 65536 raw codes, computed once.
-const double* TemperatureTable() {
-    static const std::unique_ptr<double[]> table = [] {
-        auto t = std::make_unique<double[]>(65536);
-        for (int raw = 0; raw < 65536; ++raw)
-            t[static_cast<std::size_t>(raw)] = CalcTemperature(raw);
-        return t;
-    }();
-    return table.get();
-}
-
-// The sequences one sensor line writes.
-struct SensorColumns {
-    SensorColumns() = default;
-    SensorColumns(MeasurementStore& store, int u)
-        : pulses(store.MutableValues(channel::kRadonPulses, u)),
-          bq(store.MutableValues(channel::kRadonBq, u)),
-          pluvio(store.MutableValues(channel::kPluviometer, u)),
-          temperature(store.MutableValues(channel::kTemperature, u)),
-          pressure(store.MutableValues(channel::kPressure, u)),
-          humidity(store.MutableValues(channel::kHumidity, u)),
-          supply(store.MutableValues(channel::kSupply, u)),
-          shocks(store.MutableValues(channel::kShocks, u)) {}
-    double* pulses = nullptr;
-    double* bq = nullptr;
-    double* pluvio = nullptr;
-    double* temperature = nullptr;
-    double* pressure = nullptr;
-    double* humidity = nullptr;
-    double* supply = nullptr;
-    double* shocks = nullptr;
-};
-
-// Where a block's values go; indexed by block, compacted once every part is done.
-struct Targets {
-    std::int64_t* timestamps = nullptr;
-    std::uint8_t* valid = nullptr;  // 1 when the block's master line gave a measurement
-    double* battery = nullptr;
-    double* status[12] = {};
-    double* reset = nullptr;
-    double* ftp = nullptr;
-    std::vector<SensorColumns> sensors;  // 1..N
-};
-
 // What the parts of one load share.
 struct LoadContext {
     std::filesystem::path path;
@@ -81,17 +37,10 @@ struct LoadContext {
     int sensors = 0;
     std::uint64_t linesPerBlock = 0;  // N + 1 unit lines and the separator
     std::uint64_t blocks = 0;         // counted before the parts start
-    const Formulas* formulas = nullptr;
-    bool ready = false;  // no formula can fail: see Formulas::Ready
-    const double* temperature = nullptr;
-    double supply[256] = {};
-    Targets targets;
-    double Temperature(std::int64_t raw) const {
-        return raw >= 0 && raw < 65536 ? temperature[raw] : CalcTemperature(raw);
-    }
-    double Supply(std::int64_t raw) const {
-        return raw >= 0 && raw < 256 ? supply[raw] : CalcSupply(raw);
-    }
+    const MeasurementStore* store = nullptr;
+    MeasurementStore::RawWriter writer;
+    bool check = false;  // a coefficient can fail: each line's values computed as it is read
+    std::uint8_t* valid = nullptr;       // 1 when the block's master line gave a measurement
     std::atomic<std::uint64_t> done{0};  // blocks processed, for progress
 };
 
@@ -106,138 +55,43 @@ struct Part {
     std::uint64_t lineFeeds = 0;        // line feeds in [begin, end)
 };
 
-// The sensor values that need no coefficient (the temperature already converted).
-void StorePlainSensorValues(const LoadContext& ctx, const SensorColumns& col, std::size_t b, int u,
-                            const SensorFields& r, double temperature) {
-    col.pluvio[b] = static_cast<double>(r.pluvio);
-    col.temperature[b] = temperature;
-    col.humidity[b] = static_cast<double>(r.humidity);
-    col.supply[b] = ctx.Supply(r.supply);
-    col.shocks[b] = (r.flags & 2) ? u : 0;
-}
-
 bool IsSkipped(std::string_view line) {
     return line.empty() || line == kEndMark;
 }
 
-// The raw sensor values of consecutive blocks, converted a column at a time when no formula
-// can fail: the iterations of such a loop do not wait for each other's divisions.
-class SensorBatch {
-  public:
-    static constexpr std::size_t kBlocks = 256;
-
-    explicit SensorBatch(int sensors)
-        : sensors_(sensors),
-          raw_(static_cast<std::size_t>(sensors + 1) * kBlocks),
-          state_(static_cast<std::size_t>(sensors + 1) * kBlocks) {}
-
-    // Entry for block b (the one after the previous entry's, unless the batch is empty).
-    std::size_t Add(std::uint64_t b) {
-        if (size_ == 0) first_ = b;
-        return size_++;
-    }
-    bool Full() const { return size_ == kBlocks; }
-    // Sensor u's line of entry i: its values, or nothing (the channels read 0).
-    void Set(int u, std::size_t i, const SensorFields& fields) {
-        raw_[Slot(u, i)] = fields;
-        state_[Slot(u, i)] = 1;
-    }
-    void Clear(int u, std::size_t i) { state_[Slot(u, i)] = 0; }
-
-    void Flush(const LoadContext& ctx);
-
-  private:
-    static std::size_t Slot(int u, std::size_t i) {
-        return static_cast<std::size_t>(u) * kBlocks + i;
-    }
-
-    int sensors_;
-    std::vector<SensorFields> raw_;
-    std::vector<std::uint8_t> state_;
-    std::uint64_t first_ = 0;
-    std::size_t size_ = 0;
-};
-
-void SensorBatch::Flush(const LoadContext& ctx) {
-    const Formulas& f = *ctx.formulas;
-    for (int u = 1; u <= sensors_; ++u) {
-        const SensorColumns& col = ctx.targets.sensors[static_cast<std::size_t>(u)];
-        const SensorFields* raw = &raw_[Slot(u, 0)];
-        const std::uint8_t* state = &state_[Slot(u, 0)];
-        for (std::size_t i = 0; i < size_; ++i) {
-            const std::size_t b = static_cast<std::size_t>(first_ + i);
-            if (!state[i]) {
-                col.pulses[b] = col.bq[b] = col.pluvio[b] = col.temperature[b] = 0.0;
-                col.pressure[b] = col.humidity[b] = col.supply[b] = col.shocks[b] = 0.0;
-                continue;
-            }
-            const SensorFields& r = raw[i];
-            f.ReadyRadon(r.count, u, col.pulses[b], col.bq[b]);
-            const double temp = ctx.Temperature(r.temperature);
-            col.pressure[b] = f.ReadyPressure(r.pressure, u, temp);
-            StorePlainSensorValues(ctx, col, b, u, r, temp);
-        }
-    }
-    size_ = 0;
-}
-
 // One block, its first line already read: the master line, N sensor lines (missing ones
-// empty), the separator line. A sensor line belongs to the master line of its own block only;
-// after a sensor line that does not convert, the block's later sensor lines are dropped.
-void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::uint64_t b,
-                SensorBatch* batch) {
-    const Formulas& f = *ctx.formulas;
-    Targets& t = ctx.targets;
+// empty), the separator line, their integers into the store. A sensor line belongs to the
+// master line of its own block only; after a sensor line that does not convert, the block's
+// later sensor lines are dropped.
+void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::uint64_t b) {
+    const MeasurementStore& store = *ctx.store;
+    MeasurementStore::RawWriter& w = ctx.writer;
     std::int64_t v[16];
     bool masterOk = false;
     if (!IsSkipped(line) && ParseUnitLinePadded(line, v)) {
         if (const std::optional<DateTime> dt = MasterLineTime(v)) {
+            w.Timestamps()[b] = ToSeconds(*dt);
             const MasterFields m = DecodeMasterLine(v);
-            t.timestamps[b] = ToSeconds(*dt);
-            t.battery[b] = f.CalcBattery(m.battery);
-            for (int bit = 0; bit < 12; ++bit)
-                t.status[bit][b] = static_cast<double>((m.status >> bit) & 1);
-            t.reset[b] = static_cast<double>(m.reset);
-            t.ftp[b] = static_cast<double>(m.ftp);
+            if (ctx.check) store.CheckFormulas(m);
+            w.PutMaster(b, m);
             masterOk = true;
         }
     }
-    t.valid[b] = masterOk ? 1 : 0;
+    ctx.valid[b] = masterOk ? 1 : 0;
     bool bad = false;
-    if (batch != nullptr) {
-        const std::size_t i = batch->Add(b);
-        for (int u = 1; u <= ctx.sensors; ++u) {
-            if (!in.Next(line)) line = {};
-            if (masterOk && !bad && !IsSkipped(line)) {
-                if (ParseUnitLinePadded(line, v)) {
-                    batch->Set(u, i, DecodeSensorLine(v));
-                    continue;
-                }
-                bad = true;
-            }
-            batch->Clear(u, i);
-        }
-        in.Next(line);  // the separator line, not examined
-        if (batch->Full()) batch->Flush(ctx);
-        return;
-    }
     for (int u = 1; u <= ctx.sensors; ++u) {
         if (!in.Next(line)) line = {};
         if (!masterOk) continue;
-        SensorColumns& col = t.sensors[static_cast<std::size_t>(u)];
         if (!bad && !IsSkipped(line)) {
             if (ParseUnitLinePadded(line, v)) {
-                const SensorFields r = DecodeSensorLine(v);
-                f.FastRadon(r.count, u, col.pulses[b], col.bq[b]);
-                const double temp = ctx.Temperature(r.temperature);
-                col.pressure[b] = f.FastPressure(r.pressure, u, temp);
-                StorePlainSensorValues(ctx, col, b, u, r, temp);
+                const SensorFields f = DecodeSensorLine(v);
+                if (ctx.check) store.CheckFormulas(u, f);
+                w.PutSensor(b, u, f);
                 continue;
             }
             bad = true;
         }
-        col.pulses[b] = col.bq[b] = col.pluvio[b] = col.temperature[b] = 0.0;
-        col.pressure[b] = col.humidity[b] = col.supply[b] = col.shocks[b] = 0.0;
+        w.PutNoSensor(b, u);
     }
     in.Next(line);  // the separator line, not examined
 }
@@ -261,13 +115,10 @@ void LoadPart(LoadContext& ctx, const Part& part, bool first, const PartStop& st
         if (!in.Next(line)) return;
     }
     std::uint64_t b = index / l;
-    // With coefficients that cannot fail, sensor values are converted in batches.
-    const std::unique_ptr<SensorBatch> batch =
-        ctx.ready ? std::make_unique<SensorBatch>(ctx.sensors) : nullptr;
     std::uint64_t sinceTick = 0;
     while (in.Position() < part.end) {
         if (!in.Next(line) || b >= ctx.blocks) break;  // the file changed since it was counted
-        StoreBlock(ctx, in, line, b, batch.get());
+        StoreBlock(ctx, in, line, b);
         ++b;
         if (++sinceTick == 1024) {
             ctx.done.fetch_add(sinceTick, std::memory_order_relaxed);
@@ -275,31 +126,7 @@ void LoadPart(LoadContext& ctx, const Part& part, bool first, const PartStop& st
             if (stop()) return;
         }
     }
-    if (batch) batch->Flush(ctx);
     ctx.done.fetch_add(sinceTick, std::memory_order_relaxed);
-}
-
-// Moves the measurements of the valid blocks to the front of every sequence, in order, and
-// zeroes what is left behind; returns their number.
-std::size_t Compact(MeasurementStore& store, std::int64_t* timestamps, const std::uint8_t* valid,
-                    std::size_t blocks) {
-    std::size_t count = 0;
-    for (std::size_t b = 0; b < blocks; ++b) count += valid[b];
-    if (count == blocks) return count;
-    auto compact = [&](auto* v) {
-        std::size_t w = 0;
-        for (std::size_t b = 0; b < blocks; ++b) {
-            if (valid[b]) v[w++] = v[b];
-        }
-        std::fill(v + w, v + blocks, 0);
-    };
-    compact(timestamps);
-    for (int c = 1; c <= kChannelCount; ++c) {
-        for (int s = 1; s <= MeasurementStore::kSlotCount; ++s) {
-            if (double* v = store.MutableValues(c, s)) compact(v);
-        }
-    }
-    return count;
 }
 
 // The byte at `offset`; a line feed when there is none.
@@ -391,24 +218,6 @@ std::vector<Part> SplitMeasurements(const std::filesystem::path& path, const Fil
     return split;
 }
 
-// Sizes the store for `blocks` and points the context's targets at its sequences.
-void PrepareTargets(LoadContext& ctx, MeasurementStore& store, std::vector<std::uint8_t>& valid) {
-    const int n = ctx.sensors;
-    const auto blocks = static_cast<std::size_t>(ctx.blocks);
-    store.Configure(n);
-    store.SetLengthForFill(blocks);
-    valid.assign(blocks, 0);
-    Targets& t = ctx.targets;
-    t.timestamps = store.MutableTimestamps();
-    t.valid = valid.data();
-    t.battery = store.MutableValues(channel::kBattery, 1);
-    for (int b = 0; b < 12; ++b) t.status[b] = store.MutableValues(channel::kFirstStatusBit + b, 1);
-    t.reset = store.MutableValues(channel::kReset, 1);
-    t.ftp = store.MutableValues(channel::kFtpError, 1);
-    t.sensors.resize(static_cast<std::size_t>(n + 1));
-    for (int u = 1; u <= n; ++u) t.sensors[static_cast<std::size_t>(u)] = SensorColumns(store, u);
-}
-
 // Loads the parts side by side, reporting progress; false when cancelled.
 bool LoadParts(LoadContext& ctx, const std::vector<Part>& split, const ProgressCallback& progress,
                const CancelCheck& cancel) {
@@ -472,13 +281,13 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     ctx->sensors = n;
     ctx->linesPerBlock = static_cast<std::uint64_t>(n + 2);
     ctx->blocks = (lines + ctx->linesPerBlock - 1) / ctx->linesPerBlock;
-    const Formulas formulas(block);
-    ctx->formulas = &formulas;
-    ctx->ready = formulas.Ready(n);
-    ctx->temperature = TemperatureTable();
-    for (int raw = 0; raw < 256; ++raw) ctx->supply[raw] = CalcSupply(raw);
-    std::vector<std::uint8_t> valid;
-    PrepareTargets(*ctx, store, valid);
+    // The raw columns, with a copy of the block's coefficients.
+    store.PrepareRaw(n, static_cast<std::size_t>(ctx->blocks), block);
+    std::vector<std::uint8_t> valid(static_cast<std::size_t>(ctx->blocks), 0);
+    ctx->store = &store;
+    ctx->check = store.FormulasCanFail();
+    ctx->writer = store.Writer();
+    ctx->valid = valid.data();
 
     if (!LoadParts(*ctx, split, progress, cancel)) {
         outcome.result = LoadResult::Cancelled;
@@ -496,8 +305,8 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     for (std::size_t b = 0; b < valid.size() && outcome.firstDropped.size() < 5; ++b) {
         if (!valid[b]) outcome.firstDropped.push_back(b);
     }
-    const std::size_t count = Compact(store, ctx->targets.timestamps, valid.data(), valid.size());
-    store.SetCount(count);
+    store.KeepBlocks(valid.data(), valid.size());
+    const std::size_t count = store.Count();
     if (count > 0) {
         store.SetFirstTimestamp(store.Timestamp(0));
         store.SetLastTimestamp(store.Timestamp(count - 1));

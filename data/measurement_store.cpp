@@ -1,11 +1,41 @@
 #include "data/measurement_store.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 #include "common/large_memory.h"
+#include "common/parts.h"
 
 namespace kvo {
+
+namespace {
+
+// The temperature formula over all 65536 raw codes, and the supply's over 256, computed once.
+const double* TemperatureTable() {
+    static const std::unique_ptr<double[]> table = [] {
+        auto t = std::make_unique<double[]>(65536);
+        for (int raw = 0; raw < 65536; ++raw)
+            t[static_cast<std::size_t>(raw)] = CalcTemperature(raw);
+        return t;
+    }();
+    return table.get();
+}
+
+const double* SupplyTable() {
+    static const std::unique_ptr<double[]> table = [] {
+        auto t = std::make_unique<double[]>(256);
+        for (int raw = 0; raw < 256; ++raw) t[static_cast<std::size_t>(raw)] = CalcSupply(raw);
+        return t;
+    }();
+    return table.get();
+}
+
+// Values computed a part at a time when a whole sequence is asked for.
+constexpr std::size_t kComputePart = std::size_t{1} << 16;
+
+}  // namespace
 
 MeasurementStore::~MeasurementStore() {
     if (beforeChange_) beforeChange_();
@@ -23,6 +53,19 @@ MeasurementStore& MeasurementStore::operator=(MeasurementStore&& other) noexcept
     first_ = std::exchange(other.first_, std::nullopt);
     last_ = std::exchange(other.last_, std::nullopt);
     sensorConfig_ = std::exchange(other.sensorConfig_, {});
+    raw_ = std::exchange(other.raw_, false);
+    master_ = std::exchange(other.master_, {});
+    arena_ = std::move(other.arena_);
+    arenaBytes_ = std::exchange(other.arenaBytes_, 0);
+    sensorRaw_ = std::exchange(other.sensorRaw_, {});
+    odd_ = std::move(other.odd_);
+    formulas_ = std::move(other.formulas_);
+    formulasReady_ = other.formulasReady_;
+    radonTable_ = std::move(other.radonTable_);
+    temperatureTable_ = other.temperatureTable_;
+    supplyTable_ = other.supplyTable_;
+    computed_ = std::exchange(other.computed_, {});
+    written_ = std::exchange(other.written_, {});
     other.ClearStore();
     return *this;
 }
@@ -39,6 +82,11 @@ void MeasurementStore::Changing() {
     ++generation_;
 }
 
+void MeasurementStore::DropComputed() {
+    computed_.fill(false);
+    written_.fill(false);
+}
+
 void MeasurementStore::ClearStore() {
     Changing();
     // The memory stays for the next load, which then costs no fresh pages.
@@ -49,12 +97,22 @@ void MeasurementStore::ClearStore() {
     present_.fill(false);
     first_.reset();
     last_.reset();
+    raw_ = false;
+    odd_.clear();
+    formulas_.reset();
+    formulasReady_ = false;
+    DropComputed();
 }
 
 void MeasurementStore::ReleaseMemory() {
     ClearStore();
     LargeVector<std::int64_t>().swap(timestamps_);
     for (auto& v : values_) LargeVector<double>().swap(v);
+    arena_.reset();
+    arenaBytes_ = 0;
+    master_ = MasterColumns();
+    sensorRaw_.fill(SensorColumns());
+    std::vector<OddLine>().swap(odd_);
 }
 
 void MeasurementStore::Configure(int sensors) {
@@ -69,6 +127,8 @@ void MeasurementStore::Configure(int sensors) {
     for (std::size_t i = 0; i < values_.size(); ++i) {
         if (!present_[i]) LargeVector<double>().swap(values_[i]);
     }
+    raw_ = false;
+    DropComputed();
 }
 
 void MeasurementStore::SetLengthForFill(std::size_t records) {
@@ -90,16 +150,545 @@ std::int64_t* MeasurementStore::MutableTimestamps() {
     return timestamps_.data();
 }
 
+bool MeasurementStore::Holds(int channelNumber, int slot) const {
+    return present_[Index(channelNumber, slot)];
+}
+
 std::span<const double> MeasurementStore::Values(int channelNumber, int slot) const {
     const std::size_t i = Index(channelNumber, slot);
     if (!present_[i]) return {};
+    if (raw_) {
+        const std::lock_guard<std::mutex> lock(*computing_);
+        if (!computed_[i]) {
+            LargeVector<double>& v = values_[i];
+            SizeForFill(v, count_);
+            const std::size_t parts = (count_ + kComputePart - 1) / kComputePart;
+            RunParts(parts, [&](std::size_t p, const PartStop&) {
+                const std::size_t begin = p * kComputePart;
+                Compute(channelNumber, slot, begin, std::min(kComputePart, count_ - begin),
+                        v.data() + begin);
+            });
+            computed_[i] = true;
+        }
+    }
     return {values_[i].data(), count_};
 }
 
 double* MeasurementStore::MutableValues(int channelNumber, int slot) {
     Changing();
     const std::size_t i = Index(channelNumber, slot);
-    return present_[i] ? values_[i].data() : nullptr;
+    if (!present_[i]) return nullptr;
+    if (raw_) {
+        // A loaded file's sequence written over: its values from now on are the ones held.
+        Values(channelNumber, slot);
+        written_[i] = true;
+    }
+    return values_[i].data();
+}
+
+double MeasurementStore::Value(int channelNumber, int slot, std::size_t k) const {
+    const std::size_t i = Index(channelNumber, slot);
+    if (!present_[i]) return 0.0;
+    if (!raw_ || written_[i]) return values_[i][k];
+    // One value read where a chart draws or a cursor stands: the common case straight from the
+    // columns, as Compute gives it; an odd line or a coefficient that can fail through Compute.
+    const bool sensor = IsSensorChannel(channelNumber);
+    const std::uint8_t mark =
+        sensor ? sensorRaw_[static_cast<std::size_t>(slot)].mark[k] : master_.mark[k];
+    if ((mark & kOdd) || !formulasReady_) {
+        double v = 0.0;
+        Compute(channelNumber, slot, k, 1, &v);
+        return v;
+    }
+    if (!sensor) {
+        switch (channelNumber) {
+            case channel::kBattery:
+                return formulas_->CalcBattery(master_.battery[k]);
+            case channel::kReset:
+                return master_.reset[k];
+            case channel::kFtpError:
+                return master_.ftp[k];
+            default:
+                return (master_.status[k] >> (channelNumber - channel::kFirstStatusBit)) & 1;
+        }
+    }
+    if (!(mark & kStored)) return 0.0;
+    const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
+    switch (channelNumber) {
+        case channel::kRadonPulses:
+        case channel::kRadonBq: {
+            const Radon r = ReadyRadon(slot, s.count[k]);
+            return channelNumber == channel::kRadonPulses ? r.pulses : r.bq;
+        }
+        case channel::kPluviometer:
+            return s.pluvio[k];
+        case channel::kTemperature:
+            return temperatureTable_[s.temperature[k]];
+        case channel::kPressure:
+            return formulas_->ReadyPressure(s.pressure[k], slot,
+                                            temperatureTable_[s.temperature[k]]);
+        case channel::kHumidity:
+            return s.humidity[k];
+        case channel::kSupply:
+            return supplyTable_[s.supply[k]];
+        default:  // channel::kShocks
+            return (mark & kShock) ? static_cast<double>(slot) : 0.0;
+    }
+}
+
+namespace {
+
+void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+}  // namespace
+
+void MeasurementStore::PrefetchValue(int channelNumber, int slot, std::size_t k) const {
+    const std::size_t i = Index(channelNumber, slot);
+    if (!present_[i] || k >= count_) return;
+    if (!raw_ || written_[i]) {
+        Prefetch(values_[i].data() + k);
+        return;
+    }
+    if (!IsSensorChannel(channelNumber)) {
+        switch (channelNumber) {
+            case channel::kBattery:
+                Prefetch(master_.battery + k);
+                break;
+            case channel::kReset:
+                Prefetch(master_.reset + k);
+                break;
+            case channel::kFtpError:
+                Prefetch(master_.ftp + k);
+                break;
+            default:
+                Prefetch(master_.status + k);
+                break;
+        }
+        Prefetch(master_.mark + k);
+        return;
+    }
+    const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
+    Prefetch(s.mark + k);
+    switch (channelNumber) {
+        case channel::kRadonPulses:
+        case channel::kRadonBq:
+            Prefetch(s.count + k);
+            break;
+        case channel::kPluviometer:
+            Prefetch(s.pluvio + k);
+            break;
+        case channel::kPressure:
+            Prefetch(s.pressure + k);
+            Prefetch(s.temperature + k);
+            break;
+        case channel::kTemperature:
+            Prefetch(s.temperature + k);
+            break;
+        case channel::kHumidity:
+            Prefetch(s.humidity + k);
+            break;
+        case channel::kSupply:
+            Prefetch(s.supply + k);
+            break;
+        default:
+            break;
+    }
+}
+
+void MeasurementStore::CopyValues(int channelNumber, int slot, std::size_t begin,
+                                  std::span<double> out) const {
+    if (out.size() <= 4) {
+        // A point and its neighbours.
+        for (std::size_t j = 0; j < out.size(); ++j) out[j] = Value(channelNumber, slot, begin + j);
+        return;
+    }
+    const std::size_t i = Index(channelNumber, slot);
+    if (!present_[i]) {
+        std::fill(out.begin(), out.end(), 0.0);
+    } else if (raw_ && !written_[i]) {
+        Compute(channelNumber, slot, begin, out.size(), out.data());
+    } else {
+        std::copy_n(values_[i].data() + begin, out.size(), out.data());
+    }
+}
+
+MeasurementStore::Extremes MeasurementStore::ExtremesOf(int channelNumber, int slot,
+                                                        std::size_t begin, std::size_t n) const {
+    Extremes e{};
+    constexpr std::size_t kPart = 1024;
+    double part[kPart];
+    e.lo = std::numeric_limits<double>::infinity();
+    e.hi = -e.lo;
+    for (std::size_t k = begin; k < begin + n; k += kPart) {
+        const std::size_t m = std::min(kPart, begin + n - k);
+        CopyValues(channelNumber, slot, k, {part, m});
+        for (std::size_t i = 0; i < m; ++i) {
+            e.lo = std::min(e.lo, part[i]);
+            e.hi = std::max(e.hi, part[i]);
+        }
+    }
+    return e;
+}
+
+void MeasurementStore::CopyRadon(int slot, std::size_t begin, std::span<double> pulses,
+                                 std::span<double> bq) const {
+    const std::size_t n = pulses.size();
+    if (raw_ && formulasReady_ && present_[Index(channel::kRadonBq, slot)] &&
+        !written_[Index(channel::kRadonBq, slot)] &&
+        !written_[Index(channel::kRadonPulses, slot)] && !OddIn(begin, n)) {
+        // Compute's plain loop for both channels at once.
+        const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
+        const std::uint8_t* mark = s.mark + begin;
+        const std::uint32_t* count = s.count + begin;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Radon r = (mark[i] & kStored) ? ReadyRadon(slot, count[i]) : Radon{0.0, 0.0};
+            pulses[i] = r.pulses;
+            bq[i] = r.bq;
+        }
+        return;
+    }
+    CopyValues(channel::kRadonPulses, slot, begin, pulses);
+    CopyValues(channel::kRadonBq, slot, begin, bq);
+}
+
+void MeasurementStore::CopyRows(std::span<const Sequence> sequences, std::size_t begin,
+                                std::size_t rows, double* table) const {
+    constexpr std::size_t kRows = 256;
+    double column[kRows];
+    const std::size_t width = sequences.size();
+    for (std::size_t r0 = 0; r0 < rows; r0 += kRows) {
+        const std::size_t n = std::min(kRows, rows - r0);
+        for (std::size_t j = 0; j < width; ++j) {
+            CopyValues(sequences[j].channel, sequences[j].slot, begin + r0, {column, n});
+            for (std::size_t i = 0; i < n; ++i) table[(r0 + i) * width + j] = column[i];
+        }
+    }
+}
+
+// ---- The loader's side -------------------------------------------------------------------
+
+void MeasurementStore::PrepareRaw(int sensors, std::size_t blocks, const ParameterBlock& block) {
+    Configure(sensors);
+    // The double sequences are only for what Values() computes: their memory goes.
+    for (auto& v : values_) LargeVector<double>().swap(v);
+    raw_ = true;
+    const auto units = static_cast<std::size_t>(sensors_);
+    temperatureTable_ = TemperatureTable();
+    supplyTable_ = SupplyTable();
+    formulas_ = std::make_unique<Formulas>(block);
+    formulasReady_ = formulas_->Ready(sensors_);
+    radonTable_.clear();
+    if (formulasReady_) {
+        radonTable_.resize((units + 1) * kRadonCodes);
+        for (int s = 1; s <= sensors_; ++s) {
+            for (std::uint32_t count = 0; count < kRadonCodes; ++count) {
+                Radon& r = radonTable_[static_cast<std::size_t>(s) * kRadonCodes + count];
+                formulas_->ReadyRadon(count, s, r.pulses, r.bq);
+            }
+        }
+    }
+    odd_.clear();
+    SizeForFill(timestamps_, blocks);
+    // The columns one after another, each starting on a cache line of its own.
+    const std::size_t bytes8 = (blocks + 63) / 64 * 64, bytes16 = 2 * bytes8, bytes32 = 4 * bytes8;
+    const std::size_t bytes =
+        3 * bytes8 + 2 * bytes16 + units * (bytes32 + 4 * bytes16 + 2 * bytes8);
+    if (bytes > arenaBytes_ || arenaBytes_ > 2 * bytes + (std::size_t{1} << 20)) {
+        arena_.reset();
+        arenaBytes_ = 0;
+        arena_.reset(AllocateLarge(bytes));
+        arenaBytes_ = bytes;
+    }
+    auto* at = static_cast<unsigned char*>(arena_.get());
+    auto take = [&at](auto*& column, std::size_t size) {
+        column = reinterpret_cast<std::remove_reference_t<decltype(column)>>(at);
+        at += size;
+    };
+    take(master_.battery, bytes8);
+    take(master_.reset, bytes8);
+    take(master_.mark, bytes8);
+    take(master_.status, bytes16);
+    take(master_.ftp, bytes16);
+    sensorRaw_.fill(SensorColumns());
+    for (int s = 1; s <= sensors_; ++s) {
+        SensorColumns& c = Sensor(s);
+        take(c.count, bytes32);
+        take(c.pluvio, bytes16);
+        take(c.temperature, bytes16);
+        take(c.pressure, bytes16);
+        take(c.humidity, bytes16);
+        take(c.supply, bytes8);
+        take(c.mark, bytes8);
+    }
+    count_ = 0;
+}
+
+MeasurementStore::RawWriter MeasurementStore::Writer() {
+    Changing();
+    RawWriter w;
+    w.store_ = this;
+    w.timestamps_ = timestamps_.data();
+    w.master_ = master_;
+    w.sensors_ = sensorRaw_;
+    return w;
+}
+
+void MeasurementStore::KeepOdd(const OddLine& line) {
+    const std::lock_guard<std::mutex> lock(*computing_);
+    odd_.push_back(line);
+}
+
+void MeasurementStore::KeepBlocks(const std::uint8_t* valid, std::size_t blocks) {
+    Changing();
+    std::sort(odd_.begin(), odd_.end());
+    std::size_t count = 0;
+    for (std::size_t b = 0; b < blocks; ++b) count += valid[b];
+    if (count != blocks) {
+        // The measurements of the valid blocks to the front of every column, in order.
+        auto compact = [&](auto* v) {
+            std::size_t w = 0;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                if (valid[b]) v[w++] = v[b];
+            }
+        };
+        compact(timestamps_.data());
+        compact(master_.battery);
+        compact(master_.reset);
+        compact(master_.mark);
+        compact(master_.status);
+        compact(master_.ftp);
+        for (int s = 1; s <= sensors_; ++s) {
+            SensorColumns& c = Sensor(s);
+            compact(c.count);
+            compact(c.pluvio);
+            compact(c.temperature);
+            compact(c.pressure);
+            compact(c.humidity);
+            compact(c.supply);
+            compact(c.mark);
+        }
+        // The odd lines of kept blocks, renumbered by measurement.
+        std::vector<OddLine> kept;
+        std::size_t b = 0, k = 0;
+        for (OddLine& o : odd_) {
+            for (; b < o.k; ++b) k += valid[b];
+            if (valid[o.k]) {
+                o.k = k;
+                kept.push_back(o);
+            }
+        }
+        odd_ = std::move(kept);
+    }
+    count_ = count;
+    DropComputed();
+}
+
+const MeasurementStore::OddLine& MeasurementStore::Odd(std::size_t k, int unit) const {
+    OddLine key;
+    key.k = k;
+    key.unit = unit;
+    return *std::lower_bound(odd_.begin(), odd_.end(), key);
+}
+
+void MeasurementStore::CheckFormulas(const MasterFields& m) const {
+    formulas_->CalcBattery(m.battery);
+}
+
+void MeasurementStore::CheckFormulas(int sensor, const SensorFields& f) const {
+    double pulses = 0.0, bq = 0.0;
+    formulas_->FastRadon(f.count, sensor, pulses, bq);
+    formulas_->FastPressure(f.pressure, sensor, CalcTemperature(f.temperature));
+}
+
+// ---- The formula path ----------------------------------------------------------------------
+
+void MeasurementStore::Compute(int c, int slot, std::size_t begin, std::size_t n,
+                               double* out) const {
+    const Formulas& f = *formulas_;
+    if (!IsSensorChannel(c)) {
+        const MasterColumns& m = master_;
+        const std::uint8_t* mark = m.mark + begin;
+        if (!OddIn(begin, n) && (formulasReady_ || c != channel::kBattery)) {
+            // The fast path: every line of the stretch in the columns.
+            if (c == channel::kBattery) {
+                for (std::size_t i = 0; i < n; ++i) out[i] = f.CalcBattery(m.battery[begin + i]);
+            } else if (c == channel::kReset) {
+                for (std::size_t i = 0; i < n; ++i) out[i] = m.reset[begin + i];
+            } else if (c == channel::kFtpError) {
+                for (std::size_t i = 0; i < n; ++i) out[i] = m.ftp[begin + i];
+            } else {
+                const int bit = c - channel::kFirstStatusBit;
+                for (std::size_t i = 0; i < n; ++i) out[i] = (m.status[begin + i] >> bit) & 1;
+            }
+            return;
+        }
+        auto fields = [&](std::size_t i) -> MasterFields {
+            const std::size_t k = begin + i;
+            if (mark[i] & kOdd) return Odd(k, 0).master;
+            return {0, m.battery[k], m.status[k], m.reset[k], m.ftp[k]};
+        };
+        if (c == channel::kBattery) {
+            for (std::size_t i = 0; i < n; ++i) out[i] = f.CalcBattery(fields(i).battery);
+        } else if (c == channel::kReset) {
+            for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<double>(fields(i).reset);
+        } else if (c == channel::kFtpError) {
+            for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<double>(fields(i).ftp);
+        } else {
+            const int bit = c - channel::kFirstStatusBit;
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = static_cast<double>((fields(i).status >> bit) & 1);
+        }
+        return;
+    }
+    const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
+    const std::uint8_t* mark = s.mark + begin;
+    if (formulasReady_ && !OddIn(begin, n)) {
+        ComputeReady(c, slot, begin, n, out);
+        return;
+    }
+    const double* temperature = TemperatureTable();
+    const double* supply = SupplyTable();
+    // A stored line's fields; 0 for every channel of one that is not.
+    auto fields = [&](std::size_t i) -> SensorFields {
+        const std::size_t k = begin + i;
+        if (mark[i] & kOdd) return Odd(k, slot).sensor;
+        return {
+            s.count[k], s.pluvio[k], s.temperature[k], s.pressure[k], s.supply[k], s.humidity[k],
+            0};
+    };
+    auto temperatureOf = [&](std::int64_t raw) {
+        return raw >= 0 && raw < 65536 ? temperature[raw] : CalcTemperature(raw);
+    };
+    // One loop per channel: the value of every stored line, 0 for the others.
+    auto each = [&](auto valueOf) {
+        for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kStored) ? valueOf(i) : 0.0;
+    };
+    switch (c) {
+        case channel::kRadonPulses:
+        case channel::kRadonBq: {
+            const bool wantPulses = c == channel::kRadonPulses;
+            each([&](std::size_t i) {
+                double pulses = 0.0, bq = 0.0;
+                if (formulasReady_)
+                    f.ReadyRadon(fields(i).count, slot, pulses, bq);
+                else
+                    f.FastRadon(fields(i).count, slot, pulses, bq);
+                return wantPulses ? pulses : bq;
+            });
+            break;
+        }
+        case channel::kPluviometer:
+            each([&](std::size_t i) { return static_cast<double>(fields(i).pluvio); });
+            break;
+        case channel::kTemperature:
+            each([&](std::size_t i) { return temperatureOf(fields(i).temperature); });
+            break;
+        case channel::kPressure:
+            each([&](std::size_t i) {
+                const SensorFields r = fields(i);
+                const double t = temperatureOf(r.temperature);
+                return formulasReady_ ? f.ReadyPressure(r.pressure, slot, t)
+                                      : f.FastPressure(r.pressure, slot, t);
+            });
+            break;
+        case channel::kHumidity:
+            each([&](std::size_t i) { return static_cast<double>(fields(i).humidity); });
+            break;
+        case channel::kSupply:
+            each([&](std::size_t i) {
+                const std::int64_t raw = fields(i).supply;
+                return raw >= 0 && raw < 256 ? supply[raw] : CalcSupply(raw);
+            });
+            break;
+        default:  // channel::kShocks
+            each([&](std::size_t i) {
+                return (mark[i] & kShock) ? static_cast<double>(slot) : 0.0;
+            });
+            break;
+    }
+}
+
+bool MeasurementStore::OddIn(std::size_t begin, std::size_t n) const {
+    OddLine key;
+    key.k = begin;
+    const auto it = std::lower_bound(odd_.begin(), odd_.end(), key);
+    return it != odd_.end() && it->k < begin + n;
+}
+
+// The fast path of Compute for a sensor channel: every line of the stretch in the columns and
+// no coefficient that can fail, one plain loop per channel with the same formula functions
+// (the property test compares it with the values worked out one by one).
+void MeasurementStore::ComputeReady(int c, int slot, std::size_t begin, std::size_t n,
+                                    double* out) const {
+    const Formulas& f = *formulas_;
+    const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
+    const std::uint8_t* mark = s.mark + begin;
+    const double* temperature = TemperatureTable();
+    switch (c) {
+        case channel::kRadonPulses:
+        case channel::kRadonBq: {
+            const std::uint32_t* count = s.count + begin;
+            const bool wantPulses = c == channel::kRadonPulses;
+            for (std::size_t i = 0; i < n; ++i) {
+                const Radon r = (mark[i] & kStored) ? ReadyRadon(slot, count[i]) : Radon{0.0, 0.0};
+                out[i] = wantPulses ? r.pulses : r.bq;
+            }
+            break;
+        }
+        case channel::kPluviometer: {
+            const std::uint16_t* v = s.pluvio + begin;
+            for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kStored) ? v[i] : 0.0;
+            break;
+        }
+        case channel::kTemperature: {
+            const std::uint16_t* v = s.temperature + begin;
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = (mark[i] & kStored) ? temperature[v[i]] : 0.0;
+            break;
+        }
+        case channel::kPressure: {
+            const std::uint16_t* p = s.pressure + begin;
+            const std::uint16_t* t = s.temperature + begin;
+            // The temperature of a probe changes slowly: its polynomials are worked out once
+            // for each run of lines with the same raw temperature.
+            int termsOf = -1;
+            Formulas::PressureTerms terms{};
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!(mark[i] & kStored)) {
+                    out[i] = 0.0;
+                    continue;
+                }
+                if (t[i] != termsOf) {
+                    termsOf = t[i];
+                    terms = f.ReadyPressureTerms(slot, temperature[t[i]]);
+                }
+                out[i] = f.ReadyPressure(p[i], slot, terms);
+            }
+            break;
+        }
+        case channel::kHumidity: {
+            const std::uint16_t* v = s.humidity + begin;
+            for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kStored) ? v[i] : 0.0;
+            break;
+        }
+        case channel::kSupply: {
+            const double* supply = SupplyTable();
+            const std::uint8_t* v = s.supply + begin;
+            for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kStored) ? supply[v[i]] : 0.0;
+            break;
+        }
+        default: {  // channel::kShocks
+            const double shock = static_cast<double>(slot);
+            for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kShock) ? shock : 0.0;
+            break;
+        }
+    }
 }
 
 }  // namespace kvo

@@ -146,10 +146,8 @@ class MeasurementRows {
   public:
     MeasurementRows(const MeasurementStore& store, const std::vector<CalculatedColumn>& columns)
         : store_(store) {
-        for (const CalculatedColumn& c : columns) {
-            const auto span = store.Values(c.channel, c.slot == 0 ? 1 : c.slot);
-            columns_.push_back(span.empty() ? nullptr : span.data());
-        }
+        for (const CalculatedColumn& c : columns)
+            columns_.push_back({c.channel, c.slot == 0 ? 1 : c.slot});
     }
 
     // The most bytes a row of `columns` calculated columns takes.
@@ -167,7 +165,12 @@ class MeasurementRows {
             std::copy(s.begin(), s.end(), p);
             p += s.size();
         };
+        const std::size_t width = columns_.size();
+        thread_local std::vector<double> table;
+        table.resize((k1 - k0) * width);
+        store_.CopyRows(columns_, k0, k1 - k0, table.data());
         for (std::size_t k = k0; k < k1; ++k) {
+            const double* row = &table[(k - k0) * width];
             put("<row r=\"");
             p = std::to_chars(p, p + 24, firstRow + (k - k0)).ptr;
             put("\"><c><v>");
@@ -176,9 +179,9 @@ class MeasurementRows {
             put("</v></c><c s=\"1\"><v>");
             p = PutNumber(p, static_cast<double>(store_.Timestamp(k)) / 86400.0);
             put("</v></c>");
-            for (const double* seq : columns_) {
+            for (std::size_t j = 0; j < width; ++j) {
                 put("<c><v>");
-                p = PutNumber(p, seq ? seq[k] : 0.0);
+                p = PutNumber(p, row[j]);
                 put("</v></c>");
             }
             put("</row>");
@@ -188,7 +191,7 @@ class MeasurementRows {
 
   private:
     const MeasurementStore& store_;
-    std::vector<const double*> columns_;
+    std::vector<MeasurementStore::Sequence> columns_;
 };
 
 std::string ContentTypes(std::size_t sheets) {

@@ -146,8 +146,17 @@ double SeriesValues::At(std::size_t i) const {
     if (!direct_) return values_[i];
     // As LineValues computes it for one record a group and no smoothing.
     const std::size_t r = first_ + i;
-    return peak_ && r >= 1 && r + 2 <= raw_.size() ? PeakFiltered(raw_[r - 1], raw_[r], raw_[r + 1])
-                                                   : 0.0 + raw_[r];
+    const bool filtered = peak_ && r >= 1 && r + 2 <= records_;
+    if (store_ != nullptr) {
+        const double here = store_->Value(channel_, slot_, r);
+        if (!filtered) return 0.0 + here;
+        // The next record only where the previous one leaves a peak possible (each value read
+        // is worked out by its formula).
+        const double prev = store_->Value(channel_, slot_, r - 1);
+        if (!(here > kPeakFactor * prev)) return 0.0 + here;
+        return PeakFiltered(prev, here, store_->Value(channel_, slot_, r + 1));
+    }
+    return filtered ? PeakFiltered(raw_[r - 1], raw_[r], raw_[r + 1]) : 0.0 + raw_[r];
 }
 
 namespace {
@@ -212,26 +221,40 @@ void FilteredMinMax(const double* x, std::size_t from, std::size_t to, double& l
 
 void SeriesValues::FoldRecords(std::size_t begin, std::size_t end, double& lo, double& hi) const {
     if (begin >= end) return;
-    if (!peak_) {
-        // (0.0 + value only changes the sign of a zero, which neither end needs.)
-        PlainMinMax(raw_.data(), begin, end, lo, hi);
+    if (store_ == nullptr) {
+        FoldRead(raw_.data(), 0, begin, end, lo, hi);
         return;
     }
-    // The filter inline away from the records' ends, where At applies it.
-    const std::size_t n = raw_.size();
+    // Read from the store a stretch at a time, with a neighbour on either side for the filter.
+    constexpr std::size_t kStretch = 2048;
+    double x[kStretch + 2];
+    for (std::size_t b = begin; b < end; b += kStretch) {
+        const std::size_t e = std::min(end, b + kStretch);
+        const std::size_t from = b > 0 ? b - 1 : 0;
+        const std::size_t to = std::min(records_, e + 1);
+        store_->CopyValues(channel_, slot_, from, {x, to - from});
+        FoldRead(x, from, b, e, lo, hi);
+    }
+}
+
+void SeriesValues::FoldRead(const double* x, std::size_t xBegin, std::size_t begin, std::size_t end,
+                            double& lo, double& hi) const {
+    if (!peak_) {
+        // (0.0 + value only changes the sign of a zero, which neither end needs.)
+        PlainMinMax(x, begin - xBegin, end - xBegin, lo, hi);
+        return;
+    }
+    // The filter inline away from the records' ends, where the value is the record itself.
+    const std::size_t n = records_;
     const std::size_t inner = std::max(begin, std::min(end, n >= 2 ? n - 1 : 0));
     const std::size_t start = std::min(inner, std::max<std::size_t>(begin, 1));
-    for (std::size_t r = begin; r < start; ++r) {
-        const double v = At(r - first_);
+    auto fold = [&](double v) {
         lo = v < lo ? v : lo;
         hi = v > hi ? v : hi;
-    }
-    FilteredMinMax(raw_.data(), start, inner, lo, hi);
-    for (std::size_t r = inner; r < end; ++r) {
-        const double v = At(r - first_);
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
-    }
+    };
+    for (std::size_t r = begin; r < start; ++r) fold(0.0 + x[r - xBegin]);
+    FilteredMinMax(x, start - xBegin, inner - xBegin, lo, hi);
+    for (std::size_t r = inner; r < end; ++r) fold(0.0 + x[r - xBegin]);
 }
 
 SeriesValues::SeriesValues(std::vector<double> values)
@@ -267,15 +290,24 @@ void SeriesValues::MinMax(std::size_t from, std::size_t to, double& lowest, doub
         const std::size_t endTile = std::min(end / kTileRecords, tiles.size());
         if (firstTile < endTile) {
             fold(r, firstTile * kTileRecords);
+            // (The extremes in locals: what fold writes through its references would keep
+            // them in memory, one store and load a tile.)
+            double l = lo, h = hi;
             for (std::size_t k = firstTile; k < endTile; ++k) {
                 const TileRange& t = tiles[k];
                 if (std::isnan(t.lo)) {
+                    lo = l;
+                    hi = h;
                     fold(k * kTileRecords, (k + 1) * kTileRecords);
+                    l = lo;
+                    h = hi;
                 } else {
-                    lo = t.lo < lo ? t.lo : lo;
-                    hi = t.hi > hi ? t.hi : hi;
+                    l = t.lo < l ? t.lo : l;
+                    h = t.hi > h ? t.hi : h;
                 }
             }
+            lo = l;
+            hi = h;
             r = endTile * kTileRecords;
         }
     }

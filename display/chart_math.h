@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/measurement_store.h"
 #include "display/chart_axis_text.h"
 #include "display/series_summary.h"
 
@@ -97,13 +98,37 @@ class SeriesValues {
     // neighbours). `tiles`, when given, summarise x as filtered or not (see SummariseLineTiles).
     SeriesValues(std::span<const double> x, std::size_t first, std::size_t count, bool peakFilter,
                  std::span<const TileRange> tiles = {})
-        : raw_(x), tiles_(tiles), first_(first), size_(count), peak_(peakFilter), direct_(true) {}
+        : raw_(x),
+          tiles_(tiles),
+          first_(first),
+          size_(count),
+          records_(x.size()),
+          peak_(peakFilter),
+          direct_(true) {}
+    // The same for a sequence of the store (channel, slot), read from it as the points are
+    // needed: a chart draws a few points a pixel column and takes the rest from the tiles.
+    SeriesValues(const MeasurementStore& store, int channelNumber, int slot, std::size_t first,
+                 std::size_t count, bool peakFilter, std::span<const TileRange> tiles = {})
+        : store_(&store),
+          channel_(channelNumber),
+          slot_(slot),
+          tiles_(tiles),
+          first_(first),
+          size_(count),
+          records_(store.Count()),
+          peak_(peakFilter),
+          direct_(true) {}
 
     std::size_t Size() const { return size_; }
     double At(std::size_t i) const;
     // Asks the processor to fetch point i ahead of its use.
     void Prefetch(std::size_t i) const {
-        if (direct_ && i < size_) PrefetchAddress(raw_.data() + first_ + i);
+        if (!direct_ || i >= size_) return;
+        if (store_ != nullptr) {
+            store_->PrefetchValue(channel_, slot_, first_ + i);
+        } else {
+            PrefetchAddress(raw_.data() + first_ + i);
+        }
     }
     // Lowest and highest value of points [from, to), from < to. `nearby`: a long stretch
     // (kNearbyPoints or more) may take in the points of the summary tiles it cuts, up to a
@@ -113,14 +138,21 @@ class SeriesValues {
     static constexpr std::size_t kNearbyPoints = 16 * kTileRecords;
 
   private:
-    // Folds records [begin, end) of raw_ into lo and hi, reading every one.
+    // Folds records [begin, end) into lo and hi, reading every one.
     void FoldRecords(std::size_t begin, std::size_t end, double& lo, double& hi) const;
+    // The same with records [xBegin, ...) at x, as many as the fold reads (one more on either
+    // side where there is one).
+    void FoldRead(const double* x, std::size_t xBegin, std::size_t begin, std::size_t end,
+                  double& lo, double& hi) const;
 
     std::vector<double> values_;
     std::vector<TileRange> keptTiles_;  // of values_
+    // The records: raw_, or the sequence of store_.
     std::span<const double> raw_;
+    const MeasurementStore* store_ = nullptr;
+    int channel_ = 0, slot_ = 0;
     std::span<const TileRange> tiles_;
-    std::size_t first_ = 0, size_ = 0;
+    std::size_t first_ = 0, size_ = 0, records_ = 0;
     bool peak_ = false, direct_ = false;
 };
 

@@ -167,17 +167,17 @@ class Builder {
             const auto ui = static_cast<std::size_t>(u);
             if (!config_.checked[wi][ui]) continue;
             const int slot = u == kMasterBox ? 1 : u + 1;
-            const auto values = store_.Values(c, slot);
-            if (values.empty()) continue;
+            if (!store_.Holds(c, slot) || times_.empty()) continue;
             window.present[ui] = true;
             if (lineAscending_ && summed_ == 1 && smoothing <= 1) {
                 // One record a point, nothing smoothed: the records themselves.
-                window.values[ui] = SeriesValues(values, groups_.first, groups_.count, peak,
-                                                 summaries_.Tiles(c, slot, peak));
+                window.values[ui] = SeriesValues(store_, c, slot, groups_.first, groups_.count,
+                                                 peak, summaries_.Tiles(c, slot, peak));
                 continue;
             }
             // A million records a series take a while.
-            parts_.push_back([this, values, smoothing, peak, &target = window.values[ui]] {
+            parts_.push_back([this, c, slot, smoothing, peak, &target = window.values[ui]] {
+                const std::vector<double> values = Sequence(c, slot);
                 target = SeriesValues(
                     ComputedLine(values, times_.size(), numbers_.summed, smoothing, peak, groups_));
             });
@@ -185,16 +185,25 @@ class Builder {
     }
 
     void Step(int c, int slot, PointKeys& keys, SeriesValues& out) {
-        const auto values = store_.Values(c, slot);
         if (recordsAscending_) {
-            const std::size_t present = values.size() - std::min(values.size(), firstRecord_);
+            const std::size_t size = store_.Holds(c, slot) ? times_.size() : 0;
+            const std::size_t present = size - std::min(size, firstRecord_);
             keys = PointKeys(times_, 1, firstRecord_, std::min(records_, present), ChartKey(0));
-            out = SeriesValues(values, firstRecord_, keys.Size(), false,
+            out = SeriesValues(store_, c, slot, firstRecord_, keys.Size(), false,
                                summaries_.Tiles(c, slot, false));
             return;
         }
-        parts_.push_back(
-            [this, values, &keys, &out] { StepChanges(values, times_, range_, keys, out); });
+        parts_.push_back([this, c, slot, &keys, &out] {
+            StepChanges(Sequence(c, slot), times_, range_, keys, out);
+        });
+    }
+
+    // A whole sequence of the store, copied for a series computed from it; empty for an
+    // absent slot.
+    std::vector<double> Sequence(int c, int slot) const {
+        std::vector<double> values(store_.Holds(c, slot) ? times_.size() : 0);
+        store_.CopyValues(c, slot, 0, values);
+        return values;
     }
 
     const MeasurementStore& store_;
@@ -213,6 +222,25 @@ class Builder {
 
 }  // namespace
 
+std::vector<std::pair<int, int>> SummarisedSequences(const DisplayConfig& config) {
+    std::vector<std::pair<int, int>> out;
+    for (int w = 0; w < kLineWindows; ++w) {
+        if (!config.Shown(w)) continue;
+        for (int u = 0; u < kUnitBoxes; ++u) {
+            if (config.checked[static_cast<std::size_t>(w)][static_cast<std::size_t>(u)])
+                out.emplace_back(config.Channel(w), u == kMasterBox ? 1 : u + 1);
+        }
+    }
+    if (config.Shown(3)) {
+        for (int u = 0; u < kStepSeries; ++u) {
+            if (config.checked[3][static_cast<std::size_t>(u)])
+                out.emplace_back(channel::kShocks, u + 1);
+        }
+    }
+    if (config.Shown(4)) out.emplace_back(config.Channel(4), 1);
+    return out;
+}
+
 int SeriesCount(int window) {
     return window < kLineWindows ? kUnitBoxes : window == 3 ? kStepSeries : 1;
 }
@@ -223,6 +251,7 @@ ChartSeries BuildChartSeries(const MeasurementStore& store, const StoreSummaries
     ChartSeries out;
     out.generation = store.Generation();
     Builder b(store, summaries, config, numbers, range, out);
+    summaries.Prefer(SummarisedSequences(config));
     b.Lines();
     b.Steps();
     b.Run();

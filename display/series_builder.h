@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "display/chart_math.h"
@@ -45,6 +46,10 @@ struct ChartSeries {
 
 // How many series window w (0..4) draws: one per unit box, one per sensor, or one.
 int SeriesCount(int window);
+
+// The sequences (channel, slot) whose summaries the series of `config` read, in the order the
+// charts read them: what to summarise first.
+std::vector<std::pair<int, int>> SummarisedSequences(const DisplayConfig& config);
 
 // The series of every window that `config` shows. Those that have to be computed (records
 // summed or smoothed, or out of time order) are computed side by side (RunParts).

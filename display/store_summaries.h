@@ -2,15 +2,17 @@
 // The charts' summaries of a measurement store: the tiles of every present sequence (see
 // series_summary.h), of the peak-filtered values too for the line channels 1..8, and whether
 // the timestamps ascend. Start() makes them on every core while the program goes on (nothing
-// when they exist or are being made); whoever reads them waits for them, on any number of
-// threads at once. They belong to one generation of the store: the store stops them before
-// anything in it changes, and they then read as absent until started again.
+// when they exist or are being made); whoever reads them waits only for what it reads, and
+// makes what nobody has started of it (a chart waits for the sequences it shows, not for all),
+// on any number of threads at once. They belong to one generation of the store: the store stops
+// them before anything in it changes, and they then read as absent until started again.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "data/measurement_store.h"
 #include "display/series_summary.h"
@@ -30,6 +32,9 @@ class StoreSummaries {
     void Stop();
     // True when summaries of the store's current generation exist (waits for them).
     bool Ready() const;
+    // The sequences (channel, slot) a reader is about to read, in that order: they are made
+    // before the others (nothing when the summaries are made or absent).
+    void Prefer(std::span<const std::pair<int, int>> sequences) const;
     // The tiles of the valid prefix; empty without summaries (or filtered ones of channels 9..23).
     std::span<const TileRange> Tiles(int channelNumber, int slot, bool filtered) const;
     // True when the summaries say the timestamps never go back.
@@ -37,15 +42,16 @@ class StoreSummaries {
 
   private:
     struct Job;
-    // Waits for the job and returns it; null without one.
-    const Job* Made() const;
+    // The job of the store's current generation; null without one.
+    Job* Current() const;
 
     static std::size_t Index(int channelNumber, int slot);
 
     MeasurementStore& store_;
-    // Per channel and slot; written only by the job.
-    std::array<LargeVector<TileRange>, kChannelCount * MeasurementStore::kSlotCount> plain_,
-        filtered_;
+    // The tiles of every sequence, and where each channel and slot's begin (null for an
+    // absent one, and for the filtered tiles of channels 9..23); written only by the job.
+    LargeVector<TileRange> tiles_;
+    std::array<TileRange*, kChannelCount * MeasurementStore::kSlotCount> plain_{}, filtered_{};
     std::unique_ptr<Job> job_;
 };
 

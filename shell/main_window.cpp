@@ -32,6 +32,7 @@
 #include "display/chart_area.h"
 #include "display/chart_export.h"
 #include "display/display_window.h"
+#include "display/series_builder.h"
 #include "flows/interval_read.h"
 #include "flows/probe_commands.h"
 #include "flows/probe_setup.h"
@@ -694,10 +695,12 @@ bool TFormMain::OuvrirSession(const std::filesystem::path& fichier, bool control
 
 void TFormMain::ShowDisplay() {
     if (session_->State() != SessionState::NoData && !charts_->isVisible()) chartsCurrent_ = false;
-    // The charts' summaries of the measurements are made while the user chooses what to see.
+    // The charts' summaries of the measurements are made while the user chooses what to see,
+    // those of the window's choice as it opens first.
     summaries_.Start();
     charts_->DeleteCursors();
     displayWindow_->FormShow();
+    summaries_.Prefer(SummarisedSequences(displayWindow_->Config()));
     displayWindow_->open();
 }
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/errors.h"
@@ -186,6 +189,99 @@ TEST(CampaignReport, PeriodNotWholeMinutesAndAPulseRateWhenTheHourIsNotWhole) {
 
     c.block.SetField(0, master_field::kPeriod, "abc");
     EXPECT_THROW(SummarizeCampaign(c.store, c.block, ReportRequest{}), Error);
+}
+
+// The report works in windows of the store, in pieces side by side, over runs of consecutive
+// measurements; what it gives is what one pass over the rows in file order gives (the plain
+// way, below), to the bit: 20,000 measurements, a clock set back halfway (a range then takes
+// two separate runs of the file), a day cut by windows, counts of 0, equal maxima.
+TEST(CampaignReport, SameFiguresAsOnePassOverTheRows) {
+    constexpr std::size_t kCount = 20000;
+    std::vector<std::vector<double>> bq(3, std::vector<double>(kCount));
+    unsigned x = 12345;
+    auto next = [&x] { return (x = x * 1103515245u + 12345u) >> 16; };
+    for (auto& v : bq)
+        for (double& b : v) b = static_cast<double>(next() % 900) * (next() % 11 == 0 ? 0 : 1);
+    Campaign c(bq, 15);
+    std::int64_t* t = c.store.MutableTimestamps();
+    for (std::size_t k = kCount / 2; k < kCount; ++k) t[k] -= 90 * 86400;  // the clock set back
+    for (int s = 1; s <= 3; ++s) {
+        double* temp = c.store.MutableValues(channel::kTemperature, s);
+        double* press = c.store.MutableValues(channel::kPressure, s);
+        for (std::size_t k = 0; k < kCount; ++k) {
+            temp[k] = static_cast<double>(next() % 4000) / 100.0 - 10.0;
+            press[k] = 950.0 + static_cast<double>(next() % 1000) / 10.0;
+        }
+    }
+    ReportRequest whole, range;
+    range.fromDay = DateTime{2026, 3, 20, 0, 0, 0};
+    range.toDay = DateTime{2026, 4, 30, 0, 0, 0};
+    for (const ReportRequest& q : {whole, range}) {
+        const CampaignSummary r = SummarizeCampaign(c.store, c.block, q);
+        // The plain way.
+        const auto stamps = c.store.Timestamps();
+        const std::int64_t from = q.fromDay ? ToSeconds(*q.fromDay) : INT64_MIN;
+        const std::int64_t to = q.toDay ? ToSeconds(*q.toDay) + 86400 : INT64_MAX;
+        std::vector<std::size_t> rows;
+        for (std::size_t k = 0; k < kCount; ++k)
+            if (stamps[k] >= from && stamps[k] < to) rows.push_back(k);
+        ASSERT_EQ(r.measurements, rows.size());
+        const double m = static_cast<double>(rows.size());
+        for (int s = 1; s <= 3; ++s) {
+            SCOPED_TRACE("sensor " + std::to_string(s));
+            const SensorSummary& got = r.sensors[static_cast<std::size_t>(s - 1)];
+            const auto value = [&](int channel, std::size_t k) {
+                return c.store.Value(channel, s, k);
+            };
+            double tMin = value(channel::kTemperature, rows[0]), tMax = tMin;
+            double pMin = value(channel::kPressure, rows[0]), pMax = pMin;
+            double sum = 0, pulses = 0, max = value(channel::kRadonBq, rows[0]);
+            std::int64_t maxAt = stamps[rows[0]];
+            std::size_t above = 0, zeros = 0;
+            for (std::size_t k : rows) {
+                tMin = std::min(tMin, value(channel::kTemperature, k));
+                tMax = std::max(tMax, value(channel::kTemperature, k));
+                pMin = std::min(pMin, value(channel::kPressure, k));
+                pMax = std::max(pMax, value(channel::kPressure, k));
+                const double v = value(channel::kRadonBq, k),
+                             rate = value(channel::kRadonPulses, k);
+                sum += v;
+                if (v > max) {
+                    max = v;
+                    maxAt = stamps[k];
+                }
+                if (v > q.reference) ++above;
+                pulses += rate * 15 / 60.0;
+                if (v == 0 && rate == 0) ++zeros;
+            }
+            EXPECT_EQ(got.temperatureMin, tMin);
+            EXPECT_EQ(got.temperatureMax, tMax);
+            EXPECT_EQ(got.pressureMin, pMin);
+            EXPECT_EQ(got.pressureMax, pMax);
+            EXPECT_EQ(got.mean, sum / m);
+            EXPECT_EQ(got.pulses, pulses);
+            EXPECT_EQ(got.max, max);
+            EXPECT_EQ(got.maxAt, maxAt);
+            EXPECT_EQ(got.aboveReference, static_cast<double>(above) / m);
+            EXPECT_EQ(got.zeroCounts, zeros);
+            // The daily means: a day for each run of rows on one day, in file order.
+            std::size_t d = 0;
+            for (std::size_t j = 0; j < rows.size();) {
+                const std::int64_t day = stamps[rows[j]] - stamps[rows[j]] % 86400;
+                double daySum = 0;
+                std::size_t n = 0;
+                for (; j < rows.size() && stamps[rows[j]] - stamps[rows[j]] % 86400 == day;
+                     ++j, ++n)
+                    daySum += value(channel::kRadonBq, rows[j]);
+                ASSERT_LT(d, r.days.size());
+                EXPECT_EQ(r.days[d].day, day);
+                EXPECT_EQ(r.days[d].means[static_cast<std::size_t>(s - 1)],
+                          daySum / static_cast<double>(n));
+                ++d;
+            }
+            EXPECT_EQ(d, r.days.size());
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,7 +15,6 @@
 #include "data/load_data_file.h"
 #include "data/measurement_store.h"
 #include "data/unit_line.h"
-#include "tests/support/store_checks.h"
 #include "tests/support/temp_dir.h"
 
 namespace kvo {
@@ -41,12 +41,12 @@ std::string Number(std::mt19937& rng, double low, double high, int decimals) {
     return buf;
 }
 
-// A byte as the probe writes it, now and then an integer no probe writes.
-std::int64_t Byte(std::mt19937& rng) {
+// A byte as the probe writes it, now and then (`odd`) an integer no probe writes.
+std::int64_t Byte(std::mt19937& rng, bool odd) {
     std::uniform_int_distribution<int> pick(0, 199);
     const int p = pick(rng);
-    if (p == 0) return 256 + pick(rng) * 37;  // past a byte
-    if (p == 1) return 70000;
+    if (odd && p == 0) return 256 + pick(rng) * 37;  // past a byte
+    if (odd && p == 1) return 70000;
     return std::uniform_int_distribution<int>(0, 255)(rng);
 }
 
@@ -86,6 +86,9 @@ RandomFile MakeFile(unsigned seed) {
     t += "\r\nMEASUREMENTS\r\n";
     std::uniform_int_distribution<int> pick(0, 99);
     const int count = std::uniform_int_distribution<int>(0, 300)(rng);
+    // Half the files hold only what a probe writes: the store then reads them by its plain
+    // loops, the others through the lines kept whole.
+    const bool odd = seed % 2 == 1;
     for (int k = 0; k < count; ++k) {
         std::vector<Line> lines(static_cast<std::size_t>(f.sensors + 1));
         for (int u = 0; u <= f.sensors; ++u) {
@@ -95,7 +98,11 @@ RandomFile MakeFile(unsigned seed) {
                      : p < 8 && u > 0 ? Line::Kind::Empty
                                       : Line::Kind::Values;
             if (l.kind != Line::Kind::Values) continue;
-            for (std::int64_t& x : l.v) x = Byte(rng);
+            for (std::int64_t& x : l.v) x = Byte(rng, odd);
+            if (u > 0 && pick(rng) < 50) {  // a temperature that stays, as a probe's does
+                l.v[5] = 120;
+                l.v[6] = 7;
+            }
             if (u == 0) {  // a date and time, impossible now and then
                 l.v[2] = std::uniform_int_distribution<int>(1, pick(rng) < 3 ? 40 : 28)(rng);
                 l.v[3] = std::uniform_int_distribution<int>(1, 12)(rng);
@@ -196,16 +203,66 @@ TEST(StoreValues, EveryChannelIsTheFormulaOfTheRawIntegersOrZero) {
         ASSERT_EQ(store.SensorCount(), f.sensors);
         for (std::size_t k = 0; k < store.Count(); ++k)
             ASSERT_EQ(store.Timestamp(k), e.timestamps[k]) << k;
+        // Every way of reading: one value, a part (from an odd place), the whole sequence.
         int differences = 0;
+        std::vector<double> part(store.Count());
         for (int c = 1; c <= kChannelCount; ++c) {
             for (int s = 1; s <= 15; ++s) {
                 const auto& want = e.values[static_cast<std::size_t>((c - 1) * 15 + (s - 1))];
+                const std::size_t from = store.Count() / 3;
+                store.CopyValues(c, s, from, std::span<double>(part).first(store.Count() - from));
+                const auto whole = store.Values(c, s);
+                EXPECT_EQ(whole.size(), want.empty() ? 0u : store.Count());
                 for (std::size_t k = 0; k < store.Count(); ++k) {
-                    const double got = test::ValueAt(store, c, s, k);
                     const double expected = want.empty() ? 0.0 : want[k];
-                    if (!SameBits(got, expected) && ++differences <= 5) {
-                        ADD_FAILURE() << "channel " << c << ", slot " << s << ", measurement " << k
-                                      << ": " << got << " instead of " << expected;
+                    const double got[] = {store.Value(c, s, k),
+                                          k >= from ? part[k - from] : expected,
+                                          whole.empty() ? 0.0 : whole[k]};
+                    for (const double g : got) {
+                        if (!SameBits(g, expected) && ++differences <= 5) {
+                            ADD_FAILURE() << "channel " << c << ", slot " << s << ", measurement "
+                                          << k << ": " << g << " instead of " << expected;
+                        }
+                    }
+                }
+            }
+        }
+        // The extremes of stretches, and both radon channels read together.
+        const std::size_t n = store.Count();
+        const std::pair<std::size_t, std::size_t> stretches[] = {
+            {0, n}, {n / 3, n - n / 3}, {n / 2, std::min<std::size_t>(7, n - n / 2)}};
+        std::vector<double> pulses(n), bq(n);
+        for (int s = 1; s <= 15; ++s) {
+            for (int c = 1; c <= kChannelCount; ++c) {
+                const auto& want = e.values[static_cast<std::size_t>((c - 1) * 15 + (s - 1))];
+                for (const auto& [begin, length] : stretches) {
+                    if (length == 0) continue;
+                    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+                    for (std::size_t k = begin; k < begin + length; ++k) {
+                        const double v = want.empty() ? 0.0 : want[k];
+                        lo = std::min(lo, v);
+                        hi = std::max(hi, v);
+                    }
+                    const MeasurementStore::Extremes x = store.ExtremesOf(c, s, begin, length);
+                    if ((!SameBits(x.lo, lo) || !SameBits(x.hi, hi)) && ++differences <= 5) {
+                        ADD_FAILURE() << "channel " << c << ", slot " << s << ", measurements "
+                                      << begin << " +" << length << ": " << x.lo << ".." << x.hi
+                                      << " instead of " << lo << ".." << hi;
+                    }
+                }
+            }
+            const std::size_t from = n / 4;
+            store.CopyRadon(s, from, std::span<double>(pulses).first(n - from),
+                            std::span<double>(bq).first(n - from));
+            for (const int c : {channel::kRadonPulses, channel::kRadonBq}) {
+                const auto& want = e.values[static_cast<std::size_t>((c - 1) * 15 + (s - 1))];
+                const auto& got = c == channel::kRadonPulses ? pulses : bq;
+                for (std::size_t k = from; k < n; ++k) {
+                    const double expected = want.empty() ? 0.0 : want[k];
+                    if (!SameBits(got[k - from], expected) && ++differences <= 5) {
+                        ADD_FAILURE() << "radon read together, channel " << c << ", slot " << s
+                                      << ", measurement " << k << ": " << got[k - from]
+                                      << " instead of " << expected;
                     }
                 }
             }

@@ -483,6 +483,87 @@ TEST(SeriesValues, ValuesThatAreNotNumbersAreLeftOutWhereverTheyStand) {
     }
 }
 
+// A chart reads a loaded file's sequence from the store where it draws (a point, its
+// neighbours, a stretch at a time) instead of from a copy of the whole sequence: the same
+// points and the same extremes as the copy gives, filtered or not, from any first record.
+TEST(SeriesValues, ReadFromTheStoreAsFromACopyOfTheSequence) {
+    const ParameterBlock block = test::SampleBlock(2);
+    std::vector<std::vector<std::string>> blocks;
+    std::mt19937 rng(11);
+    for (int k = 0; k < 5000; ++k) {
+        const int second = k % 60, minute = k / 60 % 60, hour = k / 3600;
+        std::vector<std::string> lines = {test::MasterLine(1, 1, 26, hour, minute, second,
+                                                           100 + static_cast<int>(rng() % 50),
+                                                           static_cast<int>(rng() % 4096))};
+        for (int u = 1; u <= 2; ++u) {
+            // Now and then a peak, a missing line, a field that does not fit its column.
+            const int count = k % 89 == 0 ? 9000 : static_cast<int>(rng() % 400);
+            const int pluvio = k % 97 == 0 ? 70000 : static_cast<int>(rng() % 9);
+            lines.push_back(
+                k % 131 == u
+                    ? ""
+                    : test::SensorLine(u, count, pluvio, 30000 + static_cast<int>(rng() % 2000),
+                                       static_cast<int>(rng() % 65536), 120,
+                                       static_cast<int>(rng() % 100), k % 7 == 0 ? 2 : 0));
+        }
+        blocks.push_back(std::move(lines));
+    }
+    test::TempDir dir;
+    test::WriteFile(dir / "a.kvo", test::DataFileText(block, blocks));
+    MeasurementStore store;
+    ParameterBlock loaded;
+    ASSERT_EQ(LoadDataFile(dir / "a.kvo", true, store, loaded).result, LoadResult::Loaded);
+    const std::size_t n = store.Count();
+    ASSERT_EQ(n, 5000u);
+    for (const auto& [c, slot] :
+         std::vector<std::pair<int, int>>{{channel::kRadonBq, 1},
+                                          {channel::kPressure, 2},
+                                          {channel::kTemperature, 1},
+                                          {channel::kBattery, 1},
+                                          {channel::kShocks, 2},
+                                          {channel::kFirstStatusBit + 3, 1}}) {
+        std::vector<double> x(n);
+        store.CopyValues(c, slot, 0, x);
+        std::vector<TileRange> plain(TileCount(n)), filtered(TileCount(n));
+        SummariseLineTiles(x.data(), n, 0, plain.size(), plain.data(), filtered.data());
+        for (const bool peak : {false, true}) {
+            for (const std::size_t first : {0u, 1u, 45u}) {
+                const std::string at = "channel " + std::to_string(c) + " slot " +
+                                       std::to_string(slot) + " peak " + std::to_string(peak) +
+                                       " first " + std::to_string(first);
+                const auto tiles = std::span<const TileRange>(peak ? filtered : plain);
+                const SeriesValues copy(x, first, n - first, peak, tiles);
+                const SeriesValues read(store, c, slot, first, n - first, peak, tiles);
+                const SeriesValues readAll(store, c, slot, first, n - first, peak);
+                ASSERT_EQ(read.Size(), copy.Size());
+                for (std::size_t i = 0; i < copy.Size(); ++i)
+                    ASSERT_EQ(read.At(i), copy.At(i)) << at << " point " << i;
+                for (const auto& [from, to] :
+                     std::vector<std::pair<std::size_t, std::size_t>>{{0, n - first},
+                                                                      {0, 1},
+                                                                      {1, 40},
+                                                                      {30, 3000},
+                                                                      {n - first - 3, n - first},
+                                                                      {2047, 2050},
+                                                                      {100, 4500}}) {
+                    for (const bool nearby : {false, true}) {
+                        double l0 = 0, h0 = 0, l1 = 0, h1 = 0, l2 = 0, h2 = 0;
+                        copy.MinMax(from, to, l0, h0, nearby);
+                        read.MinMax(from, to, l1, h1, nearby);
+                        readAll.MinMax(from, to, l2, h2, nearby);
+                        EXPECT_EQ(l1, l0) << at << " [" << from << ", " << to << ")";
+                        EXPECT_EQ(h1, h0) << at << " [" << from << ", " << to << ")";
+                        if (!nearby) {  // without tiles a stretch is never widened
+                            EXPECT_EQ(l2, l0) << at << " [" << from << ", " << to << ")";
+                            EXPECT_EQ(h2, h0) << at << " [" << from << ", " << to << ")";
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A chart reads the extremes of a stretch from the tiles and its ends from the records: the
 // same answer as reading every record, for any stretch, filtered or not.
 TEST(SeriesSummary, MinMaxWithTilesIsMinMaxOfTheRecords) {

@@ -18,8 +18,7 @@ void FillWithZeros(MeasurementStore& store, int sensors, std::size_t records) {
 }
 
 double ValueAt(const MeasurementStore& store, int channelNumber, int slot, std::size_t k) {
-    const auto values = store.Values(channelNumber, slot);
-    return values.empty() ? 0.0 : values[k];
+    return store.Value(channelNumber, slot, k);
 }
 
 }  // namespace kvo::test
