@@ -155,8 +155,14 @@ RadonFigures AddRadon(const MeasurementStore& store, int sensor, const Rows& row
 
 // The temperature and pressure ranges of a sensor over some rows.
 struct Ranges {
-    double temperatureMin, temperatureMax, pressureMin, pressureMax;
+    MeasurementStore::Extremes temperature, pressure;
 };
+
+// `a` widened by `b`: what std::min and std::max over a's values and then b's give.
+void Widen(MeasurementStore::Extremes& a, const MeasurementStore::Extremes& b) {
+    a.lo = std::min(a.lo, b.lo);
+    a.hi = std::max(a.hi, b.hi);
+}
 
 }  // namespace
 
@@ -280,17 +286,14 @@ CampaignSummary SummarizeCampaign(const MeasurementStore& store, const Parameter
             if (!store.Holds(channel::kTemperature, s)) return;
             const double t0 = store.Value(channel::kTemperature, s, rows.Front());
             const double p0 = store.Value(channel::kPressure, s, rows.Front());
-            double tMin = t0, tMax = t0, pMin = p0, pMax = p0;
+            Ranges g{{t0, t0}, {p0, p0}};
             rows.ForRuns(rows.size * piece / pieces, rows.size * (piece + 1) / pieces,
                          [&](std::size_t first, std::size_t n, std::size_t) {
-                             const auto t = store.ExtremesOf(channel::kTemperature, s, first, n);
-                             const auto q = store.ExtremesOf(channel::kPressure, s, first, n);
-                             tMin = std::min(tMin, t.lo);
-                             tMax = std::max(tMax, t.hi);
-                             pMin = std::min(pMin, q.lo);
-                             pMax = std::max(pMax, q.hi);
+                             Widen(g.temperature,
+                                   store.ExtremesOf(channel::kTemperature, s, first, n));
+                             Widen(g.pressure, store.ExtremesOf(channel::kPressure, s, first, n));
                          });
-            ranges[part - counters.size()] = {tMin, tMax, pMin, pMax};
+            ranges[part - counters.size()] = g;
             return;
         }
         const std::size_t i = counters[part];
@@ -309,10 +312,8 @@ CampaignSummary SummarizeCampaign(const MeasurementStore& store, const Parameter
         x.maxAt = f.maxAt;
         x.pulses = f.pulses;
         x.zeroCounts = f.zeroCounts;
-        const double sum = f.sum;
-        const std::size_t above = f.above;
-        x.mean = sum / m;
-        x.aboveReference = static_cast<double>(above) / m;
+        x.mean = f.sum / m;
+        x.aboveReference = static_cast<double>(f.above) / m;
         x.uncertaintyK2 = 2.0 * c * std::sqrt(std::max(0.0, x.pulses)) * 60.0 / (m * p);
         if (!coefficient) {
             x.verdict = Verdict::NoVerdict;
@@ -327,18 +328,16 @@ CampaignSummary SummarizeCampaign(const MeasurementStore& store, const Parameter
     });
     for (std::size_t i = 0; i < sensors; ++i) {
         if (!store.Holds(channel::kTemperature, static_cast<int>(i) + 1)) continue;
-        SensorSummary& x = r.sensors[i];
-        x.temperatureMin = ranges[i * pieces].temperatureMin;
-        x.temperatureMax = ranges[i * pieces].temperatureMax;
-        x.pressureMin = ranges[i * pieces].pressureMin;
-        x.pressureMax = ranges[i * pieces].pressureMax;
+        Ranges all = ranges[i * pieces];
         for (std::size_t piece = 1; piece < pieces; ++piece) {
-            const Ranges& g = ranges[i * pieces + piece];
-            x.temperatureMin = std::min(x.temperatureMin, g.temperatureMin);
-            x.temperatureMax = std::max(x.temperatureMax, g.temperatureMax);
-            x.pressureMin = std::min(x.pressureMin, g.pressureMin);
-            x.pressureMax = std::max(x.pressureMax, g.pressureMax);
+            Widen(all.temperature, ranges[i * pieces + piece].temperature);
+            Widen(all.pressure, ranges[i * pieces + piece].pressure);
         }
+        SensorSummary& x = r.sensors[i];
+        x.temperatureMin = all.temperature.lo;
+        x.temperatureMax = all.temperature.hi;
+        x.pressureMin = all.pressure.lo;
+        x.pressureMax = all.pressure.hi;
     }
 
     // Daily means of the sensors with a counter, for the report's chart.

@@ -113,6 +113,7 @@ void MeasurementStore::ReleaseMemory() {
     master_ = MasterColumns();
     sensorRaw_.fill(SensorColumns());
     std::vector<OddLine>().swap(odd_);
+    std::vector<Radon>().swap(radonTable_);
 }
 
 void MeasurementStore::Configure(int sensors) {

@@ -201,25 +201,23 @@ void StoreSummaries::Start() {
         std::size_t rows = 0;  // sequences of tiles
         for (int c = 1; c <= kChannelCount; ++c) {
             for (int s = 1; s <= MeasurementStore::kSlotCount; ++s) {
-                if (store_.Holds(c, s) && job->count > 0) rows += IsLineChannel(c) ? 2 : 1;
+                if (!store_.Holds(c, s) || job->count == 0) continue;
+                job->targetOf[Index(c, s)] = static_cast<int>(job->targets.size());
+                job->targets.push_back({c, s});
+                rows += IsLineChannel(c) ? 2 : 1;
             }
         }
         SizeForFill(tiles_, rows * tiles);
         TileRange* next = tiles_.data();
         plain_.fill(nullptr);
         filtered_.fill(nullptr);
-        for (int c = 1; c <= kChannelCount; ++c) {
-            for (int s = 1; s <= MeasurementStore::kSlotCount; ++s) {
-                const std::size_t i = Index(c, s);
-                if (!store_.Holds(c, s) || job->count == 0) continue;
-                plain_[i] = next;
+        for (Target& t : job->targets) {
+            const std::size_t i = Index(t.channel, t.slot);
+            t.plain = plain_[i] = next;
+            next += tiles;
+            if (IsLineChannel(t.channel)) {
+                t.filtered = filtered_[i] = next;
                 next += tiles;
-                if (IsLineChannel(c)) {
-                    filtered_[i] = next;
-                    next += tiles;
-                }
-                job->targetOf[i] = static_cast<int>(job->targets.size());
-                job->targets.push_back({c, s, plain_[i], filtered_[i]});
             }
         }
         job->pieces = (tiles + kTilesPerPart - 1) / kTilesPerPart;
