@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "common/errors.h"
 #include "common/file_system.h"
@@ -154,6 +157,26 @@ static std::string CommandHelp(std::string_view help, const std::string& command
         if (inside) out.append(line).append("\n");
     }
     return out;
+}
+
+int RunHelperProgram(const char* tool, const char* helper, char** argv) {
+    const std::filesystem::path own = OwnExecutable();
+    if (own.empty()) {
+        std::fprintf(stderr, "%s: cannot find its own program file to start %s\n", tool, helper);
+        return kExitFailure;
+    }
+    const std::filesystem::path relative(helper);
+    std::filesystem::path program = own.parent_path() / relative.filename();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(program, ec))
+        program = (own.parent_path() / relative).lexically_normal();
+    const int status = RunInPlace(program, argv);
+    if (status == -1) {
+        std::fprintf(stderr, "%s: cannot start %s: %s\n", tool, program.string().c_str(),
+                     std::strerror(errno));
+        return kExitFailure;
+    }
+    return status;
 }
 
 int RunCommand(const char* tool, const char* help, std::span<const Command> commands, int argc,

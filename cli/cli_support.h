@@ -106,5 +106,10 @@ struct Command {
 };
 int RunCommand(const char* tool, const char* help, std::span<const Command> commands, int argc,
                char** argv);
+// Runs the program `helper` in place of this one, with the same arguments: the file of that
+// name beside this program's executable (a build folder), else `helper` taken relative to
+// that folder (an installed one). Returns only when it cannot start it (exit 1, said on stderr)
+// or, where the system cannot replace a process, with its exit status.
+int RunHelperProgram(const char* tool, const char* helper, char** argv);
 
 }  // namespace kvo::cli

@@ -1,7 +1,14 @@
 // kvo-cli: the headless tool for data files, dumps, probes and maintenance access.
+//
+// Built twice. kvo-cli itself (KVO_CLI_PLAIN) holds the data-file commands and links no Qt: a
+// headless machine starts it in a few milliseconds, and a large file has the memory to itself.
+// The commands that need Qt (probes, maintenance, charts, the report) are in kvo-cli-qt, the
+// whole tool, which kvo-cli runs in its place with the same arguments.
 
+#ifndef KVO_CLI_PLAIN
 #include <QApplication>
 #include <QCoreApplication>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -99,27 +106,45 @@ const kvo::cli::Command kCommands[] = {
     {"info", kvo::cli::RunInfo},
     {"export", kvo::cli::RunExport},
     {"merge", kvo::cli::RunMerge},
+    {"series", kvo::cli::RunSeries},
+#ifndef KVO_CLI_PLAIN
     {"read", kvo::cli::RunRead},
     {"probe", kvo::cli::RunProbe},
     {"read-interval", kvo::cli::RunReadInterval},
-    {"series", kvo::cli::RunSeries},
     {"plot", kvo::cli::RunPlot},
     {"admin", kvo::cli::RunAdmin},
     {"report", kvo::cli::RunReport},
+#endif
 };
+
+// The commands of kvo-cli-qt.
+const char* const kQtCommands[] = {"read", "probe", "read-interval", "plot", "admin", "report"};
+
+bool IsQtCommand(const char* name) {
+    for (const char* c : kQtCommands) {
+        if (std::strcmp(name, c) == 0) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace kvo::cli;
+#ifdef KVO_CLI_PLAIN
+    if (argc > 1 && IsQtCommand(argv[1])) return RunHelperProgram("kvo-cli", KVO_CLI_HELPER, argv);
+    return RunCommand("kvo-cli", kHelp, kCommands, argc, argv);
+#else
+    if (argc < 2 || !IsQtCommand(argv[1]))
+        return RunCommand("kvo-cli", kHelp, kCommands, argc, argv);
     // The serial port code needs an application object; it stays without an event loop. The
     // charts need widgets, drawn without a screen.
-    const bool plot =
-        argc > 1 && (std::strcmp(argv[1], "plot") == 0 || std::strcmp(argv[1], "report") == 0);
+    const bool plot = std::strcmp(argv[1], "plot") == 0 || std::strcmp(argv[1], "report") == 0;
     if (plot && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> app =
         plot ? std::make_unique<QApplication>(argc, argv)
              : std::make_unique<QCoreApplication>(argc, argv);
     return RunCommand("kvo-cli", kHelp, kCommands, argc, argv);
+#endif
 }

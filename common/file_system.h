@@ -69,6 +69,14 @@ void RemoveFileNow(const char* path) noexcept;
 std::uint32_t CurrentProcessId();
 bool ProcessRuns(std::uint32_t pid);
 
+// The path of this program's executable file; empty when the system cannot tell it.
+std::filesystem::path OwnExecutable();
+// Runs `program` with the arguments `argv` (argv[0] included, ending with a null pointer) in
+// place of this program. On POSIX this process becomes it: the call returns only when it cannot
+// start (-1, errno set). On Windows it runs it, waits for it and returns its exit status (-1
+// when it cannot start).
+int RunInPlace(const std::filesystem::path& program, char** argv);
+
 // Renames `from` to `to` unless `to` exists (atomically where the system offers it); false
 // with errno set otherwise (EEXIST when `to` exists).
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);

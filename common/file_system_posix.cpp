@@ -161,6 +161,18 @@ std::uint32_t CurrentProcessId() {
     return static_cast<std::uint32_t>(::getpid());
 }
 
+std::filesystem::path OwnExecutable() {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : p;
+}
+
+int RunInPlace(const std::filesystem::path& program, char** argv) {
+    std::fflush(nullptr);
+    ::execv(program.c_str(), argv);
+    return -1;
+}
+
 bool LocalTimeOf(std::time_t t, std::tm& out) {
     return ::localtime_r(&t, &out) != nullptr;
 }

@@ -148,6 +148,70 @@ FolderLock::~FolderLock() {
 MappedRange::MappedRange(std::FILE*, std::uint64_t, std::uint64_t) {}
 MappedRange::~MappedRange() = default;
 
+std::filesystem::path OwnExecutable() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return {};
+        if (n < buffer.size()) return std::filesystem::path(buffer.substr(0, n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+namespace {
+
+// One argument as the C runtime of the started program splits its command line back: quoted
+// when it holds a blank or a quote, with backslashes doubled before a quote.
+void AppendArgument(std::wstring& line, const std::wstring& arg) {
+    if (!line.empty()) line += L' ';
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += arg;
+        return;
+    }
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(2 * backslashes, L'\\');
+    line += L'"';
+}
+
+}  // namespace
+
+int RunInPlace(const std::filesystem::path& program, char** argv) {
+    std::fflush(nullptr);
+    std::wstring line;
+    for (char** a = argv; *a != nullptr; ++a) {
+        // The arguments as the system gave them to this program (its code page).
+        const int n = MultiByteToWideChar(CP_ACP, 0, *a, -1, nullptr, 0);
+        std::wstring wide(n > 0 ? static_cast<std::size_t>(n - 1) : 0, L'\0');
+        if (n > 1) MultiByteToWideChar(CP_ACP, 0, *a, -1, wide.data(), n);
+        AppendArgument(line, wide);
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        errno = ENOENT;
+        return -1;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
 std::uint32_t CurrentProcessId() {
     return static_cast<std::uint32_t>(GetCurrentProcessId());
 }

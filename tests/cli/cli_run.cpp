@@ -29,6 +29,11 @@ CliRun RunCli(const std::string& args, const TempDir& dir) {
     return Run(KVO_CLI_PATH, args, dir);
 }
 
+CliRun RunProgram(const std::filesystem::path& program, const std::string& args,
+                  const TempDir& dir) {
+    return Run(Q(program).c_str(), args, dir);
+}
+
 CliRun RunTern3Cli(const std::string& args, const TempDir& dir) {
     return Run(TERN3_CLI_PATH, args, dir);
 }

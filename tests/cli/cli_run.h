@@ -17,6 +17,9 @@ struct CliRun {
 
 // kvo-cli with `args` (already quoted), its standard error kept in `dir`.
 CliRun RunCli(const std::string& args, const TempDir& dir);
+// Any program, the same way.
+CliRun RunProgram(const std::filesystem::path& program, const std::string& args,
+                  const TempDir& dir);
 // tern3-cli, the same way.
 CliRun RunTern3Cli(const std::string& args, const TempDir& dir);
 // A path quoted for the shell.

@@ -142,7 +142,7 @@ TEST(KvoCliSerial, BadParameterFilesAndALostClock) {
         bad.SetField(c.unit, c.field, c.value);
         std::filesystem::remove(dir / "bad.par");
         bad.SaveParameterFile(dir / "bad.par");
-        for (const std::string command :
+        for (const std::string& command :
              {"probe init" + link + " --clock keep --yes ", "probe params write" + link + " "}) {
             r = RunCli(command + Q(dir / "bad.par"), dir);
             EXPECT_EQ(r.exitCode, 1) << c.value;

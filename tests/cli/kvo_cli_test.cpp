@@ -19,6 +19,7 @@ using test::CliRun;
 using test::Q;
 using test::ReadFile;
 using test::RunCli;
+using test::RunProgram;
 using test::TempDir;
 using test::TwoSensorBlock;
 using test::WriteFile;
@@ -96,6 +97,30 @@ TEST(KvoCli, HelpListsTheCommands) {
     const CliRun r = RunCli("--help", dir);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("dump2kvo"), std::string::npos);
+}
+
+// kvo-cli runs its commands that need Qt in kvo-cli-qt, found beside it; alone, it says so and
+// still does the rest.
+TEST(KvoCli, TheQtCommandsRunInItsQtHalf) {
+    TempDir dir;
+    CliRun r = RunCli("report --help", dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("for report:"), std::string::npos) << r.out;
+    r = RunCli("admin decode", dir);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("kvo-cli admin"), std::string::npos) << r.err;
+
+    std::filesystem::create_directory(dir / "alone");
+    const std::filesystem::path alone = dir / "alone" / "kvo-cli";
+    std::filesystem::copy_file(KVO_CLI_PATH, alone);
+    r = RunProgram(alone, "plot --out x.png a.kvo", dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot start"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("kvo-cli-qt"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    r = RunProgram(alone, "info " + Q(dir / "none.kvo"), dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("none.kvo"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ done
 for p in kvo-cli tern3-cli probesim; do
   expected+=("usr/share/bash-completion/completions/$p")
 done
+expected+=(usr/libexec/kvo/kvo-cli-qt)
 for app in kvo tern3; do
   expected+=("usr/share/applications/$app.desktop" "usr/share/icons/hicolor/scalable/apps/$app.svg")
   for s in "${icon_sizes[@]}"; do
@@ -84,6 +85,13 @@ for p in "${programs[@]}"; do
   [ -x "$bin" ] || { fail "/usr/bin/$p is not executable"; continue; }
   if readelf -S "$bin" | grep -q '\.symtab'; then fail "/usr/bin/$p is not stripped"; fi
 done
+helper=$root/usr/libexec/kvo/kvo-cli-qt
+[ -x "$helper" ] || fail "/usr/libexec/kvo/kvo-cli-qt is not executable"
+if readelf -S "$helper" | grep -q '\.symtab'; then fail "kvo-cli-qt is not stripped"; fi
+# kvo-cli finds its Qt half where the package puts it.
+"$root/usr/bin/kvo-cli" report --help >"$tmp/help" 2>&1 || fail "kvo-cli report --help exits $?"
+grep -q "^Usage: kvo-cli COMMAND \[OPTIONS\]; for report" "$tmp/help" ||
+  fail "kvo-cli does not start kvo-cli-qt: $(head -c 300 "$tmp/help")"
 for p in kvo-cli tern3-cli probesim; do
   "$root/usr/bin/$p" --help >"$tmp/help" 2>&1 || fail "$p --help exits $?"
   grep -q "^Usage: $p" "$tmp/help" || fail "$p --help does not start with its usage"
