@@ -194,8 +194,8 @@ double MeasurementStore::Value(int channelNumber, int slot, std::size_t k) const
     // One value read where a chart draws or a cursor stands: the common case straight from the
     // columns, as Compute gives it; an odd line or a coefficient that can fail through Compute.
     const bool sensor = IsSensorChannel(channelNumber);
-    const std::uint8_t mark =
-        sensor ? sensorRaw_[static_cast<std::size_t>(slot)].mark[k] : master_.mark[k];
+    const std::uint32_t mark =
+        sensor ? MarkOf(sensorRaw_[static_cast<std::size_t>(slot)].countMark[k]) : master_.mark[k];
     if ((mark & kOdd) || !formulasReady_) {
         double v = 0.0;
         Compute(channelNumber, slot, k, 1, &v);
@@ -218,7 +218,7 @@ double MeasurementStore::Value(int channelNumber, int slot, std::size_t k) const
     switch (channelNumber) {
         case channel::kRadonPulses:
         case channel::kRadonBq: {
-            const Radon r = ReadyRadon(slot, s.count[k]);
+            const Radon r = ReadyRadon(slot, CountOf(s.countMark[k]));
             return channelNumber == channel::kRadonPulses ? r.pulses : r.bq;
         }
         case channel::kPluviometer:
@@ -275,12 +275,8 @@ void MeasurementStore::PrefetchValue(int channelNumber, int slot, std::size_t k)
         return;
     }
     const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
-    Prefetch(s.mark + k);
+    Prefetch(s.countMark + k);
     switch (channelNumber) {
-        case channel::kRadonPulses:
-        case channel::kRadonBq:
-            Prefetch(s.count + k);
-            break;
         case channel::kPluviometer:
             Prefetch(s.pluvio + k);
             break;
@@ -345,10 +341,10 @@ void MeasurementStore::CopyRadon(int slot, std::size_t begin, std::span<double> 
         !written_[Index(channel::kRadonPulses, slot)] && !OddIn(begin, n)) {
         // Compute's plain loop for both channels at once.
         const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
-        const std::uint8_t* mark = s.mark + begin;
-        const std::uint32_t* count = s.count + begin;
+        const std::uint32_t* countMark = s.countMark + begin;
         for (std::size_t i = 0; i < n; ++i) {
-            const Radon r = (mark[i] & kStored) ? ReadyRadon(slot, count[i]) : Radon{0.0, 0.0};
+            const std::uint32_t w = countMark[i];
+            const Radon r = (MarkOf(w) & kStored) ? ReadyRadon(slot, CountOf(w)) : Radon{0.0, 0.0};
             pulses[i] = r.pulses;
             bq[i] = r.bq;
         }
@@ -398,8 +394,7 @@ void MeasurementStore::PrepareRaw(int sensors, std::size_t blocks, const Paramet
     SizeForFill(timestamps_, blocks);
     // The columns one after another, each starting on a cache line of its own.
     const std::size_t bytes8 = (blocks + 63) / 64 * 64, bytes16 = 2 * bytes8, bytes32 = 4 * bytes8;
-    const std::size_t bytes =
-        3 * bytes8 + 2 * bytes16 + units * (bytes32 + 4 * bytes16 + 2 * bytes8);
+    const std::size_t bytes = 3 * bytes8 + 2 * bytes16 + units * (bytes32 + 4 * bytes16 + bytes8);
     if (bytes > arenaBytes_ || arenaBytes_ > 2 * bytes + (std::size_t{1} << 20)) {
         arena_.reset();
         arenaBytes_ = 0;
@@ -419,13 +414,12 @@ void MeasurementStore::PrepareRaw(int sensors, std::size_t blocks, const Paramet
     sensorRaw_.fill(SensorColumns());
     for (int s = 1; s <= sensors_; ++s) {
         SensorColumns& c = Sensor(s);
-        take(c.count, bytes32);
+        take(c.countMark, bytes32);
         take(c.pluvio, bytes16);
         take(c.temperature, bytes16);
         take(c.pressure, bytes16);
         take(c.humidity, bytes16);
         take(c.supply, bytes8);
-        take(c.mark, bytes8);
     }
     count_ = 0;
 }
@@ -466,13 +460,12 @@ void MeasurementStore::KeepBlocks(const std::uint8_t* valid, std::size_t blocks)
         compact(master_.ftp);
         for (int s = 1; s <= sensors_; ++s) {
             SensorColumns& c = Sensor(s);
-            compact(c.count);
+            compact(c.countMark);
             compact(c.pluvio);
             compact(c.temperature);
             compact(c.pressure);
             compact(c.humidity);
             compact(c.supply);
-            compact(c.mark);
         }
         // The odd lines of kept blocks, renumbered by measurement.
         std::vector<OddLine> kept;
@@ -548,7 +541,7 @@ void MeasurementStore::Compute(int c, int slot, std::size_t begin, std::size_t n
         return;
     }
     const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
-    const std::uint8_t* mark = s.mark + begin;
+    auto mark = [&](std::size_t i) { return MarkOf(s.countMark[begin + i]); };
     if (formulasReady_ && !OddIn(begin, n)) {
         ComputeReady(c, slot, begin, n, out);
         return;
@@ -558,17 +551,21 @@ void MeasurementStore::Compute(int c, int slot, std::size_t begin, std::size_t n
     // A stored line's fields; 0 for every channel of one that is not.
     auto fields = [&](std::size_t i) -> SensorFields {
         const std::size_t k = begin + i;
-        if (mark[i] & kOdd) return Odd(k, slot).sensor;
-        return {
-            s.count[k], s.pluvio[k], s.temperature[k], s.pressure[k], s.supply[k], s.humidity[k],
-            0};
+        if (mark(i) & kOdd) return Odd(k, slot).sensor;
+        return {CountOf(s.countMark[k]),
+                s.pluvio[k],
+                s.temperature[k],
+                s.pressure[k],
+                s.supply[k],
+                s.humidity[k],
+                0};
     };
     auto temperatureOf = [&](std::int64_t raw) {
         return raw >= 0 && raw < 65536 ? temperature[raw] : CalcTemperature(raw);
     };
     // One loop per channel: the value of every stored line, 0 for the others.
     auto each = [&](auto valueOf) {
-        for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kStored) ? valueOf(i) : 0.0;
+        for (std::size_t i = 0; i < n; ++i) out[i] = (mark(i) & kStored) ? valueOf(i) : 0.0;
     };
     switch (c) {
         case channel::kRadonPulses:
@@ -609,7 +606,7 @@ void MeasurementStore::Compute(int c, int slot, std::size_t begin, std::size_t n
             break;
         default:  // channel::kShocks
             each([&](std::size_t i) {
-                return (mark[i] & kShock) ? static_cast<double>(slot) : 0.0;
+                return (mark(i) & kShock) ? static_cast<double>(slot) : 0.0;
             });
             break;
     }
@@ -629,28 +626,28 @@ void MeasurementStore::ComputeReady(int c, int slot, std::size_t begin, std::siz
                                     double* out) const {
     const Formulas& f = *formulas_;
     const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
-    const std::uint8_t* mark = s.mark + begin;
+    const std::uint32_t* countMark = s.countMark + begin;
+    auto stored = [countMark](std::size_t i) { return (MarkOf(countMark[i]) & kStored) != 0; };
     const double* temperature = TemperatureTable();
     switch (c) {
         case channel::kRadonPulses:
         case channel::kRadonBq: {
-            const std::uint32_t* count = s.count + begin;
             const bool wantPulses = c == channel::kRadonPulses;
             for (std::size_t i = 0; i < n; ++i) {
-                const Radon r = (mark[i] & kStored) ? ReadyRadon(slot, count[i]) : Radon{0.0, 0.0};
+                const Radon r =
+                    stored(i) ? ReadyRadon(slot, CountOf(countMark[i])) : Radon{0.0, 0.0};
                 out[i] = wantPulses ? r.pulses : r.bq;
             }
             break;
         }
         case channel::kPluviometer: {
             const std::uint16_t* v = s.pluvio + begin;
-            for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kStored) ? v[i] : 0.0;
+            for (std::size_t i = 0; i < n; ++i) out[i] = stored(i) ? v[i] : 0.0;
             break;
         }
         case channel::kTemperature: {
             const std::uint16_t* v = s.temperature + begin;
-            for (std::size_t i = 0; i < n; ++i)
-                out[i] = (mark[i] & kStored) ? temperature[v[i]] : 0.0;
+            for (std::size_t i = 0; i < n; ++i) out[i] = stored(i) ? temperature[v[i]] : 0.0;
             break;
         }
         case channel::kPressure: {
@@ -661,7 +658,7 @@ void MeasurementStore::ComputeReady(int c, int slot, std::size_t begin, std::siz
             int termsOf = -1;
             Formulas::PressureTerms terms{};
             for (std::size_t i = 0; i < n; ++i) {
-                if (!(mark[i] & kStored)) {
+                if (!stored(i)) {
                     out[i] = 0.0;
                     continue;
                 }
@@ -675,18 +672,19 @@ void MeasurementStore::ComputeReady(int c, int slot, std::size_t begin, std::siz
         }
         case channel::kHumidity: {
             const std::uint16_t* v = s.humidity + begin;
-            for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kStored) ? v[i] : 0.0;
+            for (std::size_t i = 0; i < n; ++i) out[i] = stored(i) ? v[i] : 0.0;
             break;
         }
         case channel::kSupply: {
             const double* supply = SupplyTable();
             const std::uint8_t* v = s.supply + begin;
-            for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kStored) ? supply[v[i]] : 0.0;
+            for (std::size_t i = 0; i < n; ++i) out[i] = stored(i) ? supply[v[i]] : 0.0;
             break;
         }
         default: {  // channel::kShocks
             const double shock = static_cast<double>(slot);
-            for (std::size_t i = 0; i < n; ++i) out[i] = (mark[i] & kShock) ? shock : 0.0;
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = (MarkOf(countMark[i]) & kShock) ? shock : 0.0;
             break;
         }
     }

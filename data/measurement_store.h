@@ -136,19 +136,22 @@ class MeasurementStore {
     }
 
   private:
-    // The raw fields of the master's lines and of one sensor's lines. mark: kStored the line is
-    // stored, kShock a shock (the sensor's flags), kOdd the line is kept whole in odd_.
+    // The raw fields of the master's lines and of one sensor's lines. A line's mark: kStored the
+    // line is stored, kShock a shock (the sensor's flags), kOdd the line is kept whole in odd_.
+    // A sensor's count needs 24 bits: its mark is the top byte of the same word.
     static constexpr std::uint8_t kStored = 1, kShock = 2, kOdd = 4;
+    static std::uint32_t MarkOf(std::uint32_t countMark) { return countMark >> 24; }
+    static std::uint32_t CountOf(std::uint32_t countMark) { return countMark & 0xFFFFFFu; }
     // Addresses in arena_.
     struct MasterColumns {
         std::uint8_t *battery = nullptr, *reset = nullptr, *mark = nullptr;
         std::uint16_t *status = nullptr, *ftp = nullptr;
     };
     struct SensorColumns {
-        std::uint32_t* count = nullptr;
+        std::uint32_t* countMark = nullptr;
         std::uint16_t *pluvio = nullptr, *temperature = nullptr, *pressure = nullptr,
                       *humidity = nullptr;
-        std::uint8_t *supply = nullptr, *mark = nullptr;
+        std::uint8_t* supply = nullptr;
     };
     // A line with an integer its column cannot hold, by block (measurement after KeepBlocks).
     struct OddLine {
@@ -208,7 +211,7 @@ class MeasurementStore {
     };
     std::vector<Radon> radonTable_;
     // Radon of a stored line's count in the columns, through the table.
-    Radon ReadyRadon(int slot, std::uint32_t count) const {
+    Radon ReadyRadon(int slot, std::uint32_t count) const {  // count: CountOf
         if (count < kRadonCodes)
             return radonTable_[static_cast<std::size_t>(slot) * kRadonCodes + count];
         Radon r{};
@@ -245,10 +248,10 @@ class MeasurementStore::RawWriter {
     }
     void PutSensor(std::size_t b, int sensor, const SensorFields& f) {
         const SensorColumns& c = sensors_[static_cast<std::size_t>(sensor)];
-        const auto shock = static_cast<std::uint8_t>((f.flags & 2) ? kShock : 0);
-        if (Over(f.count, 32) | Over(f.pluvio, 16) | Over(f.temperature, 16) |
+        const std::uint32_t shock = (f.flags & 2) ? kShock : 0;
+        if (Over(f.count, 24) | Over(f.pluvio, 16) | Over(f.temperature, 16) |
             Over(f.pressure, 16) | Over(f.humidity, 16) | Over(f.supply, 8)) {
-            c.mark[b] = static_cast<std::uint8_t>(kStored | kOdd | shock);
+            c.countMark[b] = (kStored | kOdd | shock) << 24;
             OddLine odd;
             odd.k = b;
             odd.unit = sensor;
@@ -256,16 +259,15 @@ class MeasurementStore::RawWriter {
             store_->KeepOdd(odd);
             return;
         }
-        c.count[b] = static_cast<std::uint32_t>(f.count);
+        c.countMark[b] = static_cast<std::uint32_t>(f.count) | (kStored | shock) << 24;
         c.pluvio[b] = static_cast<std::uint16_t>(f.pluvio);
         c.temperature[b] = static_cast<std::uint16_t>(f.temperature);
         c.pressure[b] = static_cast<std::uint16_t>(f.pressure);
         c.humidity[b] = static_cast<std::uint16_t>(f.humidity);
         c.supply[b] = static_cast<std::uint8_t>(f.supply);
-        c.mark[b] = static_cast<std::uint8_t>(kStored | shock);
     }
     void PutNoSensor(std::size_t b, int sensor) {
-        sensors_[static_cast<std::size_t>(sensor)].mark[b] = 0;
+        sensors_[static_cast<std::size_t>(sensor)].countMark[b] = 0;
     }
     std::int64_t* Timestamps() const { return timestamps_; }
 
