@@ -34,26 +34,13 @@ std::string TimestampText(const std::optional<std::int64_t>& t) {
 
 // Lowest, highest and mean value of a sequence.
 struct ChannelStats {
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo, mean = 0;
+    double lo = 0, hi = 0, mean = 0;
 };
 
-// The statistics of one sequence, read a part at a time (the sum in order, as one pass would).
 ChannelStats StatsOf(const MeasurementStore& store, int channelNumber, int slot) {
-    ChannelStats st;
-    double sum = 0;
-    std::vector<double> part(std::min<std::size_t>(store.Count(), 1 << 14));
-    for (std::size_t k = 0; k < store.Count(); k += part.size()) {
-        const std::span<double> values =
-            std::span<double>(part).first(std::min(part.size(), store.Count() - k));
-        store.CopyValues(channelNumber, slot, k, values);
-        for (double v : values) {
-            st.lo = std::min(st.lo, v);
-            st.hi = std::max(st.hi, v);
-            sum += v;
-        }
-    }
-    st.mean = sum / static_cast<double>(store.Count());
-    return st;
+    const MeasurementStore::Statistics st =
+        store.StatisticsOf(channelNumber, slot, 0, store.Count());
+    return {st.lo, st.hi, st.sum / static_cast<double>(store.Count())};
 }
 
 void PrintChannel(int channelNumber, int slot, const std::optional<ChannelStats>& st) {

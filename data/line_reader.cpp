@@ -10,7 +10,7 @@
 namespace kvo {
 
 namespace {
-constexpr std::size_t kChunk = 1u << 20;
+constexpr std::size_t kChunk = 1u << 17;
 
 }  // namespace
 

@@ -40,7 +40,6 @@ struct LoadContext {
     const MeasurementStore* store = nullptr;
     MeasurementStore::RawWriter writer;
     bool check = false;  // a coefficient can fail: each line's values computed as it is read
-    std::uint8_t* valid = nullptr;       // 1 when the block's master line gave a measurement
     std::atomic<std::uint64_t> done{0};  // blocks processed, for progress
 };
 
@@ -77,7 +76,7 @@ void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::ui
             masterOk = true;
         }
     }
-    ctx.valid[b] = masterOk ? 1 : 0;
+    if (!masterOk) w.PutNoMaster(b);
     bool bad = false;
     for (int u = 1; u <= ctx.sensors; ++u) {
         if (!in.Next(line)) line = {};
@@ -283,11 +282,9 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     ctx->blocks = (lines + ctx->linesPerBlock - 1) / ctx->linesPerBlock;
     // The raw columns, with a copy of the block's coefficients.
     store.PrepareRaw(n, static_cast<std::size_t>(ctx->blocks), block);
-    std::vector<std::uint8_t> valid(static_cast<std::size_t>(ctx->blocks), 0);
     ctx->store = &store;
     ctx->check = store.FormulasCanFail();
     ctx->writer = store.Writer();
-    ctx->valid = valid.data();
 
     if (!LoadParts(*ctx, split, progress, cancel)) {
         outcome.result = LoadResult::Cancelled;
@@ -298,14 +295,17 @@ LoadOutcome Load(const std::filesystem::path& path, bool checkEnd, MeasurementSt
     // a block; the separator may be missing): its missing values would be zeros nobody
     // measured. Dropped and reported.
     const std::uint64_t rest = lines % ctx->linesPerBlock;
-    if (rest != 0 && rest <= static_cast<std::uint64_t>(n) && !valid.empty() && valid.back()) {
-        valid.back() = 0;
+    MeasurementStore::RawWriter& w = ctx->writer;
+    const auto blocks = static_cast<std::size_t>(ctx->blocks);
+    if (rest != 0 && rest <= static_cast<std::uint64_t>(n) && blocks > 0 &&
+        w.Measured(blocks - 1)) {
+        w.PutNoMaster(blocks - 1);
         outcome.lastBlockCut = true;
     }
-    for (std::size_t b = 0; b < valid.size() && outcome.firstDropped.size() < 5; ++b) {
-        if (!valid[b]) outcome.firstDropped.push_back(b);
+    for (std::size_t b = 0; b < blocks && outcome.firstDropped.size() < 5; ++b) {
+        if (!w.Measured(b)) outcome.firstDropped.push_back(b);
     }
-    store.KeepBlocks(valid.data(), valid.size());
+    store.KeepBlocks(blocks);
     const std::size_t count = store.Count();
     if (count > 0) {
         store.SetFirstTimestamp(store.Timestamp(0));

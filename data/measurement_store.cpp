@@ -333,6 +333,81 @@ MeasurementStore::Extremes MeasurementStore::ExtremesOf(int channelNumber, int s
     return e;
 }
 
+namespace {
+
+// Lowest, highest and sum of `n` whole numbers get(0..n-1) below 2^32, as doubles. Every partial
+// sum of such numbers is a whole number far below 2^53, which a double holds exactly: the sum in
+// integers is the double that adding them one after another gives, and equal whole numbers are
+// the same double, whichever of them a minimum keeps.
+template <typename Get>
+MeasurementStore::Statistics WholeNumberStatistics(std::size_t n, Get get) {
+    std::uint64_t sum = 0;
+    std::uint32_t lo = std::numeric_limits<std::uint32_t>::max(), hi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t v = get(i);
+        sum += v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    if (n == 0)
+        return {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                0.0};
+    return {static_cast<double>(lo), static_cast<double>(hi), static_cast<double>(sum)};
+}
+
+}  // namespace
+
+MeasurementStore::Statistics MeasurementStore::StatisticsOf(int c, int slot, std::size_t begin,
+                                                            std::size_t n) const {
+    const std::size_t index = Index(c, slot);
+    const bool whole = c == channel::kPluviometer || c == channel::kHumidity ||
+                       c == channel::kShocks || c >= channel::kFirstStatusBit;
+    if (whole && raw_ && present_[index] && !written_[index] && !OddIn(begin, n)) {
+        // The channels of whole numbers straight from their columns (the same values as Compute
+        // gives: no formula, 0 for a line not stored).
+        if (!IsSensorChannel(c)) {
+            const MasterColumns& m = master_;
+            if (c == channel::kReset)
+                return WholeNumberStatistics(
+                    n, [&](std::size_t i) -> std::uint32_t { return m.reset[begin + i]; });
+            if (c == channel::kFtpError)
+                return WholeNumberStatistics(
+                    n, [&](std::size_t i) -> std::uint32_t { return m.ftp[begin + i]; });
+            const int bit = c - channel::kFirstStatusBit;
+            return WholeNumberStatistics(n, [&](std::size_t i) -> std::uint32_t {
+                return (m.status[begin + i] >> bit) & 1u;
+            });
+        }
+        const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
+        const std::uint32_t* countMark = s.countMark + begin;
+        if (c == channel::kShocks) {
+            const auto shock = static_cast<std::uint32_t>(slot);
+            return WholeNumberStatistics(n, [&](std::size_t i) -> std::uint32_t {
+                return (MarkOf(countMark[i]) & kShock) ? shock : 0u;
+            });
+        }
+        const std::uint16_t* v = (c == channel::kPluviometer ? s.pluvio : s.humidity) + begin;
+        return WholeNumberStatistics(n, [&](std::size_t i) -> std::uint32_t {
+            return (MarkOf(countMark[i]) & kStored) ? v[i] : 0u;
+        });
+    }
+    // The plain way, a part at a time.
+    Statistics st{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                  0.0};
+    constexpr std::size_t kPart = 1024;
+    double part[kPart];
+    for (std::size_t k = begin; k < begin + n; k += kPart) {
+        const std::size_t m = std::min(kPart, begin + n - k);
+        CopyValues(c, slot, k, {part, m});
+        for (std::size_t i = 0; i < m; ++i) {
+            st.lo = std::min(st.lo, part[i]);
+            st.hi = std::max(st.hi, part[i]);
+            st.sum += part[i];
+        }
+    }
+    return st;
+}
+
 void MeasurementStore::CopyRadon(int slot, std::size_t begin, std::span<double> pulses,
                                  std::span<double> bq) const {
     const std::size_t n = pulses.size();
@@ -439,23 +514,25 @@ void MeasurementStore::KeepOdd(const OddLine& line) {
     odd_.push_back(line);
 }
 
-void MeasurementStore::KeepBlocks(const std::uint8_t* valid, std::size_t blocks) {
+void MeasurementStore::KeepBlocks(std::size_t blocks) {
     Changing();
     std::sort(odd_.begin(), odd_.end());
     std::size_t count = 0;
-    for (std::size_t b = 0; b < blocks; ++b) count += valid[b];
+    for (std::size_t b = 0; b < blocks; ++b) count += master_.mark[b] & kStored;
     if (count != blocks) {
-        // The measurements of the valid blocks to the front of every column, in order.
+        // The measurements of the valid blocks (their master marks say which) to the front of
+        // every column, in order; the marks themselves last.
+        const std::uint8_t* mark = master_.mark;
+        auto valid = [mark](std::size_t b) { return (mark[b] & kStored) != 0; };
         auto compact = [&](auto* v) {
             std::size_t w = 0;
             for (std::size_t b = 0; b < blocks; ++b) {
-                if (valid[b]) v[w++] = v[b];
+                if (valid(b)) v[w++] = v[b];
             }
         };
         compact(timestamps_.data());
         compact(master_.battery);
         compact(master_.reset);
-        compact(master_.mark);
         compact(master_.status);
         compact(master_.ftp);
         for (int s = 1; s <= sensors_; ++s) {
@@ -471,13 +548,14 @@ void MeasurementStore::KeepBlocks(const std::uint8_t* valid, std::size_t blocks)
         std::vector<OddLine> kept;
         std::size_t b = 0, k = 0;
         for (OddLine& o : odd_) {
-            for (; b < o.k; ++b) k += valid[b];
-            if (valid[o.k]) {
+            for (; b < o.k; ++b) k += valid(b);
+            if (valid(o.k)) {
                 o.k = k;
                 kept.push_back(o);
             }
         }
         odd_ = std::move(kept);
+        compact(master_.mark);
     }
     count_ = count;
     DropComputed();

@@ -91,6 +91,12 @@ class MeasurementStore {
         double lo, hi;
     };
     Extremes ExtremesOf(int channelNumber, int slot, std::size_t begin, std::size_t n) const;
+    // ExtremesOf, and the sum of the values added one after another from the first (what a
+    // mean is made of).
+    struct Statistics {
+        double lo, hi, sum;
+    };
+    Statistics StatisticsOf(int channelNumber, int slot, std::size_t begin, std::size_t n) const;
     // Radon in pulses/h and in Bq/m3 of sensor `slot` (both computed from one count rate),
     // values [begin, begin + pulses.size()) into `pulses` and `bq` (of the same size).
     void CopyRadon(int slot, std::size_t begin, std::span<double> pulses,
@@ -114,12 +120,13 @@ class MeasurementStore {
     // The loader's side. Sizes the raw columns of the master and sensors 1..`sensors` for
     // `blocks` blocks of the file (what stands there is unspecified until written), with the
     // coefficients of `block`. Then, from any thread, each block once through a RawWriter:
-    // PutMaster, and for each sensor PutSensor (a line that is stored) or PutNoSensor (its
-    // channels read 0). Finally KeepBlocks keeps the blocks that gave a measurement, in order.
+    // PutMaster (a block that gives a measurement) or PutNoMaster, and for each sensor PutSensor
+    // (a line that is stored) or PutNoSensor (its channels read 0). Finally KeepBlocks keeps the
+    // blocks that gave a measurement, in order.
     void PrepareRaw(int sensors, std::size_t blocks, const ParameterBlock& block);
     class RawWriter;
     RawWriter Writer();
-    void KeepBlocks(const std::uint8_t* valid, std::size_t blocks);
+    void KeepBlocks(std::size_t blocks);
     // Whether a coefficient can fail (a text that is no number, PERIOD 0): the loader then
     // computes each line's values as it goes, so that the first value that needs such a
     // coefficient raises its ConversionError where a reading from the top meets it.
@@ -266,6 +273,9 @@ class MeasurementStore::RawWriter {
         c.humidity[b] = static_cast<std::uint16_t>(f.humidity);
         c.supply[b] = static_cast<std::uint8_t>(f.supply);
     }
+    void PutNoMaster(std::size_t b) { master_.mark[b] = 0; }
+    // Whether block b gives a measurement (PutMaster, not PutNoMaster).
+    bool Measured(std::size_t b) const { return (master_.mark[b] & kStored) != 0; }
     void PutNoSensor(std::size_t b, int sensor) {
         sensors_[static_cast<std::size_t>(sensor)].countMark[b] = 0;
     }
