@@ -227,7 +227,7 @@ TEST(StoreValues, EveryChannelIsTheFormulaOfTheRawIntegersOrZero) {
                 }
             }
         }
-        // The extremes of stretches, and both radon channels read together.
+        // The extremes and sums of stretches, and both radon channels read together.
         const std::size_t n = store.Count();
         const std::pair<std::size_t, std::size_t> stretches[] = {
             {0, n}, {n / 3, n - n / 3}, {n / 2, std::min<std::size_t>(7, n - n / 2)}};
@@ -237,17 +237,22 @@ TEST(StoreValues, EveryChannelIsTheFormulaOfTheRawIntegersOrZero) {
                 const auto& want = e.values[static_cast<std::size_t>((c - 1) * 15 + (s - 1))];
                 for (const auto& [begin, length] : stretches) {
                     if (length == 0) continue;
-                    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+                    double lo = std::numeric_limits<double>::infinity(), hi = -lo, sum = 0.0;
                     for (std::size_t k = begin; k < begin + length; ++k) {
                         const double v = want.empty() ? 0.0 : want[k];
                         lo = std::min(lo, v);
                         hi = std::max(hi, v);
+                        sum += v;
                     }
                     const MeasurementStore::Extremes x = store.ExtremesOf(c, s, begin, length);
-                    if ((!SameBits(x.lo, lo) || !SameBits(x.hi, hi)) && ++differences <= 5) {
+                    const MeasurementStore::Statistics st = store.StatisticsOf(c, s, begin, length);
+                    if ((!SameBits(x.lo, lo) || !SameBits(x.hi, hi) || !SameBits(st.lo, lo) ||
+                         !SameBits(st.hi, hi) || !SameBits(st.sum, sum)) &&
+                        ++differences <= 5) {
                         ADD_FAILURE() << "channel " << c << ", slot " << s << ", measurements "
                                       << begin << " +" << length << ": " << x.lo << ".." << x.hi
-                                      << " instead of " << lo << ".." << hi;
+                                      << ", " << st.lo << ".." << st.hi << " sum " << st.sum
+                                      << " instead of " << lo << ".." << hi << " sum " << sum;
                     }
                 }
             }
