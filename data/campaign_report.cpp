@@ -110,9 +110,8 @@ struct RadonFigures {
 };
 
 RadonFigures AddRadon(const MeasurementStore& store, int sensor, const Rows& rows,
-                      std::span<const std::int64_t> stamps,
-                      const std::vector<std::size_t>& dayStart, double period, double reference,
-                      std::vector<double>& daySums) {
+                      const TimeColumn& stamps, const std::vector<std::size_t>& dayStart,
+                      double period, double reference, std::vector<double>& daySums) {
     thread_local std::vector<double> rates(kWindow), bqs(kWindow);
     daySums.assign(dayStart.size() - 1, 0.0);
     double sum = 0, pulses = 0, daySum = 0;
@@ -125,7 +124,6 @@ RadonFigures AddRadon(const MeasurementStore& store, int sensor, const Rows& row
             store.CopyRadon(sensor, k0, {rates.data(), n}, {bqs.data(), n});
             const double* rate = rates.data();
             const double* bq = bqs.data();
-            const std::int64_t* t = stamps.data() + k0;
             for (std::size_t i = 0; i < n;) {
                 if (j == dayStart[day + 1]) {
                     daySums[day++] = daySum;
@@ -140,7 +138,7 @@ RadonFigures AddRadon(const MeasurementStore& store, int sensor, const Rows& row
                     daySum += v;
                     if (v > max) {
                         max = v;
-                        maxAt = t[i];
+                        maxAt = stamps[k0 + i];
                     }
                     if (v > reference) ++above;
                     pulses += rate[i] * period / 60.0;

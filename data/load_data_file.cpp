@@ -69,7 +69,7 @@ void StoreBlock(LoadContext& ctx, LineReader& in, std::string_view line, std::ui
     bool masterOk = false;
     if (!IsSkipped(line) && ParseUnitLinePadded(line, v)) {
         if (const std::optional<DateTime> dt = MasterLineTime(v)) {
-            w.Timestamps()[b] = ToSeconds(*dt);
+            w.PutTime(b, ToSeconds(*dt));
             const MasterFields m = DecodeMasterLine(v);
             if (ctx.check) store.CheckFormulas(m);
             w.PutMaster(b, m);

@@ -48,6 +48,8 @@ MeasurementStore& MeasurementStore::operator=(MeasurementStore&& other) noexcept
     count_ = std::exchange(other.count_, 0);
     sensors_ = std::exchange(other.sensors_, 0);
     timestamps_ = std::move(other.timestamps_);
+    timeSeconds_ = std::exchange(other.timeSeconds_, nullptr);
+    wideTimes_ = std::move(other.wideTimes_);
     values_ = std::move(other.values_);
     present_ = std::exchange(other.present_, {});
     first_ = std::exchange(other.first_, std::nullopt);
@@ -91,6 +93,8 @@ void MeasurementStore::ClearStore() {
     Changing();
     // The memory stays for the next load, which then costs no fresh pages.
     timestamps_.clear();
+    timeSeconds_ = nullptr;
+    wideTimes_.clear();
     for (auto& v : values_) v.clear();
     count_ = 0;
     sensors_ = 0;
@@ -108,6 +112,7 @@ void MeasurementStore::ReleaseMemory() {
     ClearStore();
     LargeVector<std::int64_t>().swap(timestamps_);
     for (auto& v : values_) LargeVector<double>().swap(v);
+    timeSeconds_ = nullptr;
     arena_.reset();
     arenaBytes_ = 0;
     master_ = MasterColumns();
@@ -129,6 +134,7 @@ void MeasurementStore::Configure(int sensors) {
         if (!present_[i]) LargeVector<double>().swap(values_[i]);
     }
     raw_ = false;
+    timeSeconds_ = nullptr;
     DropComputed();
 }
 
@@ -137,18 +143,33 @@ void MeasurementStore::SetLengthForFill(std::size_t records) {
     for (std::size_t i = 0; i < values_.size(); ++i) {
         if (present_[i]) SizeForFill(values_[i], records);
     }
+    if (timeSeconds_ != nullptr) WidenTimes(count_);
     SizeForFill(timestamps_, records);
     count_ = std::min(count_, records);
 }
 
 void MeasurementStore::SetCount(std::size_t count) {
     Changing();
-    count_ = std::min(count, timestamps_.size());
+    count_ = std::min(count, timeSeconds_ != nullptr ? count_ : timestamps_.size());
 }
 
 std::int64_t* MeasurementStore::MutableTimestamps() {
     Changing();
+    if (timeSeconds_ != nullptr) WidenTimes(count_);
     return timestamps_.data();
+}
+
+void MeasurementStore::WidenTimes(std::size_t n) {
+    LargeVector<std::int64_t> whole;
+    SizeForFill(whole, n);
+    for (std::size_t k = 0; k < n; ++k) whole[k] = kTimeBase + timeSeconds_[k];
+    timestamps_ = std::move(whole);
+    timeSeconds_ = nullptr;
+}
+
+void MeasurementStore::KeepWideTime(std::size_t b, std::int64_t t) {
+    const std::lock_guard<std::mutex> lock(*computing_);
+    wideTimes_.emplace_back(b, t);
 }
 
 bool MeasurementStore::Holds(int channelNumber, int slot) const {
@@ -466,36 +487,44 @@ void MeasurementStore::PrepareRaw(int sensors, std::size_t blocks, const Paramet
         }
     }
     odd_.clear();
-    SizeForFill(timestamps_, blocks);
-    // The columns one after another, each starting on a cache line of its own.
-    const std::size_t bytes8 = (blocks + 63) / 64 * 64, bytes16 = 2 * bytes8, bytes32 = 4 * bytes8;
-    const std::size_t bytes = 3 * bytes8 + 2 * bytes16 + units * (bytes32 + 4 * bytes16 + bytes8);
+    wideTimes_.clear();
+    LargeVector<std::int64_t>().swap(timestamps_);
+    // The columns one after another, each starting on a cache line of its own: a first pass
+    // measures the arena, the second places them in it.
+    const std::size_t padded = (blocks + 63) / 64 * 64;
+    auto place = [&](unsigned char* base) {
+        std::size_t at = 0;
+        auto take = [&](auto*& column) {
+            using Column = std::remove_reference_t<decltype(column)>;
+            column = base != nullptr ? reinterpret_cast<Column>(base + at) : nullptr;
+            at += sizeof(*column) * padded;
+        };
+        take(timeSeconds_);
+        take(master_.battery);
+        take(master_.reset);
+        take(master_.mark);
+        take(master_.status);
+        take(master_.ftp);
+        sensorRaw_.fill(SensorColumns());
+        for (int s = 1; s <= sensors_; ++s) {
+            SensorColumns& c = Sensor(s);
+            take(c.countMark);
+            take(c.pluvio);
+            take(c.temperature);
+            take(c.pressure);
+            take(c.humidity);
+            take(c.supply);
+        }
+        return at;
+    };
+    const std::size_t bytes = place(nullptr);
     if (bytes > arenaBytes_ || arenaBytes_ > 2 * bytes + (std::size_t{1} << 20)) {
         arena_.reset();
         arenaBytes_ = 0;
         arena_.reset(AllocateLarge(bytes));
         arenaBytes_ = bytes;
     }
-    auto* at = static_cast<unsigned char*>(arena_.get());
-    auto take = [&at](auto*& column, std::size_t size) {
-        column = reinterpret_cast<std::remove_reference_t<decltype(column)>>(at);
-        at += size;
-    };
-    take(master_.battery, bytes8);
-    take(master_.reset, bytes8);
-    take(master_.mark, bytes8);
-    take(master_.status, bytes16);
-    take(master_.ftp, bytes16);
-    sensorRaw_.fill(SensorColumns());
-    for (int s = 1; s <= sensors_; ++s) {
-        SensorColumns& c = Sensor(s);
-        take(c.countMark, bytes32);
-        take(c.pluvio, bytes16);
-        take(c.temperature, bytes16);
-        take(c.pressure, bytes16);
-        take(c.humidity, bytes16);
-        take(c.supply, bytes8);
-    }
+    place(static_cast<unsigned char*>(arena_.get()));
     count_ = 0;
 }
 
@@ -503,7 +532,7 @@ MeasurementStore::RawWriter MeasurementStore::Writer() {
     Changing();
     RawWriter w;
     w.store_ = this;
-    w.timestamps_ = timestamps_.data();
+    w.times_ = timeSeconds_;
     w.master_ = master_;
     w.sensors_ = sensorRaw_;
     return w;
@@ -517,6 +546,12 @@ void MeasurementStore::KeepOdd(const OddLine& line) {
 void MeasurementStore::KeepBlocks(std::size_t blocks) {
     Changing();
     std::sort(odd_.begin(), odd_.end());
+    if (!wideTimes_.empty()) {
+        // A date past what 32 bits hold: the whole file's timestamps whole.
+        WidenTimes(blocks);
+        for (const auto& [b, t] : wideTimes_) timestamps_[b] = t;
+        wideTimes_.clear();
+    }
     std::size_t count = 0;
     for (std::size_t b = 0; b < blocks; ++b) count += master_.mark[b] & kStored;
     if (count != blocks) {
@@ -530,7 +565,11 @@ void MeasurementStore::KeepBlocks(std::size_t blocks) {
                 if (valid(b)) v[w++] = v[b];
             }
         };
-        compact(timestamps_.data());
+        if (timeSeconds_ != nullptr) {
+            compact(timeSeconds_);
+        } else {
+            compact(timestamps_.data());
+        }
         compact(master_.battery);
         compact(master_.reset);
         compact(master_.status);

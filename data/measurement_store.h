@@ -25,6 +25,7 @@
 
 #include "common/large_memory.h"
 #include "data/formulas.h"
+#include "data/time_column.h"
 #include "data/unit_line.h"
 #include "params/parameter_block.h"
 
@@ -65,9 +66,15 @@ class MeasurementStore {
     int SensorCount() const { return sensors_; }
 
     // Timestamps as whole seconds since 30/12/1899 (see common/date_time.h).
-    std::int64_t Timestamp(std::size_t k) const { return timestamps_[k]; }
-    std::span<const std::int64_t> Timestamps() const { return {timestamps_.data(), count_}; }
-    // Writable timestamps, as many as the last SetLengthForFill.
+    std::int64_t Timestamp(std::size_t k) const {
+        return timeSeconds_ != nullptr ? kTimeBase + timeSeconds_[k] : timestamps_[k];
+    }
+    TimeColumn Timestamps() const {
+        return timeSeconds_ != nullptr ? TimeColumn(timeSeconds_, kTimeBase, count_)
+                                       : TimeColumn({timestamps_.data(), count_});
+    }
+    // Writable timestamps, as many as the last SetLengthForFill (of a loaded file: its
+    // timestamps, from then on held as written).
     std::int64_t* MutableTimestamps();
     std::optional<std::int64_t> FirstTimestamp() const { return first_; }
     std::optional<std::int64_t> LastTimestamp() const { return last_; }
@@ -160,6 +167,13 @@ class MeasurementStore {
                       *humidity = nullptr;
         std::uint8_t* supply = nullptr;
     };
+    // A loaded file's timestamps are seconds after 01/01/2000 00:00 (no probe date is earlier)
+    // in 32 bits; a file with a date past 2136 has them whole in timestamps_.
+    static constexpr std::int64_t kTimeBase = std::int64_t{36526} * 86400;
+    // A timestamp that does not fit, by block (from any thread).
+    void KeepWideTime(std::size_t b, std::int64_t t);
+    // The first `n` timestamps whole in timestamps_, from then on held there.
+    void WidenTimes(std::size_t n);
     // A line with an integer its column cannot hold, by block (measurement after KeepBlocks).
     struct OddLine {
         std::size_t k = 0;
@@ -189,7 +203,9 @@ class MeasurementStore {
     std::uint64_t generation_ = 0;
     std::size_t count_ = 0;
     int sensors_ = 0;
-    LargeVector<std::int64_t> timestamps_;
+    LargeVector<std::int64_t> timestamps_;                         // unless timeSeconds_ holds them
+    std::uint32_t* timeSeconds_ = nullptr;                         // a loaded file's, in arena_
+    std::vector<std::pair<std::size_t, std::int64_t>> wideTimes_;  // during a load
     mutable std::array<LargeVector<double>, kChannelCount * kSlotCount> values_;
     std::array<bool, kChannelCount * kSlotCount> present_{};
     std::optional<std::int64_t> first_, last_;
@@ -279,7 +295,15 @@ class MeasurementStore::RawWriter {
     void PutNoSensor(std::size_t b, int sensor) {
         sensors_[static_cast<std::size_t>(sensor)].countMark[b] = 0;
     }
-    std::int64_t* Timestamps() const { return timestamps_; }
+    void PutTime(std::size_t b, std::int64_t t) {
+        const std::int64_t s = t - kTimeBase;
+        if (s >= 0 && s <= std::int64_t{0xFFFFFFFF}) {
+            times_[b] = static_cast<std::uint32_t>(s);
+            return;
+        }
+        times_[b] = 0;
+        store_->KeepWideTime(b, t);
+    }
 
   private:
     friend class MeasurementStore;
@@ -288,7 +312,7 @@ class MeasurementStore::RawWriter {
         return (static_cast<std::uint64_t>(v) >> bits) != 0;
     }
     MeasurementStore* store_ = nullptr;
-    std::int64_t* timestamps_ = nullptr;
+    std::uint32_t* times_ = nullptr;
     MasterColumns master_;
     std::array<SensorColumns, kSlotCount + 1> sensors_{};  // 1..15
 };

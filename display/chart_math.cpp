@@ -87,9 +87,9 @@ std::vector<double> LineValues(std::span<const double> x, std::size_t len, int s
     return v;
 }
 
-std::vector<ChartPoint> LinePoints(std::span<const double> x, std::span<const std::int64_t> t,
-                                   int summed, int smoothing, bool peakFilter,
-                                   std::int64_t rangeStart, std::int64_t rangeEnd) {
+std::vector<ChartPoint> LinePoints(std::span<const double> x, const TimeColumn& t, int summed,
+                                   int smoothing, bool peakFilter, std::int64_t rangeStart,
+                                   std::int64_t rangeEnd) {
     const std::size_t len = std::min(x.size(), t.size());
     const std::vector<double> v = LineValues(x, len, summed, smoothing, peakFilter);
     const auto n = static_cast<std::size_t>(std::max(1, summed));
@@ -503,7 +503,7 @@ void LinePixels(std::span<const double> xs, std::span<const double> ys, const Pi
     }
 }
 
-std::vector<ChartPoint> StepPoints(std::span<const double> x, std::span<const std::int64_t> t,
+std::vector<ChartPoint> StepPoints(std::span<const double> x, const TimeColumn& t,
                                    std::int64_t rangeStart, std::int64_t rangeEnd) {
     std::vector<ChartPoint> out;
     const std::size_t len = std::min(x.size(), t.size());

@@ -35,9 +35,9 @@ struct ChartPoint {
 // Line charts: groups of `summed` records averaged (the last group over the records present
 // when the count was rounded up), the peak filter on single spikes, a centred moving average
 // of `smoothing` groups; only points inside [rangeStart, rangeEnd] are returned.
-std::vector<ChartPoint> LinePoints(std::span<const double> x, std::span<const std::int64_t> t,
-                                   int summed, int smoothing, bool peakFilter,
-                                   std::int64_t rangeStart, std::int64_t rangeEnd);
+std::vector<ChartPoint> LinePoints(std::span<const double> x, const TimeColumn& t, int summed,
+                                   int smoothing, bool peakFilter, std::int64_t rangeStart,
+                                   std::int64_t rangeEnd);
 
 // The values of LinePoints without the range: one per group of `summed` records, the time of
 // value j being t[j * summed]. `len` records of x are used.
@@ -53,8 +53,8 @@ std::vector<double> LineValues(std::span<const double> x, std::size_t len, int s
 class PointKeys {
   public:
     PointKeys() = default;
-    PointKeys(std::span<const std::int64_t> times, std::size_t stride, std::size_t first,
-              std::size_t count, double keyOffset)
+    PointKeys(const TimeColumn& times, std::size_t stride, std::size_t first, std::size_t count,
+              double keyOffset)
         : times_(times), stride_(stride), first_(first), count_(count), offset_(keyOffset) {}
     explicit PointKeys(std::vector<double> listed)
         : listed_(std::move(listed)), count_(listed_.size()), isListed_(true) {}
@@ -66,7 +66,7 @@ class PointKeys {
     }
     // Asks the processor to fetch point i's key ahead of its use.
     void Prefetch(std::size_t i) const {
-        if (!isListed_ && i < count_) PrefetchAddress(times_.data() + (first_ + i) * stride_);
+        if (!isListed_ && i < count_) PrefetchAddress(times_.Address((first_ + i) * stride_));
     }
     // First point whose key is not below (is above) `key`.
     std::size_t LowerBound(double key) const;
@@ -79,7 +79,7 @@ class PointKeys {
     // LowerBound among points [lo, hi), the answer known to lie there.
     std::size_t LowerBoundIn(std::size_t lo, std::size_t hi, double key) const;
 
-    std::span<const std::int64_t> times_;
+    TimeColumn times_;
     std::vector<double> listed_;
     std::size_t stride_ = 1, first_ = 0, count_ = 0;
     double offset_ = 0;
@@ -188,7 +188,7 @@ void LinePixels(std::span<const double> xs, std::span<const double> ys, const Pi
                 std::vector<PixelRect>& out);
 
 // Step charts: every record inside the range, as stored.
-std::vector<ChartPoint> StepPoints(std::span<const double> x, std::span<const std::int64_t> t,
+std::vector<ChartPoint> StepPoints(std::span<const double> x, const TimeColumn& t,
                                    std::int64_t rangeStart, std::int64_t rangeEnd);
 
 // Index of the point the cursor reads at key `at` among ascending keys: the point before the

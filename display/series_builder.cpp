@@ -20,8 +20,8 @@ struct LineGroups {
     std::vector<std::size_t> listed;
 };
 
-LineGroups FindLineGroups(std::span<const std::int64_t> times, std::size_t summed,
-                          bool knownAscending, const TimeRange& range) {
+LineGroups FindLineGroups(const TimeColumn& times, std::size_t summed, bool knownAscending,
+                          const TimeRange& range) {
     LineGroups g;
     const std::size_t groups = LineGroupCount(times.size(), static_cast<int>(summed));
     auto timeOf = [&](std::size_t j) { return times[j * summed]; };
@@ -60,7 +60,7 @@ LineGroups FindLineGroups(std::span<const std::int64_t> times, std::size_t summe
     return g;
 }
 
-PointKeys LineKeys(std::span<const std::int64_t> times, std::size_t summed, const LineGroups& g) {
+PointKeys LineKeys(const TimeColumn& times, std::size_t summed, const LineGroups& g) {
     if (g.ascending) return PointKeys(times, summed, g.first, g.count, ChartKey(0));
     std::vector<double> keys(g.listed.size());
     for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = ChartKey(times[g.listed[i] * summed]);
@@ -84,8 +84,8 @@ std::vector<double> ComputedLine(std::span<const double> values, std::size_t rec
 
 // A step series when the records' times go back somewhere: the points where the value
 // changes in the order of time, and the last one.
-void StepChanges(std::span<const double> values, std::span<const std::int64_t> times,
-                 const TimeRange& range, PointKeys& keys, SeriesValues& out) {
+void StepChanges(std::span<const double> values, const TimeColumn& times, const TimeRange& range,
+                 PointKeys& keys, SeriesValues& out) {
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < std::min(values.size(), times.size()); ++i) {
         if (times[i] >= range.start && times[i] <= range.end) order.push_back(i);
@@ -134,10 +134,8 @@ class Builder {
         // shows of them.
         recordsAscending_ = summaries_.TimesAscending() || (summed_ == 1 && lineAscending_);
         if (recordsAscending_) {
-            const auto first = std::lower_bound(times_.begin(), times_.end(), range_.start);
-            const auto last = std::upper_bound(first, times_.end(), range_.end);
-            firstRecord_ = static_cast<std::size_t>(first - times_.begin());
-            records_ = static_cast<std::size_t>(last - first);
+            firstRecord_ = times_.LowerBound(range_.start);
+            records_ = std::max(times_.UpperBound(range_.end), firstRecord_) - firstRecord_;
         }
         StepWindowSeries& sensors = out_.steps[0];
         if (config_.Shown(3)) {
@@ -212,7 +210,7 @@ class Builder {
     const AppliedNumbers& numbers_;
     const TimeRange& range_;
     ChartSeries& out_;
-    const std::span<const std::int64_t> times_;
+    const TimeColumn times_;
     const std::size_t summed_;
     LineGroups groups_;
     bool lineAscending_ = true, recordsAscending_ = true;

@@ -35,7 +35,7 @@ struct StoreSummaries::Job {
     std::uint64_t generation = 0;
     std::size_t count = 0;
     const MeasurementStore* store = nullptr;
-    const std::int64_t* times = nullptr;
+    TimeColumn times;
     std::vector<Target> targets;
     std::array<int, kChannelCount * MeasurementStore::kSlotCount> targetOf{};  // -1: none
     std::size_t pieces = 0;                                                    // parts per sequence
@@ -129,7 +129,7 @@ struct StoreSummaries::Job {
     std::size_t FirstPart(std::size_t t) const { return 1 + t * pieces; }
     void Summarise(std::size_t part) {
         if (part == 0) {
-            ascending = std::is_sorted(times, times + count);
+            ascending = times.Ascending();
             return;
         }
         const Target& t = targets[(part - 1) / pieces];
@@ -193,7 +193,7 @@ void StoreSummaries::Start() {
         job->generation = store_.Generation();
         job->count = store_.Count();
         job->store = &store_;
-        job->times = store_.Timestamps().data();
+        job->times = store_.Timestamps();
         job->targetOf.fill(-1);
         // Room for the tiles, all in one block (a fresh process faults in a few large pages,
         // not thousands of small ones); the memory is kept from one load to the next.

@@ -106,7 +106,10 @@ RandomFile MakeFile(unsigned seed) {
             if (u == 0) {  // a date and time, impossible now and then
                 l.v[2] = std::uniform_int_distribution<int>(1, pick(rng) < 3 ? 40 : 28)(rng);
                 l.v[3] = std::uniform_int_distribution<int>(1, 12)(rng);
-                l.v[4] = std::uniform_int_distribution<int>(0, 99)(rng);
+                // In one file of four, a year past 2135 now and then (a hand-edited file).
+                l.v[4] = seed % 4 == 2 && pick(rng) < 2
+                             ? std::uniform_int_distribution<int>(136, 7999)(rng)
+                             : std::uniform_int_distribution<int>(0, 99)(rng);
                 l.v[5] = std::uniform_int_distribution<int>(0, 23)(rng);
                 l.v[6] = std::uniform_int_distribution<int>(0, 59)(rng);
                 l.v[7] = std::uniform_int_distribution<int>(0, 59)(rng);

@@ -33,7 +33,10 @@ void ExpectSummariesOfTheValues(const MeasurementStore& store, const StoreSummar
                                 const std::string& what) {
     ASSERT_TRUE(sums.Ready()) << what;
     const auto times = store.Timestamps();
-    EXPECT_EQ(sums.TimesAscending(), std::is_sorted(times.begin(), times.end())) << what;
+    bool ascending = true;
+    for (std::size_t k = 1; k < times.size(); ++k)
+        ascending = ascending && times[k - 1] <= times[k];
+    EXPECT_EQ(sums.TimesAscending(), ascending) << what;
     const std::size_t tiles = TileCount(store.Count());
     std::vector<TileRange> plain(tiles), filtered(tiles);
     for (int c = 1; c <= kChannelCount; ++c) {
