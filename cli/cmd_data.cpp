@@ -37,12 +37,6 @@ struct ChannelStats {
     double lo = 0, hi = 0, mean = 0;
 };
 
-ChannelStats StatsOf(const MeasurementStore& store, int channelNumber, int slot) {
-    const MeasurementStore::Statistics st =
-        store.StatisticsOf(channelNumber, slot, 0, store.Count());
-    return {st.lo, st.hi, st.sum / static_cast<double>(store.Count())};
-}
-
 void PrintChannel(int channelNumber, int slot, const std::optional<ChannelStats>& st) {
     std::string line =
         std::to_string(channelNumber) + "\t" + std::to_string(slot) + "\t" +
@@ -58,18 +52,28 @@ void PrintChannel(int channelNumber, int slot, const std::optional<ChannelStats>
 
 // Every channel of the file with its statistics, worked out side by side.
 void PrintChannels(const MeasurementStore& store) {
-    std::vector<std::pair<int, int>> sequences;
+    std::vector<MeasurementStore::Sequence> sequences;
     for (int c = 1; c <= kChannelCount; ++c) {
         const int slots = IsSensorChannel(c) ? store.SensorCount() : 1;
-        for (int s = 1; s <= slots; ++s) sequences.emplace_back(c, s);
+        for (int s = 1; s <= slots; ++s) sequences.push_back({c, s});
     }
-    std::vector<std::optional<ChannelStats>> stats(sequences.size());
-    RunParts(stats.size(), [&](std::size_t i, const PartStop&) {
-        const auto [c, slot] = sequences[i];
-        if (store.Holds(c, slot) && store.Count() > 0) stats[i] = StatsOf(store, c, slot);
-    });
+    std::vector<MeasurementStore::Statistics> stats(sequences.size());
+    const std::size_t n = store.Count();
+    if (n > 0) {
+        // A few sequences a part: the store works out several of them side by side.
+        constexpr std::size_t kPerPart = 8;
+        RunParts((sequences.size() + kPerPart - 1) / kPerPart, [&](std::size_t p, const PartStop&) {
+            const std::size_t first = p * kPerPart;
+            const std::size_t count = std::min(kPerPart, sequences.size() - first);
+            store.StatisticsOf(std::span(sequences).subspan(first, count), 0, n, &stats[first]);
+        });
+    }
     for (std::size_t i = 0; i < sequences.size(); ++i) {
-        PrintChannel(sequences[i].first, sequences[i].second, stats[i]);
+        const auto [c, slot] = sequences[i];
+        std::optional<ChannelStats> st;
+        if (store.Holds(c, slot) && n > 0)
+            st = ChannelStats{stats[i].lo, stats[i].hi, stats[i].sum / static_cast<double>(n)};
+        PrintChannel(c, slot, st);
     }
 }
 

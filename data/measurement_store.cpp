@@ -378,55 +378,87 @@ MeasurementStore::Statistics WholeNumberStatistics(std::size_t n, Get get) {
 
 }  // namespace
 
-MeasurementStore::Statistics MeasurementStore::StatisticsOf(int c, int slot, std::size_t begin,
-                                                            std::size_t n) const {
+bool MeasurementStore::WholeNumberStatisticsOf(const Sequence& q, std::size_t begin, std::size_t n,
+                                               Statistics& out) const {
+    const int c = q.channel, slot = q.slot;
     const std::size_t index = Index(c, slot);
     const bool whole = c == channel::kPluviometer || c == channel::kHumidity ||
                        c == channel::kShocks || c >= channel::kFirstStatusBit;
-    if (whole && raw_ && present_[index] && !written_[index] && !OddIn(begin, n)) {
-        // The channels of whole numbers straight from their columns (the same values as Compute
-        // gives: no formula, 0 for a line not stored).
-        if (!IsSensorChannel(c)) {
-            const MasterColumns& m = master_;
-            if (c == channel::kReset)
-                return WholeNumberStatistics(
-                    n, [&](std::size_t i) -> std::uint32_t { return m.reset[begin + i]; });
-            if (c == channel::kFtpError)
-                return WholeNumberStatistics(
-                    n, [&](std::size_t i) -> std::uint32_t { return m.ftp[begin + i]; });
+    if (!whole || !raw_ || !present_[index] || written_[index] || OddIn(begin, n)) return false;
+    // The same values as Compute gives: no formula, 0 for a line not stored.
+    if (!IsSensorChannel(c)) {
+        const MasterColumns& m = master_;
+        if (c == channel::kReset) {
+            out = WholeNumberStatistics(
+                n, [&](std::size_t i) -> std::uint32_t { return m.reset[begin + i]; });
+        } else if (c == channel::kFtpError) {
+            out = WholeNumberStatistics(
+                n, [&](std::size_t i) -> std::uint32_t { return m.ftp[begin + i]; });
+        } else {
             const int bit = c - channel::kFirstStatusBit;
-            return WholeNumberStatistics(n, [&](std::size_t i) -> std::uint32_t {
+            out = WholeNumberStatistics(n, [&](std::size_t i) -> std::uint32_t {
                 return (m.status[begin + i] >> bit) & 1u;
             });
         }
-        const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
-        const std::uint32_t* countMark = s.countMark + begin;
-        if (c == channel::kShocks) {
-            const auto shock = static_cast<std::uint32_t>(slot);
-            return WholeNumberStatistics(n, [&](std::size_t i) -> std::uint32_t {
-                return (MarkOf(countMark[i]) & kShock) ? shock : 0u;
-            });
-        }
-        const std::uint16_t* v = (c == channel::kPluviometer ? s.pluvio : s.humidity) + begin;
-        return WholeNumberStatistics(n, [&](std::size_t i) -> std::uint32_t {
-            return (MarkOf(countMark[i]) & kStored) ? v[i] : 0u;
+        return true;
+    }
+    const SensorColumns& s = sensorRaw_[static_cast<std::size_t>(slot)];
+    const std::uint32_t* countMark = s.countMark + begin;
+    if (c == channel::kShocks) {
+        const auto shock = static_cast<std::uint32_t>(slot);
+        out = WholeNumberStatistics(n, [&](std::size_t i) -> std::uint32_t {
+            return (MarkOf(countMark[i]) & kShock) ? shock : 0u;
         });
+        return true;
     }
-    // The plain way, a part at a time.
-    Statistics st{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                  0.0};
-    constexpr std::size_t kPart = 1024;
-    double part[kPart];
-    for (std::size_t k = begin; k < begin + n; k += kPart) {
-        const std::size_t m = std::min(kPart, begin + n - k);
-        CopyValues(c, slot, k, {part, m});
-        for (std::size_t i = 0; i < m; ++i) {
-            st.lo = std::min(st.lo, part[i]);
-            st.hi = std::max(st.hi, part[i]);
-            st.sum += part[i];
+    const std::uint16_t* v = (c == channel::kPluviometer ? s.pluvio : s.humidity) + begin;
+    out = WholeNumberStatistics(n, [&](std::size_t i) -> std::uint32_t {
+        return (MarkOf(countMark[i]) & kStored) ? v[i] : 0u;
+    });
+    return true;
+}
+
+void MeasurementStore::StatisticsOf(std::span<const Sequence> sequences, std::size_t begin,
+                                    std::size_t n, Statistics* out) const {
+    // The others the plain way, a part at a time, four sequences side by side: each one's
+    // figures are still made in order, and four chains of additions keep the processor busy
+    // where one would wait for each addition to finish.
+    constexpr std::size_t kSide = 4, kPart = 512;
+    std::size_t plain[kSide];
+    std::size_t waiting = 0;
+    auto run = [&] {
+        double part[kSide][kPart];
+        double lo[kSide], hi[kSide], sum[kSide];
+        for (std::size_t j = 0; j < kSide; ++j) {
+            lo[j] = std::numeric_limits<double>::infinity();
+            hi[j] = -lo[j];
+            sum[j] = 0.0;
+            if (j >= waiting) std::fill(part[j], part[j] + kPart, 0.0);
         }
+        for (std::size_t k = begin; k < begin + n; k += kPart) {
+            const std::size_t m = std::min(kPart, begin + n - k);
+            for (std::size_t j = 0; j < waiting; ++j) {
+                const Sequence& q = sequences[plain[j]];
+                CopyValues(q.channel, q.slot, k, {part[j], m});
+            }
+            for (std::size_t i = 0; i < m; ++i) {
+                for (std::size_t j = 0; j < kSide; ++j) {
+                    const double v = part[j][i];
+                    lo[j] = std::min(lo[j], v);
+                    hi[j] = std::max(hi[j], v);
+                    sum[j] += v;
+                }
+            }
+        }
+        for (std::size_t j = 0; j < waiting; ++j) out[plain[j]] = {lo[j], hi[j], sum[j]};
+        waiting = 0;
+    };
+    for (std::size_t i = 0; i < sequences.size(); ++i) {
+        if (WholeNumberStatisticsOf(sequences[i], begin, n, out[i])) continue;
+        plain[waiting++] = i;
+        if (waiting == kSide) run();
     }
-    return st;
+    if (waiting > 0) run();
 }
 
 void MeasurementStore::CopyRadon(int slot, std::size_t begin, std::span<double> pulses,

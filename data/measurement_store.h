@@ -98,12 +98,6 @@ class MeasurementStore {
         double lo, hi;
     };
     Extremes ExtremesOf(int channelNumber, int slot, std::size_t begin, std::size_t n) const;
-    // ExtremesOf, and the sum of the values added one after another from the first (what a
-    // mean is made of).
-    struct Statistics {
-        double lo, hi, sum;
-    };
-    Statistics StatisticsOf(int channelNumber, int slot, std::size_t begin, std::size_t n) const;
     // Radon in pulses/h and in Bq/m3 of sensor `slot` (both computed from one count rate),
     // values [begin, begin + pulses.size()) into `pulses` and `bq` (of the same size).
     void CopyRadon(int slot, std::size_t begin, std::span<double> pulses,
@@ -116,6 +110,14 @@ class MeasurementStore {
     };
     void CopyRows(std::span<const Sequence> sequences, std::size_t begin, std::size_t rows,
                   double* table) const;
+    // Of values [begin, begin + n) of several sequences (out[i] of sequences[i]): ExtremesOf,
+    // and the sum of the values added one after another from the first (what a mean is made
+    // of).
+    struct Statistics {
+        double lo, hi, sum;
+    };
+    void StatisticsOf(std::span<const Sequence> sequences, std::size_t begin, std::size_t n,
+                      Statistics* out) const;
     // The valid prefix of one sequence as doubles held in memory, for readers that keep a view
     // of a whole sequence (the charts): a loaded file's sequence is computed at the first call
     // and kept until the store changes. Empty for an absent slot.
@@ -192,6 +194,9 @@ class MeasurementStore {
     void ComputeReady(int channelNumber, int slot, std::size_t begin, std::size_t n,
                       double* out) const;
     bool OddIn(std::size_t begin, std::size_t n) const;
+    // StatisticsOf a channel of whole numbers straight from its columns; false for any other.
+    bool WholeNumberStatisticsOf(const Sequence& q, std::size_t begin, std::size_t n,
+                                 Statistics& out) const;
     void DropComputed();
 
     static std::size_t Index(int channelNumber, int slot);

@@ -235,10 +235,20 @@ TEST(StoreValues, EveryChannelIsTheFormulaOfTheRawIntegersOrZero) {
         const std::pair<std::size_t, std::size_t> stretches[] = {
             {0, n}, {n / 3, n - n / 3}, {n / 2, std::min<std::size_t>(7, n - n / 2)}};
         std::vector<double> pulses(n), bq(n);
+        // The statistics of every sequence of a stretch in one call (several side by side).
+        std::vector<MeasurementStore::Sequence> all;
+        for (int c = 1; c <= kChannelCount; ++c)
+            for (int s = 1; s <= 15; ++s) all.push_back({c, s});
+        std::vector<MeasurementStore::Statistics> stats[std::size(stretches)];
+        for (std::size_t r = 0; r < std::size(stretches); ++r) {
+            stats[r].resize(all.size());
+            store.StatisticsOf(all, stretches[r].first, stretches[r].second, stats[r].data());
+        }
         for (int s = 1; s <= 15; ++s) {
             for (int c = 1; c <= kChannelCount; ++c) {
                 const auto& want = e.values[static_cast<std::size_t>((c - 1) * 15 + (s - 1))];
-                for (const auto& [begin, length] : stretches) {
+                for (std::size_t r = 0; r < std::size(stretches); ++r) {
+                    const auto [begin, length] = stretches[r];
                     if (length == 0) continue;
                     double lo = std::numeric_limits<double>::infinity(), hi = -lo, sum = 0.0;
                     for (std::size_t k = begin; k < begin + length; ++k) {
@@ -248,7 +258,8 @@ TEST(StoreValues, EveryChannelIsTheFormulaOfTheRawIntegersOrZero) {
                         sum += v;
                     }
                     const MeasurementStore::Extremes x = store.ExtremesOf(c, s, begin, length);
-                    const MeasurementStore::Statistics st = store.StatisticsOf(c, s, begin, length);
+                    const MeasurementStore::Statistics& st =
+                        stats[r][static_cast<std::size_t>((c - 1) * 15 + (s - 1))];
                     if ((!SameBits(x.lo, lo) || !SameBits(x.hi, hi) || !SameBits(st.lo, lo) ||
                          !SameBits(st.hi, hi) || !SameBits(st.sum, sum)) &&
                         ++differences <= 5) {
