@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include "common/cp1252_table.h"
 #include "common/date_time.h"
@@ -214,6 +215,22 @@ void WriteCalculatedHeading(BufferedOutput& out, int n,
 }
 
 // The measurement rows of the calculated export, a range of them at a time.
+// Formatted rows, in a buffer that later rows use again (a chunk of rows takes megabytes, and
+// fresh memory for each would cost a page fault every few kilobytes).
+struct RowsText {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0, size = 0;
+    // Room for n bytes (not zeroed: only the written part is used).
+    char* Reserve(std::size_t n) {
+        if (capacity < n) {
+            bytes.reset(new char[n]);
+            capacity = n;
+        }
+        return bytes.get();
+    }
+    std::string_view View() const { return {bytes.get(), size}; }
+};
+
 class CalculatedRows {
   public:
     CalculatedRows(const MeasurementStore& store, int n, char decimalSeparator)
@@ -226,17 +243,10 @@ class CalculatedRows {
         maxRow_ = columns_.size() * (kMaxGeneralLength + 1) + 22 + kMaxDateText + 4;
     }
 
-    // Rows [k0, k1) as text (not zeroed first: only the written part is used).
-    struct Text {
-        std::unique_ptr<char[]> bytes;
-        std::size_t size = 0;
-        std::string_view View() const { return {bytes.get(), size}; }
-    };
-    Text Format(std::size_t k0, std::size_t k1) const {
-        Text text{std::unique_ptr<char[]>(new char[(k1 - k0) * maxRow_]), 0};
-        text.size =
-            static_cast<std::size_t>(FormatInto(text.bytes.get(), k0, k1) - text.bytes.get());
-        return text;
+    // Rows [k0, k1) as text into `text`.
+    void Format(std::size_t k0, std::size_t k1, RowsText& text) const {
+        char* const p = text.Reserve((k1 - k0) * maxRow_);
+        text.size = static_cast<std::size_t>(FormatInto(p, k0, k1) - p);
     }
 
   private:
@@ -296,13 +306,14 @@ class CsvRows {
         maxRow_ = columns_.size() * 26 + 48;
     }
 
-    CalculatedRows::Text Format(std::size_t k0, std::size_t k1) const {
-        CalculatedRows::Text text{std::unique_ptr<char[]>(new char[(k1 - k0) * maxRow_]), 0};
-        char* p = text.bytes.get();
+    void Format(std::size_t k0, std::size_t k1, RowsText& text) const {
+        char* const start = text.Reserve((k1 - k0) * maxRow_);
+        char* p = start;
         std::int64_t day = std::numeric_limits<std::int64_t>::min();
         char date[11] = {};
         const std::size_t width = columns_.size();
-        std::vector<double> table((k1 - k0) * width);
+        thread_local std::vector<double> table;  // kept for the thread's next rows
+        table.resize((k1 - k0) * width);
         store_.CopyRows(columns_, k0, k1 - k0, table.data());
         for (std::size_t k = k0; k < k1; ++k) {
             const double* row = &table[(k - k0) * width];
@@ -337,8 +348,7 @@ class CsvRows {
             *p++ = '\r';
             *p++ = '\n';
         }
-        text.size = static_cast<std::size_t>(p - text.bytes.get());
-        return text;
+        text.size = static_cast<std::size_t>(p - start);
     }
 
   private:
@@ -348,22 +358,35 @@ class CsvRows {
 };
 
 // Formatting a million rows is the long part of an export: chunks of rows are formatted by
-// `rows` (a Format(k0, k1) that returns CalculatedRows::Text) on the cores, a few ahead, while
-// this thread writes the finished ones in order.
+// `rows` (a Format(k0, k1, RowsText&)) on the cores, a few ahead, while this thread writes the
+// finished ones in order; their buffers go back to the parts that format later chunks.
 template <typename Rows>
 void WriteRowsInParts(SafeFileWriter& writer, const Rows& rows, std::size_t count) {
     constexpr std::size_t kChunkRows = 4096;
-    std::vector<CalculatedRows::Text> chunks((count + kChunkRows - 1) / kChunkRows);
+    std::vector<RowsText> chunks((count + kChunkRows - 1) / kChunkRows);
+    std::mutex spareLock;
+    std::vector<RowsText> spare;
     PartsOptions options;
     options.ahead = CoreCount() + 1;
     options.done = [&](std::size_t p) {
         writer.Write(chunks[p].View());
+        const std::lock_guard<std::mutex> lock(spareLock);
+        spare.push_back(std::move(chunks[p]));
         chunks[p] = {};
     };
     RunParts(
         chunks.size(),
         [&](std::size_t p, const PartStop&) {
-            chunks[p] = rows.Format(p * kChunkRows, std::min(count, (p + 1) * kChunkRows));
+            RowsText text;
+            {
+                const std::lock_guard<std::mutex> lock(spareLock);
+                if (!spare.empty()) {
+                    text = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            rows.Format(p * kChunkRows, std::min(count, (p + 1) * kChunkRows), text);
+            chunks[p] = std::move(text);
         },
         options);
 }
