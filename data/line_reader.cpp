@@ -1,5 +1,9 @@
 #include "data/line_reader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -62,14 +66,33 @@ bool LineReader::Fill() {
     return true;
 }
 
+const char* LineReader::FindLineFeed(std::size_t from) const {
+    const char* const end = buffer_.data() + end_;
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+    // Sixteen bytes at a time, inline: a line is a few dozen bytes, and a library call for each
+    // costs as much as the search. The padding after end_ makes the last reads safe.
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (const char* p = buffer_.data() + from; p < end; p += 16) {
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
+        if (found != 0) {
+            const char* at = p + __builtin_ctz(found);
+            return at < end ? at : nullptr;
+        }
+    }
+    return nullptr;
+#else
+    return static_cast<const char*>(std::memchr(buffer_.data() + from, '\n', end_ - from));
+#endif
+}
+
 bool LineReader::Next(std::string_view& line) {
     std::size_t searchFrom = begin_;
     for (;;) {
         const char* start = buffer_.data() + begin_;
-        const void* lf = std::memchr(buffer_.data() + searchFrom, '\n', end_ - searchFrom);
+        const char* lf = FindLineFeed(searchFrom);
         if (lf != nullptr) {
-            const auto lfPos =
-                static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
+            const auto lfPos = static_cast<std::size_t>(lf - buffer_.data());
             std::size_t len = lfPos - begin_;
             if (len > 0 && start[len - 1] == '\r') --len;
             line = std::string_view(start, len);

@@ -42,6 +42,8 @@ class LineReader {
 
   private:
     bool Fill();  // reads more bytes after the unconsumed tail; false at end of file
+    // The first line feed in buffer_[from, end_), or nullptr.
+    const char* FindLineFeed(std::size_t from) const;
 
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
