@@ -170,10 +170,11 @@ int RunHelperProgram(const char* tool, const char* helper, char** argv) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(program, ec))
         program = (own.parent_path() / relative).lexically_normal();
-    const int status = RunInPlace(program, argv);
-    if (status == -1) {
+    int status = 0;
+    if (!RunInPlace(program, argv, status)) {
+        const int err = errno;
         std::fprintf(stderr, "%s: cannot start %s: %s\n", tool, program.string().c_str(),
-                     std::strerror(errno));
+                     std::strerror(err));
         return kExitFailure;
     }
     return status;

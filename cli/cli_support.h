@@ -103,6 +103,7 @@ class InterruptGuard {
 struct Command {
     const char* name;
     int (*run)(const std::vector<std::string>&);
+    bool qt = false;  // needs Qt (kvo-cli runs kvo-cli-qt for it)
 };
 int RunCommand(const char* tool, const char* help, std::span<const Command> commands, int argc,
                char** argv);

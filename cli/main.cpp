@@ -101,28 +101,32 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
 
+// A command that needs Qt is kvo-cli-qt's only.
+#ifdef KVO_CLI_PLAIN
+#define KVO_QT_COMMAND(name, run) \
+    { name, nullptr, true }
+#else
+#define KVO_QT_COMMAND(name, run) \
+    { name, run, true }
+#endif
+
 const kvo::cli::Command kCommands[] = {
     {"dump2kvo", kvo::cli::RunDump2Kvo},
     {"info", kvo::cli::RunInfo},
     {"export", kvo::cli::RunExport},
     {"merge", kvo::cli::RunMerge},
     {"series", kvo::cli::RunSeries},
-#ifndef KVO_CLI_PLAIN
-    {"read", kvo::cli::RunRead},
-    {"probe", kvo::cli::RunProbe},
-    {"read-interval", kvo::cli::RunReadInterval},
-    {"plot", kvo::cli::RunPlot},
-    {"admin", kvo::cli::RunAdmin},
-    {"report", kvo::cli::RunReport},
-#endif
+    KVO_QT_COMMAND("read", kvo::cli::RunRead),
+    KVO_QT_COMMAND("probe", kvo::cli::RunProbe),
+    KVO_QT_COMMAND("read-interval", kvo::cli::RunReadInterval),
+    KVO_QT_COMMAND("plot", kvo::cli::RunPlot),
+    KVO_QT_COMMAND("admin", kvo::cli::RunAdmin),
+    KVO_QT_COMMAND("report", kvo::cli::RunReport),
 };
 
-// The commands of kvo-cli-qt.
-const char* const kQtCommands[] = {"read", "probe", "read-interval", "plot", "admin", "report"};
-
 bool IsQtCommand(const char* name) {
-    for (const char* c : kQtCommands) {
-        if (std::strcmp(name, c) == 0) return true;
+    for (const kvo::cli::Command& c : kCommands) {
+        if (std::strcmp(name, c.name) == 0) return c.qt;
     }
     return false;
 }

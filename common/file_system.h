@@ -72,10 +72,10 @@ bool ProcessRuns(std::uint32_t pid);
 // The path of this program's executable file; empty when the system cannot tell it.
 std::filesystem::path OwnExecutable();
 // Runs `program` with the arguments `argv` (argv[0] included, ending with a null pointer) in
-// place of this program. On POSIX this process becomes it: the call returns only when it cannot
-// start (-1, errno set). On Windows it runs it, waits for it and returns its exit status (-1
-// when it cannot start).
-int RunInPlace(const std::filesystem::path& program, char** argv);
+// place of this program. On POSIX this process becomes it, and the call returns only when it
+// cannot start. On Windows it runs it (Ctrl-C is left to it), waits for it and gives its exit
+// status in `status`. False when it cannot start (errno set).
+bool RunInPlace(const std::filesystem::path& program, char** argv, int& status);
 
 // Renames `from` to `to` unless `to` exists (atomically where the system offers it); false
 // with errno set otherwise (EEXIST when `to` exists).

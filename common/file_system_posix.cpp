@@ -167,10 +167,11 @@ std::filesystem::path OwnExecutable() {
     return ec ? std::filesystem::path() : p;
 }
 
-int RunInPlace(const std::filesystem::path& program, char** argv) {
+bool RunInPlace(const std::filesystem::path& program, char** argv, int& status) {
     std::fflush(nullptr);
     ::execv(program.c_str(), argv);
-    return -1;
+    status = -1;
+    return false;
 }
 
 bool LocalTimeOf(std::time_t t, std::tm& out) {

@@ -184,9 +184,15 @@ void AppendArgument(std::wstring& line, const std::wstring& arg) {
     line += L'"';
 }
 
+// While the started program runs: Ctrl-C and Ctrl-Break are its to answer (the console sends
+// them to both), this program only waits for it.
+BOOL WINAPI LeaveCtrlToTheChild(DWORD type) {
+    return type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
 }  // namespace
 
-int RunInPlace(const std::filesystem::path& program, char** argv) {
+bool RunInPlace(const std::filesystem::path& program, char** argv, int& status) {
     std::fflush(nullptr);
     std::wstring line;
     for (char** a = argv; *a != nullptr; ++a) {
@@ -201,15 +207,22 @@ int RunInPlace(const std::filesystem::path& program, char** argv) {
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process)) {
-        errno = ENOENT;
-        return -1;
+        const DWORD error = GetLastError();
+        errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
+                : error == ERROR_ACCESS_DENIED                                 ? EACCES
+                                                                               : ENOEXEC;
+        status = -1;
+        return false;
     }
+    SetConsoleCtrlHandler(LeaveCtrlToTheChild, TRUE);
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 1;
     GetExitCodeProcess(process.hProcess, &code);
+    SetConsoleCtrlHandler(LeaveCtrlToTheChild, FALSE);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return static_cast<int>(code);
+    status = static_cast<int>(code);
+    return true;
 }
 
 std::uint32_t CurrentProcessId() {

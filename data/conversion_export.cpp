@@ -214,7 +214,6 @@ void WriteCalculatedHeading(BufferedOutput& out, int n,
     out.Append(kCrLf);
 }
 
-// The measurement rows of the calculated export, a range of them at a time.
 // Formatted rows, in a buffer that later rows use again (a chunk of rows takes megabytes, and
 // fresh memory for each would cost a page fault every few kilobytes).
 struct RowsText {
@@ -231,6 +230,7 @@ struct RowsText {
     std::string_view View() const { return {bytes.get(), size}; }
 };
 
+// The measurement rows of the calculated export, a range of them at a time.
 class CalculatedRows {
   public:
     CalculatedRows(const MeasurementStore& store, int n, char decimalSeparator)
@@ -372,7 +372,7 @@ void WriteRowsInParts(SafeFileWriter& writer, const Rows& rows, std::size_t coun
         writer.Write(chunks[p].View());
         const std::lock_guard<std::mutex> lock(spareLock);
         spare.push_back(std::move(chunks[p]));
-        chunks[p] = {};
+        chunks[p] = {};  // a moved RowsText keeps its counts
     };
     RunParts(
         chunks.size(),

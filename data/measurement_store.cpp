@@ -1,6 +1,7 @@
 #include "data/measurement_store.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
@@ -134,7 +135,7 @@ void MeasurementStore::Configure(int sensors) {
         if (!present_[i]) LargeVector<double>().swap(values_[i]);
     }
     raw_ = false;
-    timeSeconds_ = nullptr;
+    if (timeSeconds_ != nullptr) WidenTimes(count_);
     DropComputed();
 }
 
@@ -557,6 +558,9 @@ void MeasurementStore::PrepareRaw(int sensors, std::size_t blocks, const Paramet
         arenaBytes_ = bytes;
     }
     place(static_cast<unsigned char*>(arena_.get()));
+    // A block the load does not reach (the file became shorter while it was read) gives no
+    // measurement: the arena holds an earlier load's bytes.
+    std::memset(master_.mark, 0, blocks);
     count_ = 0;
 }
 
@@ -579,7 +583,7 @@ void MeasurementStore::KeepBlocks(std::size_t blocks) {
     Changing();
     std::sort(odd_.begin(), odd_.end());
     if (!wideTimes_.empty()) {
-        // A date past what 32 bits hold: the whole file's timestamps whole.
+        // A date the 32 bits do not hold: the whole file's timestamps whole.
         WidenTimes(blocks);
         for (const auto& [b, t] : wideTimes_) timestamps_[b] = t;
         wideTimes_.clear();

@@ -130,8 +130,8 @@ class MeasurementStore {
     // `blocks` blocks of the file (what stands there is unspecified until written), with the
     // coefficients of `block`. Then, from any thread, each block once through a RawWriter:
     // PutMaster (a block that gives a measurement) or PutNoMaster, and for each sensor PutSensor
-    // (a line that is stored) or PutNoSensor (its channels read 0). Finally KeepBlocks keeps the
-    // blocks that gave a measurement, in order.
+    // (a line that is stored) or PutNoSensor (its channels read 0); a block left unwritten gives
+    // no measurement. Finally KeepBlocks keeps the blocks that gave a measurement, in order.
     void PrepareRaw(int sensors, std::size_t blocks, const ParameterBlock& block);
     class RawWriter;
     RawWriter Writer();

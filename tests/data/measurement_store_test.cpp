@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/date_time.h"
 #include "tests/support/store_checks.h"
 
 namespace kvo {
@@ -63,6 +64,32 @@ TEST(MeasurementStore, EveryWriteStopsReadersAndChangesTheGeneration) {
         EXPECT_NE(store.Generation(), generation) << what;
         store.SetBeforeChange({});
     }
+}
+
+// A block the loader leaves unwritten (the file became shorter while it was read) gives no
+// measurement, whatever an earlier load left in the memory the store keeps.
+TEST(MeasurementStore, ABlockLeftUnwrittenGivesNoMeasurement) {
+    ParameterBlock block;
+    for (int u = 0; u < kUnitCount; ++u)
+        for (int i = 0; i < kFieldCount; ++i) block.SetField(u, i, "0");
+    block.SetField(0, master_field::kNSlaves, "1");
+    MeasurementStore store;
+    auto load = [&](std::size_t blocks, std::size_t written) {
+        store.ClearStore();
+        store.PrepareRaw(1, blocks, block);
+        MeasurementStore::RawWriter w = store.Writer();
+        for (std::size_t b = 0; b < written; ++b) {
+            w.PutTime(
+                b, ToSeconds(DateTime{2024, 3, 1, 0, 0, 0}) + 900 * static_cast<std::int64_t>(b));
+            w.PutMaster(b, MasterFields{0, 200, 0, 0, 0});
+            w.PutNoSensor(b, 1);
+        }
+        store.KeepBlocks(blocks);
+        return store.Count();
+    };
+    EXPECT_EQ(load(20, 20), 20u);
+    EXPECT_EQ(load(10, 5), 5u);  // in the same memory as the first load
+    EXPECT_EQ(store.Timestamp(4), ToSeconds(DateTime{2024, 3, 1, 1, 0, 0}));
 }
 
 }  // namespace
