@@ -32,20 +32,18 @@ std::string TimestampText(const std::optional<std::int64_t>& t) {
     return t ? FormatDateTime(FromSeconds(*t), DateTimeFormat::DateTimeSeconds) : "-";
 }
 
-// Lowest, highest and mean value of a sequence.
-struct ChannelStats {
-    double lo = 0, hi = 0, mean = 0;
-};
-
-void PrintChannel(int channelNumber, int slot, const std::optional<ChannelStats>& st) {
+// A sequence's line: channel, slot, name, and the lowest, highest and mean of its `n` values
+// (dashes for a sequence the file does not hold, or no value).
+void PrintChannel(int channelNumber, int slot, const MeasurementStore::Statistics* st,
+                  std::size_t n) {
     std::string line =
         std::to_string(channelNumber) + "\t" + std::to_string(slot) + "\t" +
         Cp1252ToUtf8(DefaultChannelNames()[static_cast<std::size_t>(channelNumber - 1)]);
-    if (!st) {
+    if (st == nullptr || n == 0) {
         line += "\t-\t-\t-";
     } else {
         line += "\t" + FormatGeneral(st->lo) + "\t" + FormatGeneral(st->hi) + "\t" +
-                FormatGeneral(st->mean);
+                FormatGeneral(st->sum / static_cast<double>(n));
     }
     std::printf("%s\n", line.c_str());
 }
@@ -70,10 +68,7 @@ void PrintChannels(const MeasurementStore& store) {
     }
     for (std::size_t i = 0; i < sequences.size(); ++i) {
         const auto [c, slot] = sequences[i];
-        std::optional<ChannelStats> st;
-        if (store.Holds(c, slot) && n > 0)
-            st = ChannelStats{stats[i].lo, stats[i].hi, stats[i].sum / static_cast<double>(n)};
-        PrintChannel(c, slot, st);
+        PrintChannel(c, slot, store.Holds(c, slot) ? &stats[i] : nullptr, n);
     }
 }
 

@@ -66,9 +66,7 @@ class MeasurementStore {
     int SensorCount() const { return sensors_; }
 
     // Timestamps as whole seconds since 30/12/1899 (see common/date_time.h).
-    std::int64_t Timestamp(std::size_t k) const {
-        return timeSeconds_ != nullptr ? kTimeBase + timeSeconds_[k] : timestamps_[k];
-    }
+    std::int64_t Timestamp(std::size_t k) const { return Timestamps()[k]; }
     TimeColumn Timestamps() const {
         return timeSeconds_ != nullptr ? TimeColumn(timeSeconds_, kTimeBase, count_)
                                        : TimeColumn({timestamps_.data(), count_});
